@@ -1,0 +1,650 @@
+#include "commands.h"
+
+#include <cstring>
+
+#include "chars.h"
+#include "convert.h"
+#include "counters.h"
+#include "definitions.h"
+#include "direct.h"
+#include "equation.h"
+#include "fonts.h"
+#include "funct1.h"
+#include "ignore.h"
+#include "lengths.h"
+#include "letterformat.h"
+#include "parser.h"
+#include "preamble.h"
+#include "stack.h"
+#include "tables.h"
+#include "util.h"
+#include "xref.h"
+
+// The general table of the document body.
+const CommandArray commands[] = {
+    {"begin", CmdBeginEnd, 1},
+    {"end", CmdBeginEnd, 2},
+    {"today", CmdToday, 0},
+    {"footnote", CmdFootNote, 1},
+    {"thanks", CmdFootNote, 3},
+    {"rmfamily", CmdFontFamily, 1},
+    {"rm", CmdFontFamily, 2},
+    {"mathrm", CmdFontFamily, 3},
+    {"textrm", CmdFontFamily, 3},
+    {"sffamily", CmdFontFamily, 5},
+    {"sf", CmdFontFamily, 6},
+    {"mathsf", CmdFontFamily, 7},
+    {"textsf", CmdFontFamily, 7},
+    {"ttfamily", CmdFontFamily, 9},
+    {"tt", CmdFontFamily, 10},
+    {"mathtt", CmdFontFamily, 11},
+    {"texttt", CmdFontFamily, 11},
+    {"cal", CmdFontFamily, 14},
+    {"mathcal", CmdFontFamily, 15},
+    {"bfseries", CmdFontSeries, 5},
+    {"bf", CmdFontSeries, 6},
+    {"textbf", CmdFontSeries, 7},
+    {"mathbf", CmdFontSeries, 7},
+    {"mdseries", CmdFontSeries, 1},
+    {"textmd", CmdFontSeries, 3},
+    {"mathmd", CmdFontSeries, 3},
+    {"itshape", CmdFontShape, 5},
+    {"it", CmdFontShape, 6},
+    {"mit", CmdFontShape, 6},
+    {"textit", CmdFontShape, 7},
+    {"mathit", CmdFontShape, 7},
+    {"upshape", CmdFontShape, 13},
+    {"textup", CmdFontShape, 15},
+    {"mathup", CmdFontShape, 15},
+    {"scfamily", CmdFontShape, 9},
+    {"scshape", CmdFontShape, 9},
+    {"sc", CmdFontShape, 10},
+    {"textsc", CmdFontShape, 11},
+    {"mathsc", CmdFontShape, 11},
+    {"slshape", CmdFontShape, 1},
+    {"sl", CmdFontShape, 2},
+    {"textsl", CmdFontShape, 3},
+    {"mathsl", CmdFontShape, 3},
+    {"tiny", CmdFontSize, 10},
+    {"ssmall", CmdFontSize, 12},
+    {"scriptsize", CmdFontSize, 14},
+    {"footnotesize", CmdFontSize, 16},
+    {"small", CmdFontSize, 18},
+    {"normalsize", CmdFontSize, 20},
+    {"large", CmdFontSize, 24},
+    {"Large", CmdFontSize, 28},
+    {"LARGE", CmdFontSize, 34},
+    {"huge", CmdFontSize, 40},
+    {"Huge", CmdFontSize, 50},
+    {"HUGE", CmdFontSize, 60},
+    {"em", CmdEmphasize, 2},
+    {"emph", CmdEmphasize, 3},
+    {"underline", CmdUnderline, 0},
+    {"textnormal", CmdTextNormal, 3},
+    {"normalfont", CmdTextNormal, 3},
+    {"mathnormal", CmdTextNormal, 4},
+    {"centerline", CmdAlign, 4},
+    {"vcenter", CmdAlign, 5},
+    {"LaTeX", CmdLogo, 2},
+    {"LaTeXe", CmdLogo, 5},
+    {"TeX", CmdLogo, 1},
+    {"SLiTeX", CmdLogo, 3},
+    {"BibTeX", CmdLogo, 4},
+    {"AmSTeX", CmdLogo, 6},
+    {"AmSLaTeX", CmdLogo, 7},
+    {"hat", CmdHatChar, 0},
+    {"check", CmdHacekChar, 0},
+    {"v", CmdHacekChar, 0},
+    {"breve", CmdBreveChar, 0},
+    {"u", CmdBreveChar, 0},
+    {"acute", CmdRApostrophChar, 0},
+    {"grave", CmdLApostrophChar, 0},
+    {"tilde", CmdTildeChar, 0},
+    {"bar", CmdMacronChar, 0},
+    {"vec", CmdVecChar, 0},
+    {"dot", CmdDotChar, 0},
+    {"ddot", CmdUmlauteChar, 0},
+    {"d", CmdUnderdotChar, 0},
+    {"r", CmdOaccentChar, 0},
+    {"b", CmdUnderbarChar, 0},
+    {"c", CmdCedillaChar, 0},
+    {"i", CmdDotlessChar, 0},
+    {"j", CmdDotlessChar, 1},
+    {"part", CmdSection, 1},
+    {"part*", CmdSection, 11},
+    {"chapter", CmdSection, 2},
+    {"chapter*", CmdSection, 12},
+    {"section", CmdSection, 3},
+    {"section*", CmdSection, 13},
+    {"subsection", CmdSection, 4},
+    {"subsection*", CmdSection, 14},
+    {"subsubsection", CmdSection, 5},
+    {"subsubsection*", CmdSection, 15},
+    {"paragraph", CmdSection, 6},
+    {"paragraph*", CmdSection, 16},
+    {"subparagraph", CmdSection, 7},
+    {"subparagraph*", CmdSection, 17},
+    {"ldots", CmdLdots, 0},
+    {"maketitle", CmdMakeTitle, 0},
+    {"par", CmdEndParagraph, 0},
+    {"noindent", CmdIndent, 1},
+    {"indent", CmdIndent, 3},
+    {"caption", CmdCaption, 0},
+    {"appendix", CmdIgnore, 0},
+    {"protect", CmdIgnore, 0},
+    {"frenchspacing", CmdIgnore, 0},
+    {"nonfrenchspacing", CmdIgnore, 0},
+    {"samepage", CmdIgnore, 0},
+    {"clearpage", CmdNewPage, 1},
+    {"cleardoublepage", CmdNewPage, 1},
+    {"newpage", CmdNewPage, 2},
+    {"pagebreak", CmdNewPage, 1},
+    {"mbox", CmdBox, 0},
+    {"hbox", CmdBox, 0},
+    {"vbox", CmdBox, 0},
+    {"include", CmdIgnoreParameter, 1},
+    {"input", CmdIgnoreParameter, 1},
+    {"footnotemark", CmdIgnoreParameter, 10},
+    {"newsavebox", CmdIgnoreParameter, 1},
+    {"usebox", CmdIgnoreParameter, 1},
+    {"fbox", CmdIgnoreParameter, 1},
+    {"hspace", CmdIgnoreParameter, 1},
+    {"hspace*", CmdIgnoreParameter, 1},
+    {"addvspace", CmdIgnoreParameter, 1},
+    {"addcontentsline", CmdIgnoreParameter, 3},
+    {"addcontents", CmdIgnoreParameter, 2},
+    {"numberline", CmdIgnoreParameter, 2},
+    {"stretch", CmdIgnoreParameter, 1},
+    {"typeaout", CmdIgnoreParameter, 1},
+    {"indexentry", CmdIgnoreParameter, 2},
+    {"glossary", CmdIgnoreParameter, 1},
+    {"glossaryentry", CmdIgnoreParameter, 2},
+    {"typeout", CmdIgnoreParameter, 1},
+    {"Typein", CmdIgnoreParameter, 11},
+    {"includeonly", CmdIgnoreParameter, 1},
+    {"stepcounter", CmdIgnoreParameter, 1},
+    {"refstepcounter", CmdIgnoreParameter, 1},
+    {"fnsymbol", CmdIgnoreParameter, 1},
+    {"Alph", CmdIgnoreParameter, 1},
+    {"alph", CmdIgnoreParameter, 1},
+    {"Roman", CmdIgnoreParameter, 1},
+    {"roman", CmdIgnoreParameter, 1},
+    {"arabic", CmdIgnoreParameter, 1},
+    {"makebox", CmdIgnoreParameter, 21},
+    {"framebox", CmdIgnoreParameter, 21},
+    {"sbox", CmdIgnoreParameter, 2},
+    {"savebox", CmdIgnoreParameter, 22},
+    {"parbox", CmdIgnoreParameter, 12},
+    {"rule", CmdIgnoreParameter, 12},
+    {"raisebox", CmdIgnoreParameter, 22},
+    {"newfont", CmdIgnoreParameter, 2},
+    {"settowidth", CmdIgnoreParameter, 2},
+    {"nopagebreak", CmdIgnoreParameter, 10},
+    {"linebreak", CmdIgnoreParameter, 10},
+    {"nolinebreak", CmdIgnoreParameter, 10},
+    {"typein", CmdIgnoreParameter, 11},
+    {"marginpar", CmdIgnoreParameter, 11},
+    {"bibliographystyle", CmdIgnoreParameter, 1},
+    {"cline", CmdIgnoreParameter, 1},
+    {"verb", CmdVerb, 1},
+    {"verb*", CmdVerb, 2},
+    {"url", CmdVerb, 3},
+    {"onecolumn", CmdColumn, 1},
+    {"twocolumn", CmdColumn, 2},
+    {"includegraphics", CmdGraphics, 0},
+    {"includegraphics*", CmdGraphics, 0},
+    {"moveleft", CmdLength, 0},
+    {"moveright", CmdLength, 0},
+    {"label", CmdLabel, 1},
+    {"ref", CmdLabel, 3},
+    {"pageref", CmdLabel, 7},
+    {"cite", CmdLabel, 5},
+    {"bibliography", CmdBibliography, 0},
+    {"bibitem", CmdBibitem, 0},
+    {"newblock", CmdNewblock, 0},
+    {"quad", CmdQuad, 1},
+    {"qquad", CmdQuad, 2},
+    {"textsuperscript", CmdSuperscript, 0},
+    {"vspace", CmdVspace, 0},
+    {"vspace*", CmdVspace, 0},
+    {"vskip", CmdVspace, -1},
+    {"smallskip", CmdVspace, 1},
+    {"medskip", CmdVspace, 2},
+    {"bigskip", CmdVspace, 3},
+    {"index", CmdIndex, 0},
+    {"printindex", CmdPrintIndex, 0},
+    {"nocite", CmdNoCite, 1},
+    {"newcount", CmdIgnoreDef, 0},
+    {"output", CmdIgnoreDef, 0},
+    {"value", CmdCounter, 4},
+    {"baselineskip", Cmd_OptParam_Without_braces, 0},
+    {"lineskip", Cmd_OptParam_Without_braces, 0},
+    {"vsize", Cmd_OptParam_Without_braces, 0},
+    {"setbox", Cmd_OptParam_Without_braces, 0},
+    {"let", CmdIgnoreLet, 0},
+    {"multicolumn", CmdMultiCol, 0},
+    {"frac", CmdFraction, 0},
+    {"Frac", CmdFraction, 0},
+    {"sqrt", CmdRoot, 0},
+    {"int", CmdIntegral, 0},
+    {"sum", CmdIntegral, 1},
+    {"prod", CmdIntegral, 2},
+    {"left", CmdLeftRight, 0},
+    {"right", CmdLeftRight, 1},
+    {"nonumber", CmdNonumber, 15},
+    {"char", CmdChar, 0},
+    {"", nullptr, 0},
+};
+
+// Active while the preamble is read, and below the body's table afterwards.
+const CommandArray PreambleCommands[] = {
+    {"documentclass", CmdDocumentStyle, 0},
+    {"documentstyle", CmdDocumentStyle, 0},
+    {"usepackage", CmdUsepackage, 0},
+    {"begin", CmdPreambleBeginEnd, 1},
+    {"title", CmdTitle, 1},
+    {"author", CmdTitle, 2},
+    {"date", CmdTitle, 3},
+    {"flushbottom", CmdBottom, 0},
+    {"raggedbottom", CmdBottom, 0},
+    {"addtolength", CmdLength, 3},
+    {"setlength", CmdLength, 2},
+    {"newlength", CmdLength, 1},
+    {"newcounter", CmdCounter, 1},
+    {"setcounter", CmdCounter, 2},
+    {"addtocounter", CmdCounter, 3},
+    {"cfoot", CmdHeadFoot, 1},
+    {"rfoot", CmdHeadFoot, 3},
+    {"lfoot", CmdHeadFoot, 2},
+    {"chead", CmdHeadFoot, 5},
+    {"rhead", CmdHeadFoot, 6},
+    {"lhead", CmdHeadFoot, 4},
+    {"thepage", CmdThePage, 0},
+    {"hyphenation", CmdHyphenation, 0},
+    {"def", CmdNewDef, 3},
+    {"newcommand", CmdNewDef, 1},
+    {"renewcommand", CmdNewDef, 2},
+    {"newenvironment", CmdNewEnvironment, 1},
+    {"renewenvironment", CmdNewEnvironment, 2},
+    {"newtheorem", CmdIgnoreParameter, 12},
+    {"renewtheorem", CmdIgnoreParameter, 12},
+    {"pagestyle", CmdIgnoreParameter, 1},
+    {"thispagestyle", CmdIgnoreParameter, 1},
+    {"pagenumbering", CmdIgnoreParameter, 1},
+    {"markboth", CmdIgnoreParameter, 2},
+    {"markright", CmdIgnoreParameter, 1},
+    {"makeindex", CmdIgnoreParameter, 0},
+    {"makeglossary", CmdIgnoreParameter, 0},
+    {"listoffiles", CmdIgnoreParameter, 0},
+    {"nofiles", CmdIgnoreParameter, 0},
+    {"makelabels", CmdIgnoreParameter, 0},
+    {"verbositylevel", CmdVerbosityLevel, 0},
+    {"hoffset", CmdSetTexLength, 1},
+    {"voffset", CmdSetTexLength, 2},
+    {"parindent", CmdSetTexLength, 3},
+    {"parskip", CmdSetTexLength, 4},
+    {"baselineskip", CmdSetTexLength, 5},
+    {"topmargin", CmdSetTexLength, 6},
+    {"textheight", CmdSetTexLength, 7},
+    {"headheight", CmdSetTexLength, 8},
+    {"headsep", CmdSetTexLength, 9},
+    {"textwidth", CmdSetTexLength, 10},
+    {"oddsidemargin", CmdSetTexLength, 11},
+    {"evensidemargin", CmdSetTexLength, 12},
+    {"footnotetext", CmdFootNote, 2},
+    {"", nullptr, 0},
+};
+
+const CommandArray ItemizeCommands[] = {{"item", CmdItem, 3}, {"", nullptr, 0}};
+const CommandArray EnumerateCommands[] = {{"item", CmdItem, 4}, {"", nullptr, 0}};
+const CommandArray DescriptionCommands[] = {{"item", CmdItem, 5}, {"", nullptr, 0}};
+const CommandArray FigureCommands[] = {
+    {"caption", CmdCaption, 0}, {"center", CmdAlign, 1}, {"", nullptr, 0}};
+const CommandArray TabbingCommands[] = {{"kill", CmdTabkill, 0}, {"", nullptr, 0}};
+const CommandArray LetterCommands[] = {
+    {"opening", CmdOpening, 0},     {"closing", CmdClosing, 0}, {"address", CmdAddress, 0},
+    {"signature", CmdSignature, 0}, {"ps", CmdPs, 1},           {"cc", CmdPs, 2},
+    {"encl", CmdPs, 3},             {"", nullptr, 0},
+};
+const CommandArray GermanModeCommands[] = {
+    {"ck", GermanPrint, 1},   {"glqq", GermanPrint, 2}, {"glq", GermanPrint, 3},
+    {"grq", GermanPrint, 4},  {"grqq", GermanPrint, 5}, {"", nullptr, 0},
+};
+const CommandArray FrenchModeCommands[] = {
+    {"ier", CmdFrenchAbbrev, 1},     {"iere", CmdFrenchAbbrev, 2},
+    {"iers", CmdFrenchAbbrev, 3},    {"ieres", CmdFrenchAbbrev, 4},
+    {"ieme", CmdFrenchAbbrev, 5},    {"iemes", CmdFrenchAbbrev, 6},
+    {"numero", CmdFrenchAbbrev, 8},  {"numeros", CmdFrenchAbbrev, 9},
+    {"Numero", CmdFrenchAbbrev, 10}, {"Numeros", CmdFrenchAbbrev, 11},
+    {"primo", CmdFrenchAbbrev, 12},  {"secundo", CmdFrenchAbbrev, 13},
+    {"tertio", CmdFrenchAbbrev, 14}, {"quarto", CmdFrenchAbbrev, 15},
+    {"fup", CmdFrenchAbbrev, 16},    {"", nullptr, 0},
+};
+const CommandArray hyperlatex[] = {
+    {"link", CmdLink, 0}, {"xlink", CmdLink, 0},    {"Cite", CmdLabel, 4}, {"Ref", CmdLabel, 2},
+    {"Pageref", CmdLabel, 6}, {"S", CmdColsep, 0}, {"", nullptr, 0},
+};
+
+// The environments, dispatched by \begin and \end.
+const CommandArray params[] = {
+    {"center", CmdAlign, 1},
+    {"flushright", CmdAlign, 2},
+    {"flushleft", CmdAlign, 3},
+    {"document", Environment, 2},
+    {"tabbing", CmdTabbing, 6},
+    {"figure", CmdFigure, 1},
+    {"figure*", CmdFigure, 5},
+    {"picture", CmdIgnoreEnviron, 2},
+    {"htmlonly", CmdIgnoreEnviron, 1},
+    {"rawhtml", CmdIgnoreEnviron, 4},
+    {"theindex", CmdIgnoreEnviron, 0},
+    {"minipage", CmdMinipage, 0},
+    {"quote", CmdQuote, 1},
+    {"quotation", CmdQuote, 2},
+    {"enumerate", CmdList, 4},
+    {"list", CmdList, 3},
+    {"itemize", CmdList, 3},
+    {"description", CmdList, 5},
+    {"verbatim", CmdVerbatim, 1},
+    {"Verbatim", CmdVerbatim, 2},
+    {"alltt", CmdVerbatim, 3},
+    {"verse", CmdVerse, 0},
+    {"tabular", CmdTabular, 1},
+    {"tabular*", CmdTabular, 2},
+    {"longtable", CmdTabular, 1},
+    {"longtable*", CmdTabular, 2},
+    {"array", CmdArray, 1},
+    {"multicolumn", CmdMultiCol, 0},
+    {"displaymath", CmdDisplayMath, 13},
+    {"equation", CmdDisplayMath, 10},
+    {"equation*", CmdDisplayMath, 11},
+    {"eqnarray*", CmdDisplayMath, 9},
+    {"eqnarray", CmdDisplayMath, 8},
+    {"letter", CmdLetter, 8},
+    {"table", CmdTable, 2},
+    {"table*", CmdTable, 3},
+    {"thebibliography", CmdThebibliography, 0},
+    {"abstract", CmdAbstract, 0},
+    {"titlepage", CmdTitlepage, 0},
+    {"math", CmdMath, 12},
+    {"em", CmdEmphasize, 4},
+    {"rmfamily", CmdFontFamily, 4},
+    {"sffamily", CmdFontFamily, 8},
+    {"ttfamily", CmdFontFamily, 12},
+    {"sf", CmdFontFamily, 17},
+    {"tt", CmdFontFamily, 18},
+    {"rm", CmdFontFamily, 19},
+    {"bfseries", CmdFontSeries, 8},
+    {"mdseries", CmdFontSeries, 4},
+    {"bf", CmdFontSeries, 9},
+    {"itshape", CmdFontShape, 8},
+    {"scshape", CmdFontShape, 12},
+    {"slshape", CmdFontShape, 4},
+    {"it", CmdFontShape, 18},
+    {"sc", CmdFontShape, 19},
+    {"sl", CmdFontShape, 17},
+    {"latexonly", CmdIgnore, 0},
+    {"", nullptr, 0},
+};
+
+namespace {
+
+constexpr int kMaxEnvironments = 100;
+const CommandArray* Environments[kMaxEnvironments];
+int iEnvCount = 0;
+
+struct EnvironmentKind {
+  const CommandArray* table;
+  const char* name;
+};
+
+EnvironmentKind KindOf(int code) {
+  switch (code) {
+    case PREAMBLE: return {PreambleCommands, "preamble"};
+    case DOCUMENT: return {commands, "document"};
+    case ITEMIZE: return {ItemizeCommands, "itemize"};
+    case ENUMERATE: return {EnumerateCommands, "enumerate"};
+    case DESCRIPTION: return {DescriptionCommands, "description"};
+    case TABBING: return {TabbingCommands, "tabbing"};
+    case LETTER: return {LetterCommands, "letter"};
+    case IGN_ENV_CMD: return {commands, "*lorvane ignored*"};
+    case HYPERLATEX: return {hyperlatex, "hyperlatex"};
+    case FIGURE_ENV: return {FigureCommands, "figure"};
+    case GERMAN_MODE: return {GermanModeCommands, "german"};
+    case FRENCH_MODE: return {FrenchModeCommands, "french"};
+    default: return {nullptr, nullptr};
+  }
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+void ToHorizontal(int mode) {
+  if (mode == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+}
+
+// The one-character commands; returns false when `c` starts a name.
+bool TranslateOneCharacter(char c, int mode) {
+  switch (c) {
+    case '{': case '}': case '#': case '$': case '&': case '_':
+      ToHorizontal(mode);
+      if (c == '{' || c == '}')
+        fprintRTF("\\%c", c);
+      else
+        fprintRTF("%c", c);
+      return true;
+    case '%':
+      ToHorizontal(mode);
+      fprintRTF("%%");
+      return true;
+    case '\\':
+      CmdSlashSlash(0);
+      return true;
+    case ' ':
+      ToHorizontal(mode);
+      fprintRTF(" ");
+      skipSpaces();
+      return true;
+    case '-':
+      ToHorizontal(mode);
+      if (tabbing_on) {
+        PopBrace();
+        PushBrace();
+      } else {
+        fprintRTF("\\-");
+      }
+      return true;
+    case '+': case '<':
+      ToHorizontal(mode);
+      if (tabbing_on) {
+        PopBrace();
+        PushBrace();
+      }
+      return true;
+    case '>':
+      ToHorizontal(mode);
+      if (tabbing_on) {
+        PopBrace();
+        CmdTabjump();
+        PushBrace();
+      } else {
+        CmdSpace(0.5f);
+      }
+      return true;
+    case '`':
+    case '\'':
+      ToHorizontal(mode);
+      if (tabbing_on) {
+        PopBrace();
+        PushBrace();
+      } else if (c == '`') {
+        CmdLApostrophChar(0);
+      } else {
+        CmdRApostrophChar(0);
+      }
+      return true;
+    case '=':
+      ToHorizontal(mode);
+      if (tabbing_on) {
+        PopBrace();
+        CmdTabset();
+        PushBrace();
+      } else {
+        CmdMacronChar(0);
+      }
+      return true;
+    case '~': ToHorizontal(mode); CmdTildeChar(0); return true;
+    case '^': ToHorizontal(mode); CmdHatChar(0); return true;
+    case '.': ToHorizontal(mode); CmdDotChar(0); return true;
+    case '"': ToHorizontal(mode); CmdUmlauteChar(0); return true;
+    case '(':
+      CmdMath(3);
+      PushBrace();
+      return true;
+    case '[':
+      CmdDisplayMath(4);
+      PushBrace();
+      return true;
+    case ')':
+      CmdMath(5);
+      ret = RecursionLevel - PopBrace();
+      return true;
+    case ']':
+      CmdDisplayMath(6);
+      ret = RecursionLevel - PopBrace();
+      return true;
+    case '/': case '!': case '@':
+      CmdIgnore(0);
+      return true;
+    case ',':
+      ToHorizontal(mode);
+      CmdSpace(0.33f);
+      return true;
+    case ';':
+      ToHorizontal(mode);
+      CmdSpace(0.75f);
+      return true;
+    case '3':
+      ToHorizontal(mode);
+      fprintRTF("{\\'df}");
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Blanks and at most one line feed after a command name are TeX's to drop.
+void SkipAfterName(char c) {
+  if (c == '%') {
+    ungetTexChar(c);
+    c = getTexChar();
+  }
+  while (c == ' ') c = getTexChar();
+  if (c == '\n') {
+    c = getTexChar();
+    while (c == ' ') c = getTexChar();
+  }
+  ungetTexChar(c);
+}
+
+}  // namespace
+
+void TranslateCommand() {
+  char c = getTexChar();
+  const int mode = GetTexMode();
+  diagnostics(5, "Beginning TranslateCommand() \\%c", c);
+
+  if (TranslateOneCharacter(c, mode)) return;
+
+  std::string name;
+  if (IsLetter(c) || c == '*') {
+    name += c;
+    for (;;) {
+      c = getRawTexChar();
+      if (!(IsLetter(c) || c == '*')) break;
+      if (name.size() < 100) name += c;
+    }
+    SkipAfterName(c);
+  } else {
+    // \1 reads as 1: the character stays for the loop.
+    SkipAfterName(c);
+    return;
+  }
+
+  diagnostics(5, "TranslateCommand() <%s>", name.c_str());
+
+  if (name == "begin") {
+    fprintRTF("{");
+    PushBrace();
+  }
+
+  if (CallCommandFunc(name.c_str())) {
+    if (name == "end") {
+      ret = RecursionLevel - PopBrace();
+      fprintRTF("}");
+    }
+    return;
+  }
+
+  if (TryDirectConvert(name, fRtf)) return;
+  if (TryVariableIgnore(name)) return;
+  diagnostics(1, "Command \\%s not found - ignored", name.c_str());
+}
+
+int CallCommandFunc(const char* name) {
+  diagnostics(5, "CallCommandFunc <%s>, iEnvCount = %d", name, iEnvCount);
+  int index = existsDefinition(name);
+  if (index >= 0) {
+    expandDefinition(index);
+    return 1;
+  }
+  for (int i = iEnvCount - 1; i >= 0; --i) {
+    for (const CommandArray* entry = Environments[i]; entry && entry->cpCommand[0]; ++entry) {
+      if (strcmp(entry->cpCommand, name) != 0) continue;
+      if (entry->func == CmdIgnoreParameter) diagnostics(1, "Command \\%s ignored", name);
+      diagnostics(5, "CallCommandFunc Found %s iEnvCount=%d number=%d", name, iEnvCount,
+                  entry->param);
+      entry->func(entry->param);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int CallParamFunc(const char* name, int code) {
+  for (const CommandArray* entry = params; entry->cpCommand[0]; ++entry) {
+    if (strcmp(entry->cpCommand, name) == 0) {
+      entry->func(code | entry->param);
+      return 1;
+    }
+  }
+  if (code == ON) {
+    Ignore_Environment(name);
+    diagnostics(1, "Environment <%s> ignored.  Not defined in commands", name);
+  }
+  return 0;
+}
+
+void PushEnvironment(int code) {
+  EnvironmentKind kind = KindOf(code);
+  if (!kind.table) diagnostics(0, "assertion failed at function PushEnvironment");
+  // A runaway of environments is a document fault, not ours to crash on.
+  if (iEnvCount >= kMaxEnvironments) diagnostics(0, "Too many nested environments");
+  Environments[iEnvCount++] = kind.table;
+  diagnostics(3, "Entered %s environment, iEnvCount now = %d", kind.name, iEnvCount);
+}
+
+void PopEnvironment() {
+  if (iEnvCount <= 0) {
+    diagnostics(1, "Environment stack is already empty");
+    return;
+  }
+  Environments[--iEnvCount] = nullptr;
+  diagnostics(3, "Exited environment, iEnvCount now = %d", iEnvCount);
+}
+
+int CurrentEnvironmentCount() { return iEnvCount; }
+
+void ResetCommands() {
+  iEnvCount = 0;
+  for (auto& e : Environments) e = nullptr;
+}

@@ -1,0 +1,49 @@
+// Command dispatch, the command tables and the environment stack.
+#pragma once
+#include <string>
+
+struct CommandArray {
+  const char* cpCommand;
+  void (*func)(int);
+  int param;
+};
+
+inline constexpr int ON = 0x4000;
+
+enum EnvironmentCode {
+  PREAMBLE = 1,
+  DOCUMENT = 2,
+  ITEMIZE = 3,
+  ENUMERATE = 4,
+  DESCRIPTION = 5,
+  TABBING = 6,
+  LETTER = 8,
+  IGN_ENV_CMD = 9,
+  HYPERLATEX = 10,
+  FIGURE_ENV = 11,
+  GERMAN_MODE = 12,
+  FRENCH_MODE = 13,
+};
+
+void TranslateCommand();
+int CallCommandFunc(const char* name);
+int CallParamFunc(const char* name, int code);
+void PushEnvironment(int code);
+void PopEnvironment();
+int CurrentEnvironmentCount();
+
+// The tables, for code that walks them (tests, diagnostics).
+extern const CommandArray commands[];
+extern const CommandArray PreambleCommands[];
+extern const CommandArray ItemizeCommands[];
+extern const CommandArray EnumerateCommands[];
+extern const CommandArray DescriptionCommands[];
+extern const CommandArray FigureCommands[];
+extern const CommandArray TabbingCommands[];
+extern const CommandArray LetterCommands[];
+extern const CommandArray GermanModeCommands[];
+extern const CommandArray FrenchModeCommands[];
+extern const CommandArray hyperlatex[];
+extern const CommandArray params[];
+
+void ResetCommands();

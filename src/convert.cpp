@@ -1,0 +1,343 @@
+#include "convert.h"
+
+#include "commands.h"
+#include "driver.h"
+#include "equation.h"
+#include "fieldsep.h"
+#include "funct1.h"
+#include "parser.h"
+#include "stack.h"
+#include "tables.h"
+#include "util.h"
+
+namespace {
+
+int g_TeX_mode = MODE_VERTICAL;
+
+constexpr char kModeNames[6][25] = {"vertical",   "internal vertical",     "horizontal",
+                                    "restricted horizontal", "math", "displaymath"};
+
+bool IsMath(int mode) { return mode == MODE_MATH || mode == MODE_DISPLAYMATH; }
+
+void ToHorizontal() {
+  if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+}
+
+// Counts a run of `c` (the first already read) for dashes and quotes.
+int CountRun(char c) { return 1 + getSameChar(c); }
+
+}  // namespace
+
+int GetTexMode() { return g_TeX_mode; }
+
+void SetTexMode(int mode) {
+  if (mode < MODE_VERTICAL || mode > MODE_DISPLAYMATH) return;
+  if (mode != g_TeX_mode) diagnostics(4, "TeX mode now %s", kModeNames[mode]);
+  if (g_TeX_mode == MODE_VERTICAL && mode == MODE_HORIZONTAL) {
+    g_TeX_mode = MODE_HORIZONTAL;
+    CmdStartParagraph(0);
+  }
+  g_TeX_mode = mode;
+}
+
+void Convert() {
+  diagnostics(3, "Entering Convert ret = %d", ret);
+  ++RecursionLevel;
+  PushLevels();
+  char previous = '\0';
+
+  for (;;) {
+    char c = getTexChar();
+    if (c == '\0') {
+      --RecursionLevel;
+      diagnostics(5, "Exiting Convert via exhaustion ret = %d", ret);
+      return;
+    }
+    if (c == '\n')
+      diagnostics(5, "Current character is '\\n' mode = %d", GetTexMode());
+    else
+      diagnostics(5, "Current character is '%c' mode = %d", c, GetTexMode());
+
+    const int mode = GetTexMode();
+    const bool math = IsMath(mode);
+    const char* unwind_via = nullptr;
+
+    switch (c) {
+      case '\\':
+        PushLevels();
+        TranslateCommand();
+        CleanStack();
+        unwind_via = "TranslateCommand";
+        break;
+
+      case '{':
+        CleanStack();
+        PushBrace();
+        fprintRTF("{");
+        break;
+
+      case '}':
+        CleanStack();
+        ret = RecursionLevel - PopBrace();
+        fprintRTF("}");
+        unwind_via = "'}'";
+        break;
+
+      case '$': {
+        char next = getTexChar();
+        diagnostics(5, "Processing $, next char <%c>", next);
+        if (next == '$' && GetTexMode() != MODE_MATH) {
+          CmdDisplayMath(14);
+        } else {
+          ungetTexChar(next);
+          CmdMath(2);
+        }
+        if (IsMath(GetTexMode())) {
+          PushBrace();
+        } else {
+          ret = RecursionLevel - PopBrace();
+          unwind_via = "Math";
+        }
+        break;
+      }
+
+      case '\n':
+        tabcounter = 0;
+        if (math) {
+          ungetTexChar(getNonBlank());
+        } else {
+          char next = getNonSpace();
+          if (next == '\n') {
+            CmdEndParagraph(0);
+            ungetTexChar(getNonBlank());
+          } else {
+            ungetTexChar(next);
+            if (mode != MODE_VERTICAL && previous != ' ') fprintRTF(" ");
+          }
+        }
+        break;
+
+      case ' ':
+        if (mode == MODE_VERTICAL || math) continue;  // does not become the previous char
+        if (previous != ' ' && previous != '\n')
+          fprintRTF(GetTexMode() == MODE_RESTRICTED_HORIZONTAL ? "\\~" : " ");
+        break;
+
+      case '~':
+        fprintRTF("\\~");
+        break;
+
+      case '^':
+        CmdSuperscript(0);
+        break;
+
+      case '_':
+        CmdSubscript(0);
+        break;
+
+      case '&':
+        if (g_processing_arrays) {
+          fprintRTF("%c", kFieldSeparator);
+        } else if (IsMath(GetTexMode())) {
+          fprintRTF("\\tab ");
+          ++g_equation_column;
+        } else if (g_processing_tabular) {
+          fprintRTF(" \\cell \\pard \\intbl ");
+          ++actCol;
+          fprintRTF("\\q%c ", ColumnAlignment(actCol));
+        } else {
+          fprintRTF("&");
+        }
+        break;
+
+      case '-':
+        if (math) {
+          fprintRTF("-");
+        } else {
+          ToHorizontal();
+          int n = CountRun('-');
+          if (n == 1)
+            fprintRTF("-");
+          else if (n == 2)
+            fprintRTF("\\endash ");
+          else if (n == 3)
+            fprintRTF("\\emdash ");
+          else
+            for (int i = 0; i < n; ++i) fprintRTF("-");
+        }
+        break;
+
+      case '\'':
+        if (math) {
+          fprintRTF("'");
+        } else {
+          ToHorizontal();
+          int n = CountRun('\'');
+          if (n == 2)
+            fprintRTF("\\rdblquote ");
+          else
+            for (int i = 0; i < n; ++i) fprintRTF("\\rquote ");
+        }
+        break;
+
+      case '`': {
+        ToHorizontal();
+        int n = CountRun('`');
+        if (n == 2)
+          fprintRTF("\\ldblquote ");
+        else
+          for (int i = 0; i < n; ++i) fprintRTF("\\lquote ");
+        break;
+      }
+
+      case '"':
+        ToHorizontal();
+        if (GermanMode)
+          TranslateGerman();
+        else
+          fprintRTF("\"");
+        break;
+
+      case '<':
+      case '>':
+        if (mode == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+        if (GetTexMode() == MODE_HORIZONTAL && FrenchMode) {
+          char next = getTexChar();
+          if (next == c) {
+            fprintRTF(c == '<' ? "\\'ab" : "\\'bb");
+          } else {
+            ungetTexChar(next);
+            fprintRTF("%c", c);
+          }
+        } else {
+          fprintRTF("%c", c);
+        }
+        break;
+
+      case '!':
+        if (math) {
+          fprintRTF("!");
+        } else {
+          ToHorizontal();
+          char next = getTexChar();
+          if (next == '`') {
+            fprintRTF("\\'a1 ");
+          } else {
+            fprintRTF("! ");
+            ungetTexChar(next);
+          }
+        }
+        break;
+
+      case '?': {
+        ToHorizontal();
+        char next = getTexChar();
+        if (next == '`') {
+          fprintRTF("\\'bf ");
+        } else {
+          fprintRTF("? ");
+          ungetTexChar(next);
+        }
+        break;
+      }
+
+      case ':':
+        if (math) {
+          fprintRTF(":");
+        } else {
+          ToHorizontal();
+          fprintRTF(": ");
+        }
+        break;
+
+      case '.':
+        if (math) {
+          fprintRTF(".");
+        } else {
+          ToHorizontal();
+          fprintRTF(".");
+          char next = getTexChar();
+          if (next == ' ' && previous >= 'a' && previous <= 'z') fprintRTF(" ");
+          ungetTexChar(next);
+        }
+        break;
+
+      case kFieldSeparator:
+        if (g_processing_fields)
+          fprintRTF("\\\\%c", kFieldSeparator);
+        else
+          fprintRTF("%c", kFieldSeparator);
+        break;
+
+      case '\t':
+        diagnostics(1, "This should not happen, ignoring \\t");
+        c = ' ';
+        break;
+      case '\r':
+        diagnostics(1, "This should not happen, ignoring \\r");
+        c = ' ';
+        break;
+      case '%':
+        diagnostics(1, "This should not happen, ignoring %%");
+        c = ' ';
+        break;
+
+      default:
+        if (math) {
+          bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+          if (letter)
+            fprintRTF("{\\i %c}", c);
+          else
+            fprintRTF("%c", c);
+        } else {
+          ToHorizontal();
+          fprintRTF("%c", c);
+        }
+        break;
+    }
+
+    ++tabcounter;
+    previous = c;
+
+    if (unwind_via && ret > 0) {
+      --ret;
+      --RecursionLevel;
+      diagnostics(5, "Exiting Convert via %s ret = %d", unwind_via, ret);
+      return;
+    }
+  }
+}
+
+void ConvertString(const std::string& text) {
+  diagnostics(5, "Entering Convert() from StringConvert() <%s>", text.substr(0, 50).c_str());
+  PushString(text);
+  while (StillSource()) Convert();
+  PopSource();
+  diagnostics(5, "Exiting Convert() from StringConvert()");
+}
+
+void ConvertAllttString(const std::string& text) {
+  diagnostics(4, "Entering Convert() from StringAllttConvert()");
+  PushString(text);
+  while (StillSource()) {
+    char c = getRawTexChar();
+    if (c == '\0') break;
+    if (c == '\\') {
+      PushLevels();
+      TranslateCommand();
+      CleanStack();
+    } else if (c == '{') {
+      PushBrace();
+      fprintRTF("{");
+    } else if (c == '}') {
+      ret = RecursionLevel - PopBrace();
+      fprintRTF("}");
+    } else {
+      putRtfChar(c);
+    }
+  }
+  PopSource();
+  diagnostics(4, "Exiting Convert() from StringAllttConvert()");
+}
+
+void ResetConvert() { g_TeX_mode = MODE_VERTICAL; }

@@ -1,0 +1,403 @@
+#include "driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cfg.h"
+#include "chars.h"
+#include "commands.h"
+#include "convert.h"
+#include "counters.h"
+#include "definitions.h"
+#include "direct.h"
+#include "encode.h"
+#include "equation.h"
+#include "fonts.h"
+#include "funct1.h"
+#include "ignore.h"
+#include "lengths.h"
+#include "letterformat.h"
+#include "parser.h"
+#include "platform.h"
+#include "preamble.h"
+#include "stack.h"
+#include "tables.h"
+#include "util.h"
+#include "xref.h"
+
+#ifndef LORVANE_VERSION
+#define LORVANE_VERSION "1.0.0"
+#endif
+
+std::string progname;
+std::string g_input_name;
+std::string g_output_name;
+std::string AuxName;
+std::string BblName;
+
+int g_verbosity_level = 1;
+int g_RTF_warnings = 0;
+int g_safety_braces = 0;
+int g_processing_preamble = 1;
+std::string g_section_label;
+
+int g_processing_fields = 0;
+int g_processing_arrays = 0;
+int g_processing_eqnarray = 0;
+int g_show_equation_number = 0;
+int g_suppress_equation_number = 0;
+int g_equation_column = 0;
+int g_processing_tabular = 0;
+std::string g_encoding = "latin1";
+int GermanMode = 0;
+int FrenchMode = 0;
+
+namespace {
+
+constexpr const char* kVersion = LORVANE_VERSION;
+
+// Distinguishes "the stream was never opened" from a closed one.
+bool g_rtf_open = true;
+
+std::string RtfPathValue() {
+  const char* value = getenv("RTFPATH");
+  return value ? value : "";
+}
+
+void printhelp() {
+  FILE* err = MessageStream();
+  fprintf(err, "Usage:\n\t %s [options] input[.tex]\n", progname.c_str());
+  fputs("Options:\n", err);
+  fputs("\t -a auxfile    : use LaTeX auxfile rather than input.aux\n", err);
+  fputs("\t -b bblfile    : use BibTex bblfile rather than input.bbl)\n", err);
+  fputs("\t -d#           : debug level (# is 0-6)\n", err);
+  fputs("\t -h            : display this help\n", err);
+  fputs("\t -i language   : babel idiom (german, french)\n", err);
+  fputs("\t -l            : use latin1 encoding (default)\n", err);
+  fputs("\t -o outputfile : RTF output other than input.rtf\n", err);
+  fputs("\t -v            : version information\n", err);
+  fputs("\t -C codepage   : input encoding (latin1, cp850, etc.)\n", err);
+  fputs("\t -V            : version information\n", err);
+  fputs("\t -W            : include warnings in RTF\n", err);
+  fputs("\t -Z#           : add # of '}'s at end of rtf file (# is 0-9)\n\n", err);
+  fputs("RTFPATH designates the directory for configuration files (*.cfg)\n", err);
+  fprintf(err, "\t RTFPATH = '%s'\n\n", RtfPathValue().c_str());
+}
+
+void OpenRtfFile(const std::string& name, FILE*& stream) {
+  if (name.empty()) {
+    stream = stdout;
+    return;
+  }
+  diagnostics(4, "Opening RTF file %s", name.c_str());
+  FILE* f = fopen(HostPath(name).c_str(), "w");
+  if (!f) {
+    stream = nullptr;
+    g_rtf_open = false;
+    diagnostics(0, "Error opening RTF file %s\n", name.c_str());
+  }
+  stream = f;
+}
+
+// The extension starts at the last '.' after the last directory separator.
+std::string Extension(const std::string& name) {
+  auto sep = LastDirSeparator(name);
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos) return std::string();
+  if (sep != std::string::npos && dot < sep) return std::string();
+  return name.substr(dot);
+}
+
+std::string ReplaceTexSuffix(const std::string& name, const char* suffix) {
+  return name.substr(0, name.size() - 4) + suffix;
+}
+
+void InitializeLatexLengths() {
+  static const struct {
+    const char* name;
+    int value;
+  } lengths[] = {
+      {"pageheight", 15900},    {"hoffset", 0},           {"oddsidemargin", 1240},
+      {"headheight", 240},      {"textheight", 11000},    {"footskip", 600},
+      {"marginparpush", 100},   {"pagewidth", 12280},     {"voffset", 0},
+      {"topmargin", 360},       {"headsep", 500},         {"textwidth", 6900},
+      {"marginparsep", 200},    {"columnsep", 200},       {"smallskipamount", 60},
+      {"medskipamount", 120},   {"bigskipamount", 240},   {"evensidemargin", 220},
+      {"baselineskip", 240},    {"parindent", 300},       {"parskip", 0},
+  };
+  for (const auto& l : lengths) setLength(l.name, l.value);
+  static const char* const counters[] = {"page",      "chapter",       "section",
+                                         "subsection", "subsubsection", "paragraph",
+                                         "subparagraph", "figure",      "table",
+                                         "equation",  "footnote",      "mpfootnote"};
+  for (const char* c : counters) setCounter(c, 0);
+  setCounter("secnumdepth", 2);
+}
+
+void ConvertLatexPreamble() {
+  diagnostics(4, "Reading LaTeX Preamble");
+  FILE* saved = fRtf;
+  fRtf = stderr;
+  std::string text = getTexUntil("\\begin{document}", false);
+  try {
+    ConvertString(text);
+  } catch (...) {
+    fRtf = saved;
+    throw;
+  }
+  fRtf = saved;
+}
+
+void ConvertWholeDocument() {
+  PushEnvironment(PREAMBLE);
+  SetTexMode(MODE_VERTICAL);
+  ConvertLatexPreamble();
+  WriteRtfHeader();
+  g_processing_preamble = 0;
+
+  SectionChunk first = getSection();
+  ConvertString(first.body);
+  std::optional<std::string> head = std::move(first.head);
+
+  while (head) {
+    SectionChunk next = getSection();
+    g_section_label = next.label.value_or(std::string());
+    if (auto tag = ExtractLabelTag(*head)) g_section_label = *tag;
+    diagnostics(2, "head = <%s>, label = <%s>, body = <%s>, next = <%s>", head->c_str(),
+                g_section_label.c_str(), next.body.c_str(),
+                next.head ? next.head->c_str() : "");
+    ConvertString(*head);
+    ConvertString(next.body);
+    head = std::move(next.head);
+  }
+}
+
+// POSIX option rules: clusters, attached or separate arguments, "--", and
+// no options after the first operand.
+struct OptionParser {
+  int argc;
+  char** argv;
+  int index = 1;
+  int offset = 0;
+  std::string argument;
+
+  // Returns the option letter, '?' for an error, or -1 at the end.
+  int Next(const char* spec) {
+    if (offset == 0) {
+      if (index >= argc) return -1;
+      const char* word = argv[index];
+      if (word[0] != '-' || word[1] == '\0') return -1;
+      if (strcmp(word, "--") == 0) {
+        ++index;
+        return -1;
+      }
+      offset = 1;
+    }
+    const char* word = argv[index];
+    char letter = word[offset++];
+    const char* found = letter != ':' ? strchr(spec, letter) : nullptr;
+    bool last = word[offset] == '\0';
+    if (!found) {
+      fprintf(MessageStream(), "%s: invalid option -- '%c'\n", progname.c_str(), letter);
+      if (last) Advance();
+      return '?';
+    }
+    if (found[1] == ':') {
+      if (!last) {
+        argument = word + offset;
+        Advance();
+      } else {
+        Advance();
+        if (index >= argc) {
+          fprintf(MessageStream(), "%s: option requires an argument -- '%c'\n",
+                  progname.c_str(), letter);
+          return '?';
+        }
+        argument = argv[index++];
+      }
+    } else if (last) {
+      Advance();
+    }
+    return letter;
+  }
+
+  void Advance() {
+    ++index;
+    offset = 0;
+  }
+};
+
+int Run(int argc, char** argv) {
+  progname = argc > 0 && argv[0] ? argv[0] : "lorvane";
+  fRtf = stdout;
+
+  bool usage_error = false;
+  bool have_aux = false, have_bbl = false, have_output = false;
+  std::vector<std::string> languages;
+  OptionParser options{argc, argv, 1, 0, std::string()};
+  int opt;
+  while ((opt = options.Next("a:b:C:d:hi:lo:vVWZ:")) != -1) {
+    const std::string& arg = options.argument;
+    switch (opt) {
+      case 'a': AuxName = arg; have_aux = true; break;
+      case 'b': BblName = arg; have_bbl = true; break;
+      case 'C': setPackageInputenc(arg); break;
+      case 'd':
+        if (arg.empty() || arg[0] < '0' || arg[0] > '6') {
+          printhelp();
+          diagnostics(0, "debug level must be 0--6");
+        }
+        g_verbosity_level = arg[0] - '0';
+        break;
+      case 'h': printhelp(); return 1;
+      case 'i': languages.push_back(arg); break;
+      case 'l': setPackageInputenc("latin1"); break;
+      case 'o': g_output_name = arg; have_output = true; break;
+      case 'v':
+        fprintf(MessageStream(), "%s: %s\n", progname.c_str(), kVersion);
+        return 0;
+      case 'V':
+        fprintf(MessageStream(), "%s: %s\n", progname.c_str(), kVersion);
+        fprintf(MessageStream(), "RTFPATH = '%s'\n", RtfPathValue().c_str());
+        return 0;
+      case 'W': g_RTF_warnings = 1; break;
+      case 'Z':
+        if (arg.empty() || arg[0] < '0' || arg[0] > '9') {
+          printhelp();
+          diagnostics(0, "Added number of braces must be 0--9");
+        }
+        g_safety_braces = arg[0] - '0';
+        break;
+      default: usage_error = true; break;
+    }
+  }
+  int remaining = argc - options.index;
+  if (remaining > 1 || usage_error) {
+    printhelp();
+    return 1;
+  }
+
+  if (remaining == 1) {
+    std::string name = argv[options.index];
+    std::string ext = Extension(name);
+    if (ext.empty())
+      g_input_name = name + ".tex";
+    else if (ext == ".tex")
+      g_input_name = name;
+    else
+      diagnostics(0, "latex files must end with .tex");
+    diagnostics(3, "latex filename is %s\n", g_input_name.c_str());
+    if (!have_output) {
+      g_output_name = ReplaceTexSuffix(g_input_name, ".rtf");
+      diagnostics(3, "rtf filename is %s\n", g_output_name.c_str());
+    }
+    if (!have_aux) AuxName = ReplaceTexSuffix(g_input_name, ".aux");
+    if (!have_bbl) BblName = ReplaceTexSuffix(g_input_name, ".bbl");
+  } else {
+    if (!have_aux) AuxName.clear();
+    if (!have_bbl) BblName.clear();
+  }
+
+  ReadCfg();
+  for (const std::string& language : languages) setPackageBabel(language);
+
+  if (g_input_name.empty()) {
+    PushString("");
+  } else if (!PushSource(g_input_name)) {
+    return 1;
+  }
+
+  OpenRtfFile(g_output_name, fRtf);
+  InitializeStack();
+  InitializeLatexLengths();
+  InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
+
+  ConvertWholeDocument();
+  PopSource();
+  CloseRtf();
+  fputc('\n', stdout);
+  fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+void CloseRtf() {
+  if (!g_rtf_open || !fRtf) return;
+  CmdEndParagraph(0);
+  std::string closing = "}\n";
+  closing.append(static_cast<size_t>(g_safety_braces), '}');
+  WriteRtfRaw(closing.data(), closing.size());
+  if (fRtf != stdout && fRtf != stderr) {
+    if (fclose(fRtf) != 0) {
+      fRtf = nullptr;
+      diagnostics(1, "Error closing RTF-File");
+    }
+  } else {
+    fflush(fRtf);
+  }
+  fRtf = nullptr;
+  g_rtf_open = false;
+  diagnostics(4, "Closed RTF file");
+}
+
+void ResetAll() {
+  g_input_name.clear();
+  g_output_name.clear();
+  AuxName.clear();
+  BblName.clear();
+  g_verbosity_level = 1;
+  g_RTF_warnings = 0;
+  g_safety_braces = 0;
+  g_processing_preamble = 1;
+  g_section_label.clear();
+  g_processing_fields = 0;
+  g_processing_arrays = 0;
+  g_processing_eqnarray = 0;
+  g_show_equation_number = 0;
+  g_suppress_equation_number = 0;
+  g_equation_column = 0;
+  g_processing_tabular = 0;
+  g_encoding = "latin1";
+  GermanMode = 0;
+  FrenchMode = 0;
+  g_rtf_open = true;
+
+  ResetUtil();
+  ResetParser();
+  ResetStack();
+  ResetConvert();
+  ResetCommands();
+  ResetDefinitions();
+  ResetCfg();
+  ResetDirect();
+  ResetIgnore();
+  ResetFonts();
+  ResetEncode();
+  ResetChars();
+  ResetFunct1();
+  ResetTables();
+  ResetLengths();
+  ResetCounters();
+  ResetPreamble();
+  ResetLetterformat();
+  ResetEquation();
+  ResetXref();
+}
+
+int RunLorvane(int argc, char** argv) {
+  ResetAll();
+  int status;
+  try {
+    status = Run(argc, argv);
+  } catch (const FatalError& e) {
+    status = e.status;
+  }
+  // A stream left open by an early return (an unreadable input) is ours.
+  if (fRtf && fRtf != stdout && fRtf != stderr) fclose(fRtf);
+  fRtf = nullptr;
+  fflush(MessageStream());
+  return status;
+}

@@ -1,0 +1,7 @@
+#include "encode.h"
+
+
+// Stand-in: replaced by the real module.
+
+void WriteEightBitChar(char) {}
+void ResetEncode() {}

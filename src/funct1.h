@@ -1,0 +1,50 @@
+// Body commands: paragraphs and spacing, sectioning and floats, lists,
+// verbatim and boxes, and the remaining body commands.
+#pragma once
+
+// paragraphs, alignment and spacing
+void CmdStartParagraph(int code);
+void CmdEndParagraph(int code);
+void CmdIndent(int code);
+void CmdVspace(int code);
+void CmdSlashSlash(int code);
+void CmdAlign(int code);
+void CmdNewPage(int code);
+void CmdColumn(int code);
+void CmdQuad(int code);
+void CmdSpace(float kk);
+void Cmd_OptParam_Without_braces(int code);
+void CmdBottom(int code);
+
+// sectioning, captions and floats
+void CmdBeginEnd(int code);
+void Environment(int code);
+void CmdSection(int code);
+void CmdCaption(int code);
+void CmdFigure(int code);
+void CmdTable(int code);
+void CmdAbstract(int code);
+void CmdTitlepage(int code);
+void CmdMinipage(int code);
+
+// lists, quotations, verbatim and boxes
+void CmdList(int code);
+void CmdItem(int code);
+void CmdQuote(int code);
+void CmdVerse(int code);
+void CmdVerbatim(int code);
+void CmdVerb(int code);
+void CmdBox(int code);
+void CmdToday(int code);
+void CmdLdots(int code);
+void CmdIgnore(int code);
+
+// other body commands
+void TranslateGerman();
+void GermanPrint(int code);
+void CmdLink(int code);
+void CmdGraphics(int code);
+void CmdVerbosityLevel(int code);
+void CmdIgnoreEnviron(int code);
+
+void ResetFunct1();

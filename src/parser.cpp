@@ -1,0 +1,486 @@
+#include "parser.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "driver.h"
+#include "fonts.h"
+#include "lengths.h"
+#include "platform.h"
+#include "util.h"
+
+namespace {
+
+constexpr int kMaxSources = 40;
+
+// A source is held in memory whether it came from a file or a string: the
+// position is an index, a push-back steps it back and stores the character,
+// and a seek just sets it.
+struct InputStackType {
+  std::string text;
+  size_t pos = 0;
+  bool is_file = false;
+  bool at_end = false;  // a file read has met its end
+  std::string file_name;
+};
+
+std::vector<InputStackType> g_parser_stack;
+int g_parser_line = 1;
+int g_parser_include_level = 0;
+int g_parser_backslashes = 0;
+int g_parser_scan_ahead = 0;
+size_t g_parser_saved_pos = 0;
+
+InputStackType* Top() { return g_parser_stack.empty() ? nullptr : &g_parser_stack.back(); }
+
+std::string First(const std::string& text, size_t n) { return text.substr(0, n); }
+
+bool ReadWholeFile(const std::string& name, std::string& text) {
+  FILE* f = fopen(HostPath(name).c_str(), "rb");
+  if (!f) return false;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  bool failed = ferror(f) != 0;
+  fclose(f);
+  if (failed) diagnostics(0, "Unknown file I/O error reading latex file\n");
+  return true;
+}
+
+// A NUL byte inside a source would read as its end.
+void DropNulBytes(std::string& text) {
+  if (text.find('\0') == std::string::npos) return;
+  std::string clean;
+  clean.reserve(text.size());
+  for (char c : text)
+    if (c != '\0') clean += c;
+  text.swap(clean);
+}
+
+}  // namespace
+
+int PushSource(const char* file_name, const char* string) {
+  InputStackType entry;
+  if (file_name) {
+    if (!ReadWholeFile(file_name, entry.text)) {
+      diagnostics(1, "Cannot open <%s>\n", file_name);
+      return 0;
+    }
+    DropNulBytes(entry.text);
+    entry.is_file = true;
+    entry.file_name = file_name;
+  } else {
+    if (string) entry.text = string;
+    entry.file_name = CurrentFileName();
+  }
+  if (static_cast<int>(g_parser_stack.size()) + 1 > kMaxSources)
+    diagnostics(0, "To many BeginSource() calls");
+  if (file_name) {
+    ++g_parser_include_level;
+    g_parser_line = 1;
+  }
+  g_parser_stack.push_back(std::move(entry));
+  InputStackType* top = Top();
+  if (top->is_file)
+    diagnostics(5, "Opening Source File %s", top->file_name.c_str());
+  else
+    diagnostics(5, "Opening Source string <%s>", First(top->text, 25).c_str());
+  return 1;
+}
+
+void PopSource() {
+  InputStackType* top = Top();
+  if (!top) diagnostics(0, "EndSource() calls exceed BeginSource() calls");
+  if (top->is_file)
+    diagnostics(5, "Closing Source File %s", top->file_name.c_str());
+  else
+    diagnostics(5, "Closing Source string <%s>", First(top->text.substr(top->pos), 25).c_str());
+  if (top->is_file) --g_parser_include_level;
+  g_parser_stack.pop_back();
+  top = Top();
+  if (top) {
+    if (top->is_file)
+      diagnostics(5, "Resuming Source File %s", top->file_name.c_str());
+    else
+      diagnostics(5, "Resuming Source string <%s>", First(top->text.substr(top->pos), 25).c_str());
+  }
+}
+
+int StillSource() {
+  InputStackType* top = Top();
+  if (!top) return 0;
+  if (top->is_file) return top->at_end ? 0 : 1;
+  return top->pos < top->text.size() ? 1 : 0;
+}
+
+int CurrentLineNumber() { return g_parser_line; }
+
+std::string CurrentFileName() {
+  InputStackType* top = Top();
+  return top ? top->file_name : std::string();
+}
+
+int SourceDepth() { return static_cast<int>(g_parser_stack.size()); }
+
+char getRawTexChar() {
+  InputStackType* top = Top();
+  if (!top) return '\0';
+  char c;
+  if (top->is_file) {
+    if (top->pos >= top->text.size()) {
+      top->at_end = true;
+      if (g_parser_include_level > 1) {
+        PopSource();
+        return getRawTexChar();
+      }
+      return '\0';
+    }
+    c = top->text[top->pos++];
+    if (c == '\r') {
+      if (top->pos < top->text.size() && top->text[top->pos] == '\n') ++top->pos;
+      c = '\n';
+    } else if (c == '\t') {
+      c = ' ';
+    }
+  } else {
+    if (top->pos >= top->text.size()) return '\0';
+    c = top->text[top->pos++];
+  }
+  if (c == '\n' && !g_parser_scan_ahead) ++g_parser_line;
+  return c;
+}
+
+char getTexChar() {
+  char c = getRawTexChar();
+  while (c == '%' && !(g_parser_backslashes & 1)) {
+    skipToEOL();
+    c = getRawTexChar();
+  }
+  if (c == '\\')
+    ++g_parser_backslashes;
+  else
+    g_parser_backslashes = 0;
+  diagnostics(6, "after getTexChar=<%c> backslashes=%d line=%d", c, g_parser_backslashes,
+              g_parser_line);
+  return c;
+}
+
+void ungetTexChar(char c) {
+  if (c == '\0') return;
+  InputStackType* top = Top();
+  if (!top) return;
+  if (top->pos > 0) {
+    --top->pos;
+    top->text[top->pos] = c;
+  } else {
+    top->text.insert(top->text.begin(), c);
+  }
+  if (top->is_file) top->at_end = false;
+  if (c == '\n' && !g_parser_scan_ahead) --g_parser_line;
+  g_parser_backslashes = 0;
+  diagnostics(6, "after ungetTexChar=<%c> backslashes=%d line=%ld", c, g_parser_backslashes,
+              static_cast<long>(g_parser_line));
+}
+
+void skipToEOL() {
+  char c;
+  do {
+    c = getRawTexChar();
+  } while (c != '\n' && c != '\0');
+}
+
+char getNonBlank() {
+  char c;
+  do {
+    c = getTexChar();
+  } while (c == ' ' || c == '\n');
+  return c;
+}
+
+char getNonSpace() {
+  char c;
+  do {
+    c = getTexChar();
+  } while (c == ' ');
+  return c;
+}
+
+void skipSpaces() {
+  char c;
+  do {
+    c = getTexChar();
+  } while (c == ' ');
+  ungetTexChar(c);
+}
+
+int getSameChar(char c) {
+  int count = 0;
+  char d;
+  while ((d = getTexChar()) == c && d != '\0') ++count;
+  ungetTexChar(d);
+  return count;
+}
+
+void SaveFilePosition() {
+  InputStackType* top = Top();
+  if (!top) return;
+  g_parser_saved_pos = top->pos;
+  if (top->is_file)
+    diagnostics(3, "Saving current file pos %ld", static_cast<long>(top->pos));
+  else
+    diagnostics(3, "Saving current string pos %ld char='%c'", static_cast<long>(top->pos),
+                top->pos < top->text.size() ? top->text[top->pos] : '0');
+}
+
+void RestoreFilePosition(int offset) {
+  InputStackType* top = Top();
+  if (!top) return;
+  long target = static_cast<long>(g_parser_saved_pos) + offset;
+  if (target < 0) target = 0;
+  if (target > static_cast<long>(top->text.size())) target = static_cast<long>(top->text.size());
+  auto current = [top]() { return top->pos < top->text.size() ? top->text[top->pos] : '0'; };
+  if (top->is_file) {
+    diagnostics(3, "Restoring before pos %ld", static_cast<long>(top->pos));
+    top->pos = static_cast<size_t>(target);
+    top->at_end = false;
+    diagnostics(3, "Restoring after  pos %ld", static_cast<long>(top->pos));
+  } else {
+    diagnostics(3, "Restoring before pos %ld char='%c'", static_cast<long>(top->pos), current());
+    top->pos = static_cast<size_t>(target);
+    diagnostics(3, "Restoring after  pos %ld char='%c'", static_cast<long>(top->pos), current());
+  }
+}
+
+void SetScanAhead(int flag) { g_parser_scan_ahead = flag; }
+
+// --- argument readers ----------------------------------------------------
+
+std::string getDelimitedText(char left, char right, bool raw) {
+  std::string result;
+  int depth = 1;
+  char previous = ' ';
+  for (int count = 0; count < 4999; ++count) {
+    char c = raw ? getRawTexChar() : getTexChar();
+    if (c == '\0') {
+      // The end of the source cannot close the group: stop at once rather
+      // than spin through the rest of the limit.
+      diagnostics(0, "Misplaced '%c' (Not found within 5000 chars)", right);
+    }
+    if (c == right && previous != '\\') {
+      if (--depth == 0) return result;
+    } else if (c == left && previous != '\\') {
+      ++depth;
+    }
+    result += c;
+    previous = (c == '\\' && previous == '\\') ? ' ' : c;
+  }
+  diagnostics(0, "Misplaced '%c' (Not found within 5000 chars)", right);
+  return result;
+}
+
+void parseBrace() { getDelimitedText('{', '}', false); }
+void parseBracket() { getDelimitedText('[', ']', false); }
+
+std::optional<std::string> getBracketParam() {
+  char c = getNonBlank();
+  if (c == '[') {
+    std::string text = getDelimitedText('[', ']', false);
+    diagnostics(5, "getBracketParam [%s]", text.c_str());
+    return text;
+  }
+  ungetTexChar(c);
+  diagnostics(5, "getBracketParam []");
+  return std::nullopt;
+}
+
+std::string getBraceParam() {
+  std::string result;
+  char c = getNonSpace();
+  if (c == '\n') c = getNonSpace();
+  if (c == '\\') {
+    ungetTexChar(c);
+    result = getSimpleCommand().value_or(std::string());
+  } else if (c == '{') {
+    result = getDelimitedText('{', '}', false);
+  } else if (c != '\0') {
+    result = std::string(1, c);
+  }
+  diagnostics(5, "Leaving getBraceParam {%s}", result.c_str());
+  return result;
+}
+
+std::optional<std::string> getSimpleCommand() {
+  char c = getTexChar();
+  if (c != '\\') return std::nullopt;
+  std::string result = "\\";
+  int letters = 0;
+  for (;;) {
+    c = getRawTexChar();
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter) break;
+    result += c;
+    if (++letters >= 126) {
+      diagnostics(1, "Misplaced brace.");
+      diagnostics(0, "Cannot find close brace in 127 characters");
+    }
+  }
+  ungetTexChar(c);
+  diagnostics(5, "getSimpleCommand result <%s>", result.c_str());
+  return result;
+}
+
+std::string getTexUntil(const std::string& target, bool raw) {
+  SetScanAhead(1);
+  diagnostics(3, "getTexUntil target = <%s> raw_search = %d ", target.c_str(), raw ? 1 : 0);
+  std::string buffer;
+  size_t matched = 0;
+  bool found = target.empty();
+  while (!found) {
+    char c = raw ? getRawTexChar() : getTexChar();
+    if (c == '\0') break;
+    if (c == target[matched]) {
+      buffer += c;
+      if (matched == 0) SaveFilePosition();
+      if (++matched == target.size()) found = true;
+    } else if (matched > 0) {
+      // back to just after the first character of the failed match
+      RestoreFilePosition(0);
+      buffer.resize(buffer.size() - matched + 1);
+      matched = 0;
+    } else {
+      buffer += c;
+    }
+    if (!found && buffer.size() >= 4095)
+      diagnostics(0, "Could not find <%s> in 4096 characters", target.c_str());
+  }
+  if (found && !target.empty()) {
+    buffer.resize(buffer.size() - target.size());
+    RestoreFilePosition(-1);
+  }
+  SetScanAhead(0);
+  diagnostics(6, "strdup result = %s", buffer.c_str());
+  return buffer;
+}
+
+int getDimension() {
+  skipSpaces();
+  char c = getTexChar();
+  std::string number;
+  if (c == '-' || c == '+') {
+    number += c;
+    skipSpaces();
+    c = getTexChar();
+  }
+  while ((c >= '0' && c <= '9') || c == '.' || c == ',') {
+    if (number.size() < 19) number += (c == ',') ? '.' : c;
+    c = getTexChar();
+  }
+  ungetTexChar(c);
+  diagnostics(4, "getDimension() number is <%s>", number.c_str());
+
+  float num = 0.0f;
+  bool ok = number.size() < 19;
+  if (ok) {
+    char* end = nullptr;
+    num = strtof(number.c_str(), &end);
+    ok = end != number.c_str() && *end == '\0';
+  }
+  if (!ok) {
+    diagnostics(1, "Screwy number in TeX dimension");
+    return 0;
+  }
+
+  skipSpaces();
+  char u1 = static_cast<char>(tolower(static_cast<unsigned char>(getTexChar())));
+  if (u1 == '\\') {
+    ungetTexChar(u1);
+    std::string name = getSimpleCommand().value_or("\\");
+    diagnostics(4, "getDimension() dimension is <%s>", name.c_str());
+    float product = num * static_cast<float>(getLength(name.substr(1)));
+    return static_cast<int>(product);
+  }
+  char u2 = static_cast<char>(tolower(static_cast<unsigned char>(getTexChar())));
+  char unit[3] = {u1, u2, '\0'};
+  diagnostics(4, "getDimension() dimension is <%s>", unit);
+  double n = num;
+  double twips;
+  if (u1 == 'p' && u2 == 't')
+    twips = n * 20;
+  else if (u1 == 'p' && u2 == 'c')
+    twips = n * 12 * 20;
+  else if (u1 == 'i' && u2 == 'n')
+    twips = n * 72.27 * 20;
+  else if (u1 == 'b' && u2 == 'p')
+    twips = n * 72.27 / 72 * 20;
+  else if (u1 == 'c' && u2 == 'm')
+    twips = n * 72.27 / 2.54 * 20;
+  else if (u1 == 'm' && u2 == 'm')
+    twips = n * 72.27 / 25.4 * 20;
+  else if (u1 == 'd' && u2 == 'd')
+    twips = n * 1238 / 1157 * 20;
+  else if (u1 == 'c' && u2 == 'c')
+    twips = n * 1238 / 1157 * 12 * 20;
+  else if (u1 == 's' && u2 == 'p')
+    twips = n / 65536 * 20;
+  else if (u1 == 'e' && u2 == 'x')
+    twips = CurrentFontSize() * n * 0.5;
+  else if (u1 == 'e' && u2 == 'm')
+    twips = CurrentFontSize() * n;
+  else {
+    ungetTexChar(u2);
+    ungetTexChar(u1);
+    twips = n;
+  }
+  return static_cast<int>(twips);
+}
+
+void CmdIgnoreParameter(int code) {
+  int optional = code / 10;
+  int required = code % 10;
+  diagnostics(4, "CmdIgnoreParameter [%d] {%d}", optional, required);
+  int found = 0;
+  while (found < required) {
+    char c = getNonBlank();
+    if (c == '[') {
+      parseBracket();
+      --optional;
+    } else if (c == '{') {
+      parseBrace();
+      ++found;
+    } else {
+      diagnostics(1, "Ignored command missing {} expected %d - found %d", required, found);
+      ungetTexChar(c);
+      return;
+    }
+  }
+  if (optional > 0) {
+    char c = getNonSpace();
+    if (c == '[')
+      parseBracket();
+    else
+      ungetTexChar(c);
+  }
+}
+
+// --- section splitter ----------------------------------------------------
+
+SectionChunk getSection() {
+  // Stand-in until the splitter lands: the rest of the input is one body.
+  SectionChunk chunk;
+  SetScanAhead(1);
+  char c;
+  while ((c = getRawTexChar()) != '\0') chunk.body += c;
+  SetScanAhead(0);
+  return chunk;
+}
+
+void ResetParser() {
+  g_parser_stack.clear();
+  g_parser_line = 1;
+  g_parser_include_level = 0;
+  g_parser_backslashes = 0;
+  g_parser_scan_ahead = 0;
+  g_parser_saved_pos = 0;
+}

@@ -1,0 +1,50 @@
+// The source stack and character reader, the argument readers, and the
+// section splitter.
+#pragma once
+#include <optional>
+#include <string>
+
+// --- sources -------------------------------------------------------------
+// Push a file (when `file_name` is given) or a string; 1 on success, 0 when
+// the file cannot be opened (a warning is given).
+int PushSource(const char* file_name, const char* string);
+inline int PushSource(const std::string& file_name) { return PushSource(file_name.c_str(), nullptr); }
+inline int PushString(const std::string& text) { return PushSource(nullptr, text.c_str()); }
+void PopSource();
+int StillSource();
+int CurrentLineNumber();
+std::string CurrentFileName();
+int SourceDepth();  // number of sources on the stack
+
+char getRawTexChar();
+char getTexChar();
+void ungetTexChar(char c);
+void skipToEOL();
+char getNonBlank();
+char getNonSpace();
+void skipSpaces();
+int getSameChar(char c);
+void SaveFilePosition();
+void RestoreFilePosition(int offset);
+void SetScanAhead(int flag);
+
+// --- argument readers ----------------------------------------------------
+std::string getBraceParam();
+std::optional<std::string> getBracketParam();
+std::optional<std::string> getSimpleCommand();
+std::string getDelimitedText(char left, char right, bool raw);
+void parseBrace();
+void parseBracket();
+std::string getTexUntil(const std::string& target, bool raw);
+int getDimension();
+void CmdIgnoreParameter(int code);
+
+// --- section splitter ----------------------------------------------------
+struct SectionChunk {
+  std::string body;
+  std::optional<std::string> head;
+  std::optional<std::string> label;
+};
+SectionChunk getSection();
+
+void ResetParser();

@@ -1,0 +1,82 @@
+#include "stack.h"
+
+#include "util.h"
+
+int RecursionLevel = 0;
+int BraceLevel = 0;
+int ret = 0;
+
+namespace {
+
+constexpr int kStackSize = 300;
+int stack[kStackSize];
+int top = 0;
+
+void Push(int recursion, int brace) {
+  if (top + 2 >= kStackSize) diagnostics(0, "Nesting too deep.  lorvane bug, if file TeXs properly");
+  stack[++top] = recursion;
+  stack[++top] = brace;
+}
+
+void Pop(int& recursion, int& brace) {
+  if (top < 2) diagnostics(0, "Nesting problem.  lorvane bug, if file TeXs properly");
+  brace = stack[top--];
+  recursion = stack[top--];
+}
+
+}  // namespace
+
+void InitializeStack() {
+  BraceLevel = 0;
+  RecursionLevel = 1;
+  PushLevels();
+  BraceLevel = 1;
+}
+
+void CleanStack() {
+  diagnostics(5, "Cleaning Stack");
+  if (top < 4) return;
+  int tr, tb;
+  Pop(tr, tb);
+  int lr = tr, lb = tb;
+  while (top >= 2) {
+    Pop(lr, lb);
+    if (lr != tr || lb != tb) break;
+  }
+  Push(lr, lb);
+  if (lr != tr || lb != tb) Push(tr, tb);
+}
+
+void PushLevels() {
+  diagnostics(5, "PushLevels");
+  CleanStack();
+  Push(RecursionLevel, BraceLevel);
+}
+
+void PushBrace() {
+  Push(RecursionLevel, BraceLevel);
+  ++BraceLevel;
+}
+
+int PopBrace() {
+  diagnostics(6, "Popping Brace Level");
+  --BraceLevel;
+  int result = RecursionLevel;
+  int r, b;
+  Pop(r, b);
+  while (b >= BraceLevel) {
+    if (r < result) result = r;
+    if (top < 2) diagnostics(0, "Nesting problem.  lorvane bug, if file TeXs properly");
+    Pop(r, b);
+  }
+  Push(r, b);
+  Push(result, BraceLevel);
+  return result;
+}
+
+void ResetStack() {
+  RecursionLevel = 0;
+  BraceLevel = 0;
+  ret = 0;
+  top = 0;
+}

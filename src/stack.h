@@ -1,0 +1,14 @@
+// Brace and recursion levels: which Convert call owns which group.
+#pragma once
+
+extern int RecursionLevel;
+extern int BraceLevel;
+extern int ret;
+
+void InitializeStack();
+void PushLevels();
+void PushBrace();
+int PopBrace();
+void CleanStack();
+
+void ResetStack();

@@ -1,0 +1,18 @@
+#include "tables.h"
+
+
+// Stand-in: replaced by the real module.
+int tabcounter = 0;
+int actCol = 0;
+bool tabbing_on = false;
+
+
+char ColumnAlignment(int) { return 'l'; }
+void CmdTabular(int) {}
+void CmdMultiCol(int) {}
+void CmdColsep(int) {}
+void CmdTabbing(int) {}
+void CmdTabset() {}
+void CmdTabjump() {}
+void CmdTabkill(int) {}
+void ResetTables() {}

@@ -1,0 +1,55 @@
+// RTF output, diagnostics and string helpers shared by every module.
+#pragma once
+#include <cstdio>
+#include <optional>
+#include <string>
+
+// Thrown by a fatal diagnostic after the RTF has been closed; the driver's
+// entry point turns it into exit status `status`.
+struct FatalError {
+  int status;
+};
+
+// The RTF output stream; standard output until a file is opened, standard
+// error while the preamble is converted, null after CloseRtf.
+extern FILE* fRtf;
+
+// Where messages go (standard error by default; tests point it elsewhere).
+FILE* MessageStream();
+void SetMessageStream(FILE* stream);
+
+// Formatted RTF text: braces push/pop the font state, control words are shown
+// to the font monitor, bytes >= 0x80 are translated for the input code page.
+void fprintRTF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The same for a text that is already RTF (no formatting step).
+void writeRTF(const std::string& text);
+
+// One character of document text, escaped for RTF, untranslated.
+void putRtfChar(char c);
+
+// Writes bytes to fRtf (or the innermost capture) with no tracking at all.
+void WriteRtfRaw(const char* text, size_t length);
+
+// Output capture: while active, everything written to the RTF goes into a
+// buffer instead of fRtf. Captures nest; Pop returns what was captured.
+void PushOutputCapture();
+std::string PopOutputCapture();
+bool OutputCaptureActive();
+
+// Report a message at `level`; level 0 closes the RTF and throws FatalError.
+void diagnostics(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Write straight to the message stream, with no prefix (the few messages that
+// bypass the levels).
+void MessageRaw(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string strdup_together(const std::string& a, const std::string& b);
+std::string strdup_noblanks(const std::string& text);
+std::string strdup_nobadchars(const std::string& text);
+
+// The label named by \label{...} inside `text`, made safe for a bookmark.
+std::optional<std::string> ExtractLabelTag(const std::string& text);
+
+// Restore the start values of the output module.
+void ResetUtil();

@@ -1,0 +1,157 @@
+#include "harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "driver.h"
+#include "fieldsep.h"
+#include "stack.h"
+#include "util.h"
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "lorvane-test-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::string& content) const {
+  fs::path p = fs::path(path_) / name;
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << content;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(fs::path(path_) / name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool TempDir::Exists(const std::string& name) const { return fs::exists(fs::path(path_) / name); }
+
+namespace {
+
+std::string ReadStream(FILE* f) {
+  std::string text;
+  fflush(f);
+  rewind(f);
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  return text;
+}
+
+}  // namespace
+
+RunResult RunIn(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"lorvane"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  FILE* messages = tmpfile();
+  auto old_cwd = fs::current_path();
+  fs::current_path(dir.path());
+  SetMessageStream(messages);
+  RunResult result;
+  result.status = RunLorvane(static_cast<int>(all.size()), argv.data());
+  SetMessageStream(nullptr);
+  fs::current_path(old_cwd);
+  result.messages = ReadStream(messages);
+  fclose(messages);
+  return result;
+}
+
+RunResult ConvertTex(const std::string& tex, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& files) {
+  TempDir dir;
+  dir.Write("doc.tex", tex);
+  for (const auto& [name, content] : files) dir.Write(name, content);
+  std::vector<std::string> all = args;
+  all.push_back("doc.tex");
+  RunResult result = RunIn(dir, all);
+  result.rtf_exists = dir.Exists("doc.rtf");
+  if (result.rtf_exists) result.rtf = dir.Read("doc.rtf");
+  return result;
+}
+
+RunResult ConvertBody(const std::string& body, const std::string& preamble,
+                      const std::vector<std::string>& args) {
+  return ConvertTex("\\documentclass{article}\n" + preamble + "\\begin{document}\n" + body +
+                        "\n\\end{document}\n",
+                    args);
+}
+
+std::string AfterHeader(const std::string& rtf) {
+  auto at = rtf.find("\\pard");
+  return at == std::string::npos ? rtf : rtf.substr(at);
+}
+
+bool BracesBalanced(const std::string& rtf) {
+  int depth = 0;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    char c = rtf[i];
+    if (c == '\\') {
+      ++i;  // an escaped character, or the first letter of a control word
+      continue;
+    }
+    if (c == '{') ++depth;
+    if (c == '}' && --depth < 0) return false;
+  }
+  return depth == 0;
+}
+
+void ModuleTest::SetUp() {
+  ResetAll();
+  InitializeStack();
+  messages_ = tmpfile();
+  SetMessageStream(messages_);
+  PushOutputCapture();
+}
+
+void ModuleTest::TearDown() {
+  while (OutputCaptureActive()) PopOutputCapture();
+  SetMessageStream(nullptr);
+  if (messages_) fclose(messages_);
+  messages_ = nullptr;
+  ResetAll();
+}
+
+std::string ModuleTest::Output() {
+  std::string text = PopOutputCapture();
+  PushOutputCapture();
+  return text;
+}
+
+std::string ModuleTest::Messages() { return ReadStream(messages_); }
+
+char FieldSep() { return kFieldSeparator; }
+
+std::string Sep(const std::string& pattern) {
+  std::string result;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern.compare(i, 4, "$SEP") == 0) {
+      result += kFieldSeparator;
+      i += 3;
+    } else {
+      result += pattern[i];
+    }
+  }
+  return result;
+}

@@ -1,0 +1,74 @@
+// Test helpers: run conversions in-process and look at what they wrote.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int status = 0;
+  std::string rtf;       // the output file ("" when none was written)
+  std::string messages;  // everything written to the message stream
+  bool rtf_exists = false;
+};
+
+// A fresh temporary directory, removed when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& content) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Runs RunLorvane with `args` (program name added in front) inside `dir`:
+// the working directory is changed to it for the run.
+RunResult RunIn(const TempDir& dir, const std::vector<std::string>& args);
+
+// Writes `tex` as doc.tex (plus any `files`, by name) into a fresh directory
+// and converts it with `args` followed by "doc.tex".
+RunResult ConvertTex(const std::string& tex, const std::vector<std::string>& args = {},
+                     const std::map<std::string, std::string>& files = {});
+
+// `body` inside a minimal article: \documentclass{article}, then `preamble`,
+// then \begin{document}, body, \end{document}.
+RunResult ConvertBody(const std::string& body, const std::string& preamble = "",
+                      const std::vector<std::string>& args = {});
+
+// The part of an RTF document after its header: from the first \pard on, or
+// the whole text when there is none.
+std::string AfterHeader(const std::string& rtf);
+
+// Whether every '{' has its '}' (escaped braces not counted) and the depth
+// never goes below zero.
+bool BracesBalanced(const std::string& rtf);
+
+// Fixture for tests of a module's functions: every module reset, the level
+// stack initialised, the RTF output captured in memory and the messages in a
+// file. Output() returns (and clears) the RTF written so far.
+class ModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Output();
+  std::string Messages();
+
+ private:
+  FILE* messages_ = nullptr;
+};
+
+// The character that separates EQ field arguments in this build.
+char FieldSep();
+
+// Replaces every "," written as `$SEP` in `pattern` by this build's field
+// separator, so one expectation serves both builds.
+std::string Sep(const std::string& pattern);
