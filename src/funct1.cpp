@@ -54,10 +54,14 @@ void CmdBox(int) {}
 void CmdToday(int) {}
 void CmdLdots(int) {}
 void CmdIgnore(int) {}
+// ---- other body commands: German mode, links, graphics, verbosity ----
+
 void TranslateGerman() {}
 void GermanPrint(int) {}
 void CmdLink(int) {}
 void CmdGraphics(int) {}
 void CmdVerbosityLevel(int) {}
 void CmdIgnoreEnviron(int) {}
+// ---- end of other body commands ----
+
 void ResetFunct1() {}
