@@ -30,6 +30,12 @@ extern int g_show_equation_number;
 extern int g_suppress_equation_number;
 extern int g_equation_column;
 extern int g_processing_tabular;
+extern int g_processing_figure;  // set while a figure float's text is converted
+extern int g_processing_table;   // set while a table float's text is converted
+// The label of the displayed equation being converted, already made safe for
+// a bookmark (letters, digits, '_'); empty: none. \label in displaymath sets it,
+// the equation number writes and clears it.
+extern std::string g_equation_label;
 extern std::string g_encoding;
 extern int GermanMode;
 extern int FrenchMode;
