@@ -23,6 +23,7 @@ struct InputStackType {
   size_t pos = 0;
   bool is_file = false;
   bool at_end = false;  // a file read has met its end
+  std::string pushback; // characters pushed back onto a file, last on top
   std::string file_name;
 };
 
@@ -111,7 +112,7 @@ void PopSource() {
 int StillSource() {
   InputStackType* top = Top();
   if (!top) return 0;
-  if (top->is_file) return top->at_end ? 0 : 1;
+  if (top->is_file) return top->at_end && top->pushback.empty() ? 0 : 1;
   return top->pos < top->text.size() ? 1 : 0;
 }
 
@@ -128,7 +129,10 @@ char getRawTexChar() {
   InputStackType* top = Top();
   if (!top) return '\0';
   char c;
-  if (top->is_file) {
+  if (top->is_file && !top->pushback.empty()) {
+    c = top->pushback.back();
+    top->pushback.pop_back();
+  } else if (top->is_file) {
     if (top->pos >= top->text.size()) {
       top->at_end = true;
       if (g_parser_include_level > 1) {
@@ -171,13 +175,19 @@ void ungetTexChar(char c) {
   if (c == '\0') return;
   InputStackType* top = Top();
   if (!top) return;
-  if (top->pos > 0) {
+  if (top->is_file) {
+    // The file's text stays as read, so a later seek finds it unchanged.
+    if (top->pushback.empty() && top->pos > 0 && top->text[top->pos - 1] == c)
+      --top->pos;
+    else
+      top->pushback.push_back(c);
+    top->at_end = false;
+  } else if (top->pos > 0) {
     --top->pos;
     top->text[top->pos] = c;
   } else {
     top->text.insert(top->text.begin(), c);
   }
-  if (top->is_file) top->at_end = false;
   if (c == '\n' && !g_parser_scan_ahead) --g_parser_line;
   g_parser_backslashes = 0;
   diagnostics(6, "after ungetTexChar=<%c> backslashes=%d line=%ld", c, g_parser_backslashes,
@@ -226,7 +236,8 @@ int getSameChar(char c) {
 void SaveFilePosition() {
   InputStackType* top = Top();
   if (!top) return;
-  g_parser_saved_pos = top->pos;
+  size_t pending = top->is_file ? top->pushback.size() : 0;
+  g_parser_saved_pos = top->pos > pending ? top->pos - pending : 0;
   if (top->is_file)
     diagnostics(3, "Saving current file pos %ld", static_cast<long>(top->pos));
   else
@@ -244,6 +255,7 @@ void RestoreFilePosition(int offset) {
   if (top->is_file) {
     diagnostics(3, "Restoring before pos %ld", static_cast<long>(top->pos));
     top->pos = static_cast<size_t>(target);
+    top->pushback.clear();
     top->at_end = false;
     diagnostics(3, "Restoring after  pos %ld", static_cast<long>(top->pos));
   } else {

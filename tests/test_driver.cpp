@@ -1,19 +1,178 @@
 // The command line, file names, exit statuses and the frame of the output.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "harness.h"
 
 namespace {
 
-TEST(Driver, ConvertsNamedFileWithoutExtension) {
+const char* kDoc = "\\documentclass{article}\n\\begin{document}\nHi\n\\end{document}\n";
+
+TEST(Driver, InputNameGetsTexAndOutputNamesFollowIt) {
   TempDir dir;
-  dir.Write("doc.tex", "\\documentclass{article}\n\\begin{document}\nHi\n\\end{document}\n");
-  RunResult r = RunIn(dir, {"doc"});
+  dir.Write("doc.tex", kDoc);
+  RunResult r = RunIn(dir, {"-d3", "doc"});
   EXPECT_EQ(r.status, 0) << r.messages;
-  ASSERT_TRUE(dir.Exists("doc.rtf"));
-  std::string rtf = dir.Read("doc.rtf");
-  EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
-  EXPECT_TRUE(BracesBalanced(rtf)) << rtf;
+  EXPECT_TRUE(dir.Exists("doc.rtf"));
+  EXPECT_NE(r.messages.find("latex filename is doc.tex"), std::string::npos);
+  EXPECT_NE(r.messages.find("rtf filename is doc.rtf"), std::string::npos);
+}
+
+TEST(Driver, ExtensionIsTakenAfterTheLastDirectorySeparator) {
+  // Both separators count: a dot in a directory name is not an extension.
+  TempDir dir;
+  dir.Write("a.b/doc.tex", kDoc);
+  RunResult r = RunIn(dir, {"a.b/doc"});
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(dir.Exists("a.b/doc.rtf"));
+
+  dir.Write("dir.old/doc.tex", kDoc);
+  r = RunIn(dir, {"dir.old\\doc"});
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(dir.Exists("dir.old/doc.rtf"));
+}
+
+TEST(Driver, OptionOrderAndOutputName) {
+  TempDir dir;
+  dir.Write("doc.tex", kDoc);
+  RunResult r = RunIn(dir, {"-o", "out.rtf", "doc.tex"});
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(dir.Exists("out.rtf"));
+  EXPECT_FALSE(dir.Exists("doc.rtf"));
+
+  // Options after the file name are operands: three remain.
+  r = RunIn(dir, {"doc.tex", "-o", "late.rtf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.messages.find("Usage:"), std::string::npos);
+  EXPECT_FALSE(dir.Exists("late.rtf"));
+
+  // Clustered letters and an attached argument.
+  r = RunIn(dir, {"-Wo", "cluster.rtf", "doc.tex"});
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(dir.Exists("cluster.rtf"));
+  r = RunIn(dir, {"-oattached.rtf", "--", "doc.tex"});
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(dir.Exists("attached.rtf"));
+}
+
+TEST(Driver, ExitStatusesOfTheInformationalOptions) {
+  TempDir dir;
+  dir.Write("doc.tex", kDoc);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"-v"}, 0, "lorvane: "},
+      {{"-V", "doc.tex"}, 0, "RTFPATH = '"},
+      {{"-h", "doc.tex"}, 1, "\t -Z#           : add # of '}'s at end of rtf file (# is 0-9)\n\n"},
+      {{"-x", "doc.tex"}, 1, "invalid option -- 'x'"},
+      {{"-o"}, 1, "option requires an argument -- 'o'"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = RunIn(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_NE(r.messages.find(c.message), std::string::npos) << c.args[0] << "\n" << r.messages;
+  }
+  EXPECT_FALSE(dir.Exists("doc.rtf"));  // none of them converted
+}
+
+TEST(Driver, DigitOptionsAreChecked) {
+  TempDir dir;
+  dir.Write("doc.tex", kDoc);
+  struct Case {
+    const char* arg;
+    const char* message;
+  } bad[] = {{"-d7", "debug level must be 0--6"},
+             {"-dx", "debug level must be 0--6"},
+             {"-Z-", "Added number of braces must be 0--9"}};
+  for (const Case& c : bad) {
+    RunResult r = RunIn(dir, {c.arg, "doc.tex"});
+    EXPECT_EQ(r.status, 1) << c.arg;
+    EXPECT_NE(r.messages.find("Usage:"), std::string::npos) << c.arg;
+    EXPECT_NE(r.messages.find(c.message), std::string::npos) << c.arg;
+  }
+  // Only the first character counts: -d12 is level 1, so no traces.
+  RunResult r = RunIn(dir, {"-d12", "doc.tex"});
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(r.messages.find("rec="), std::string::npos);
+}
+
+TEST(Driver, SafetyBracesFollowTheClosingBrace) {
+  RunResult r = ConvertTex(kDoc, {"-Z3"});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  ASSERT_GE(r.rtf.size(), 5u);
+  EXPECT_EQ(r.rtf.substr(r.rtf.size() - 5), "}\n}}}");
+}
+
+TEST(Driver, WrongExtensionIsFatal) {
+  TempDir dir;
+  dir.Write("doc.txt", kDoc);
+  RunResult r = RunIn(dir, {"doc.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.messages.find("latex files must end with .tex"), std::string::npos);
+  EXPECT_FALSE(dir.Exists("doc.rtf"));
+}
+
+TEST(Driver, MissingInputCreatesNoOutput) {
+  TempDir dir;
+  RunResult r = RunIn(dir, {"nothere"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.messages.find("Cannot open <nothere.tex>"), std::string::npos);
+  EXPECT_FALSE(dir.Exists("nothere.rtf"));
+}
+
+TEST(Driver, FatalErrorInTheBodyLeavesAClosedDocument) {
+  // An unmatched closing brace empties the level stack.
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\begin{document}\nSome text }} more\n\\end{document}\n",
+      {"-Z2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.messages.find("Nesting problem"), std::string::npos) << r.messages;
+  ASSERT_TRUE(r.rtf_exists);
+  EXPECT_NE(r.rtf.find("Some text"), std::string::npos);
+  EXPECT_EQ(r.rtf.substr(r.rtf.size() - 4), "}\n}}");
+}
+
+TEST(Driver, WarningsGoIntoTheRtfWithW) {
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\begin{document}\nx \\foo y\n\\end{document}\n", {"-W"});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("{\\plain\\cf2 [lorvane:Command \\\\foo not found - ignored]}"),
+            std::string::npos)
+      << r.rtf;
+  EXPECT_NE(r.messages.find("Warning line=3 Command \\foo not found - ignored"), std::string::npos)
+      << r.messages;
+}
+
+// The programs themselves: statuses, names and the field separator that
+// each was built with.
+int RunProgram(const std::string& exe, const std::string& args, const TempDir& dir) {
+  std::string command = "cd '" + dir.path() + "' && '" + exe + "' " + args + " >out.txt 2>err.txt";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Programs, BothExecutablesConvertAndReport) {
+  TempDir dir;
+  dir.Write("doc.tex", kDoc);
+  for (const char* exe : {LORVANE_EXE_COMMA, LORVANE_EXE_SEMICOLON}) {
+    EXPECT_EQ(RunProgram(exe, "-v", dir), 0) << exe;
+    EXPECT_EQ(RunProgram(exe, "-h", dir), 1) << exe;
+    EXPECT_EQ(RunProgram(exe, "doc.txt", dir), 1) << exe;
+    EXPECT_NE(dir.Read("err.txt").find("latex files must end with .tex"), std::string::npos);
+    EXPECT_EQ(RunProgram(exe, "doc", dir), 0) << exe;
+    EXPECT_TRUE(BracesBalanced(dir.Read("doc.rtf"))) << exe;
+  }
+}
+
+TEST(Programs, NoInputWritesAnEmptyDocumentToStandardOutput) {
+  TempDir dir;
+  EXPECT_EQ(RunProgram(LORVANE_EXE_COMMA, "", dir), 0);
+  std::string out = dir.Read("out.txt");
+  EXPECT_EQ(out.rfind("{\\rtf1", 0), 0u) << out;
+  EXPECT_TRUE(BracesBalanced(out)) << out;
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+// The RTF output door and the string helpers.
+#include <gtest/gtest.h>
+
+#include "driver.h"
+#include "harness.h"
+#include "util.h"
+
+namespace {
+
+class Output : public ModuleTest {};
+
+TEST_F(Output, PutRtfCharEscapes) {
+  for (char c : std::string("a\\{}\n\xe9")) putRtfChar(c);
+  EXPECT_EQ(this->ModuleTest::Output(), "a\\\\\\{\\}\n\\par \xe9");
+}
+
+TEST_F(Output, LongFormattedTextIsWrittenWhole) {
+  std::string text(5000, 'x');
+  fprintRTF("%s", text.c_str());
+  EXPECT_EQ(this->ModuleTest::Output(), text);
+}
+
+TEST_F(Output, CaptureNests) {
+  fprintRTF("a");
+  PushOutputCapture();
+  fprintRTF("b");
+  PushOutputCapture();
+  fprintRTF("c");
+  EXPECT_EQ(PopOutputCapture(), "c");
+  EXPECT_EQ(PopOutputCapture(), "b");
+  EXPECT_EQ(this->ModuleTest::Output(), "a");
+}
+
+TEST_F(Output, DiagnosticsPrefixes) {
+  diagnostics(1, "careful %d", 7);
+  EXPECT_EQ(Messages(), "\nWarning line=1 careful 7");
+  diagnostics(2, "hidden");  // above the default level
+  EXPECT_EQ(Messages(), "\nWarning line=1 careful 7");
+  g_verbosity_level = 2;
+  diagnostics(2, "trace");
+  EXPECT_NE(Messages().find("rec="), std::string::npos);
+}
+
+TEST_F(Output, FatalClosesAndThrows) {
+  EXPECT_THROW(diagnostics(0, "broken %s", "here"), FatalError);
+  EXPECT_NE(Messages().find("\nError! line=1 broken here\n"), std::string::npos);
+  EXPECT_NE(this->ModuleTest::Output().find("}\n"), std::string::npos);
+}
+
+TEST(StringHelpers, BookmarkNames) {
+  EXPECT_EQ(strdup_noblanks("  \n a b\nc "), "abc");
+  EXPECT_EQ(strdup_nobadchars(" sec:one-two \xe9"), "sec_one_two_");
+  EXPECT_EQ(strdup_together("ab", "cd"), "abcd");
+}
+
+TEST(StringHelpers, ExtractLabelTag) {
+  ResetAll();
+  EXPECT_EQ(ExtractLabelTag("\\section{Intro\\label{s:in}}").value_or("none"), "s_in");
+  EXPECT_EQ(ExtractLabelTag("\\section{x} \\label lab").value_or("none"), "l");
+  EXPECT_FALSE(ExtractLabelTag("\\section{x}").has_value());
+  ResetAll();
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The source stack and the character reader.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "parser.h"
+#include "util.h"
+
+namespace {
+
+class Reader : public ModuleTest {
+ protected:
+  std::string ReadAll() {
+    std::string text;
+    for (char c; (c = getTexChar()) != '\0';) text += c;
+    return text;
+  }
+};
+
+TEST_F(Reader, LineEndsAreNormalisedInFiles) {
+  TempDir dir;
+  const char* variants[] = {"a\r\nb\r\nc", "a\nb\nc", "a\rb\rc"};
+  for (const char* text : variants) {
+    dir.Write("f.tex", text);
+    ASSERT_TRUE(PushSource(dir.File("f.tex")));
+    EXPECT_EQ(ReadAll(), "a\nb\nc");
+    EXPECT_EQ(CurrentLineNumber(), 3);
+    PopSource();
+  }
+}
+
+TEST_F(Reader, TabsBecomeBlanksOnlyInFiles) {
+  TempDir dir;
+  dir.Write("f.tex", "a\tb");
+  PushSource(dir.File("f.tex"));
+  EXPECT_EQ(ReadAll(), "a b");
+  PopSource();
+  PushString("a\tb");
+  EXPECT_EQ(ReadAll(), "a\tb");
+  PopSource();
+}
+
+TEST_F(Reader, CommentsDisappearWithTheirLineEnd) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"abc% note\ndef", "abcdef"},
+      {"a%1\n%2\nb", "ab"},
+      {"50\\% off", "50\\% off"},
+      {"x\\\\% gone\ny", "x\\\\y"},
+      {"last% no line feed", "last"},
+  };
+  for (const Case& c : cases) {
+    PushString(c.in);
+    EXPECT_EQ(ReadAll(), c.out) << c.in;
+    PopSource();
+  }
+  // The comment's line end still counts as a line.
+  PushString("a% c\nb\n");
+  int before = CurrentLineNumber();
+  ReadAll();
+  EXPECT_EQ(CurrentLineNumber(), before + 2);
+  PopSource();
+}
+
+TEST_F(Reader, IncludedFileContinuesIntoItsParent) {
+  TempDir dir;
+  dir.Write("main.tex", "AB");
+  dir.Write("inc.tex", "xy");
+  PushSource(dir.File("main.tex"));
+  EXPECT_EQ(getTexChar(), 'A');
+  PushSource(dir.File("inc.tex"));
+  EXPECT_EQ(ReadAll(), "xyB");  // no 0 between the two files
+  EXPECT_EQ(getTexChar(), '\0');
+  EXPECT_EQ(getTexChar(), '\0');
+  EXPECT_EQ(SourceDepth(), 1);
+  PopSource();
+}
+
+TEST_F(Reader, StackLimitAndMissingFiles) {
+  EXPECT_EQ(PushSource("/nonexistent/x.tex"), 0);
+  EXPECT_NE(Messages().find("Cannot open </nonexistent/x.tex>"), std::string::npos);
+  EXPECT_EQ(SourceDepth(), 0);
+  for (int i = 0; i < 40; ++i) PushString("s");
+  EXPECT_THROW(PushString("one too many"), FatalError);
+  EXPECT_NE(Messages().find("To many BeginSource() calls"), std::string::npos);
+}
+
+TEST_F(Reader, PoppingAnEmptyStackIsFatal) {
+  EXPECT_THROW(PopSource(), FatalError);
+  EXPECT_NE(Messages().find("EndSource() calls exceed BeginSource() calls"), std::string::npos);
+}
+
+TEST_F(Reader, SameCharAndPushBack) {
+  PushString("---x");
+  EXPECT_EQ(getTexChar(), '-');
+  EXPECT_EQ(getSameChar('-'), 2);
+  EXPECT_EQ(getTexChar(), 'x');
+  PopSource();
+
+  PushString("ab");
+  EXPECT_EQ(getSameChar('-'), 0);
+  getTexChar();
+  getTexChar();
+  ungetTexChar('Q');  // what is pushed back need not be what was read
+  ungetTexChar('P');
+  EXPECT_EQ(ReadAll(), "PQ");
+  PopSource();
+}
+
+TEST_F(Reader, SavedPositionOnAString) {
+  PushString("0123456789");
+  getTexChar();
+  getTexChar();
+  getTexChar();
+  SaveFilePosition();  // before '3'
+  for (int i = 0; i < 5; ++i) getTexChar();
+  RestoreFilePosition(-1);
+  EXPECT_EQ(getTexChar(), '2');
+  PopSource();
+}
+
+TEST_F(Reader, SavedPositionOnAFileDiscardsPushBack) {
+  TempDir dir;
+  dir.Write("f.tex", "abcdef");
+  PushSource(dir.File("f.tex"));
+  getTexChar();
+  SaveFilePosition();
+  getTexChar();
+  getTexChar();
+  ungetTexChar('Z');
+  RestoreFilePosition(1);
+  EXPECT_EQ(ReadAll(), "cdef");
+  PopSource();
+}
+
+TEST_F(Reader, ScanAheadDoesNotCountLines) {
+  PushString("a\nb\n");
+  int start = CurrentLineNumber();
+  SetScanAhead(1);
+  EXPECT_EQ(getTexChar(), 'a');
+  char lf = getTexChar();
+  EXPECT_EQ(lf, '\n');
+  ungetTexChar(lf);
+  EXPECT_EQ(CurrentLineNumber(), start);
+  SetScanAhead(0);
+  getTexChar();
+  EXPECT_EQ(CurrentLineNumber(), start + 1);
+  ungetTexChar('\n');
+  EXPECT_EQ(CurrentLineNumber(), start);
+  PopSource();
+}
+
+TEST_F(Reader, BlankSkippers) {
+  PushString("  \n  x  y\n");
+  EXPECT_EQ(getNonBlank(), 'x');
+  skipSpaces();
+  EXPECT_EQ(getTexChar(), 'y');
+  EXPECT_EQ(getNonSpace(), '\n');
+  EXPECT_EQ(StillSource(), 0);
+  PopSource();
+}
+
+TEST_F(Reader, NulBytesInAFileDoNotEndIt) {
+  TempDir dir;
+  dir.Write("f.tex", std::string("a\0b", 3));
+  PushSource(dir.File("f.tex"));
+  EXPECT_EQ(ReadAll(), "ab");
+  PopSource();
+}
+
+}  // namespace
