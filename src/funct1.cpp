@@ -7,6 +7,8 @@
 
 
 // Stand-in: replaced by the real module.
+char alignment = 'j';
+std::string roman_item(int) { return std::string(); }
 
 void CmdStartParagraph(int) { fprintRTF("\\pard\\plain "); }
 void CmdEndParagraph(int) {

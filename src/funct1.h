@@ -1,6 +1,10 @@
 // Body commands: paragraphs and spacing, sectioning and floats, lists,
 // verbatim and boxes, and the remaining body commands.
 #pragma once
+#include <string>
+
+// Paragraph state that other body modules read and change.
+extern char alignment;           // letter after "\q" at each paragraph start: j, c, l or r
 
 // paragraphs, alignment and spacing
 void CmdStartParagraph(int code);
@@ -38,6 +42,8 @@ void CmdBox(int code);
 void CmdToday(int code);
 void CmdLdots(int code);
 void CmdIgnore(int code);
+// Lower-case roman form of `n` (only x, v and i; 0 gives "").
+std::string roman_item(int n);
 
 // other body commands
 void TranslateGerman();

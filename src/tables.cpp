@@ -5,6 +5,8 @@
 int tabcounter = 0;
 int actCol = 0;
 bool tabbing_on = false;
+int colCount = 0;
+long pos_begin_kill = 0;
 
 
 char ColumnAlignment(int) { return 'l'; }
