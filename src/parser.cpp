@@ -15,6 +15,12 @@ namespace {
 
 constexpr int kMaxSources = 40;
 
+// How far the look-ahead readers go before giving up. Figures, tables and
+// verbatim blocks of real documents run far past a few kilobytes, so the
+// limits only stop a runaway, never an ordinary document.
+constexpr size_t kDelimitedLimit = size_t{1} << 24;
+constexpr size_t kTexUntilLimit = size_t{1} << 24;
+
 // A source is held in memory whether it came from a file or a string: the
 // position is an index, a push-back steps it back and stores the character,
 // and a seek just sets it.
@@ -273,7 +279,7 @@ std::string getDelimitedText(char left, char right, bool raw) {
   std::string result;
   int depth = 1;
   char previous = ' ';
-  for (int count = 0; count < 4999; ++count) {
+  for (size_t count = 0; count < kDelimitedLimit; ++count) {
     char c = raw ? getRawTexChar() : getTexChar();
     if (c == '\0') {
       // The end of the source cannot close the group: stop at once rather
@@ -364,7 +370,7 @@ std::string getTexUntil(const std::string& target, bool raw) {
     } else {
       buffer += c;
     }
-    if (!found && buffer.size() >= 4095)
+    if (!found && buffer.size() >= kTexUntilLimit)
       diagnostics(0, "Could not find <%s> in 4096 characters", target.c_str());
   }
   if (found && !target.empty()) {

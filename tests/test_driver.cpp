@@ -176,3 +176,20 @@ TEST(Programs, NoInputWritesAnEmptyDocumentToStandardOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Driver, LongPreambleAndLongArgumentsConvert) {
+  // Look-ahead limits must not stop ordinary documents.
+  std::string preamble;
+  while (preamble.size() < 20000) preamble += "preamble text line\n";
+  std::string words;
+  while (words.size() < 20000) words += "bold words ";
+  RunResult r = ConvertTex("\\documentclass{article}\n" + preamble + "\\begin{document}\n{" +
+                           words + "}\nEND\n\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages.substr(0, 500);
+  EXPECT_NE(r.rtf.find("END"), std::string::npos);
+  EXPECT_EQ(r.rtf.find("preamble text"), std::string::npos);
+}
+
+}  // namespace
