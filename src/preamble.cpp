@@ -7,6 +7,7 @@
 
 
 // Stand-in: replaced by the real module.
+int g_document_type = 1;
 
 void CmdDocumentStyle(int) {}
 void CmdUsepackage(int) {}

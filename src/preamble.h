@@ -2,6 +2,9 @@
 #pragma once
 #include <string>
 
+// Document class: 1 article (start value), 2 report, 3 book, 4 slides, 5 letter.
+extern int g_document_type;
+
 void CmdDocumentStyle(int code);
 void CmdUsepackage(int code);
 void CmdPreambleBeginEnd(int code);
