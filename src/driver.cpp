@@ -61,6 +61,8 @@ namespace {
 
 constexpr const char* kVersion = LORVANE_VERSION;
 
+// The document's own stream; fRtf points elsewhere while the preamble runs.
+FILE* g_rtf_stream = stdout;
 // Distinguishes "the stream was never opened" from a closed one.
 bool g_rtf_open = true;
 
@@ -102,6 +104,7 @@ void OpenRtfFile(const std::string& name, FILE*& stream) {
     diagnostics(0, "Error opening RTF file %s\n", name.c_str());
   }
   stream = f;
+  g_rtf_stream = f;
 }
 
 // The extension starts at the last '.' after the last directory separator.
@@ -144,12 +147,7 @@ void ConvertLatexPreamble() {
   FILE* saved = fRtf;
   fRtf = stderr;
   std::string text = getTexUntil("\\begin{document}", false);
-  try {
-    ConvertString(text);
-  } catch (...) {
-    fRtf = saved;
-    throw;
-  }
+  ConvertString(text);
   fRtf = saved;
 }
 
@@ -157,6 +155,8 @@ void ConvertWholeDocument() {
   PushEnvironment(PREAMBLE);
   SetTexMode(MODE_VERTICAL);
   ConvertLatexPreamble();
+  // Groups written to standard error by the preamble are not the document's.
+  ResetRtfGroupDepth();
   WriteRtfHeader();
   g_processing_preamble = 0;
 
@@ -328,9 +328,19 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 void CloseRtf() {
-  if (!g_rtf_open || !fRtf) return;
+  if (!g_rtf_open || !g_rtf_stream) return;
+  fRtf = g_rtf_stream;  // a fatal error in the preamble finds fRtf elsewhere
+  // Stopped before the header: still leave an (empty) RTF document.
+  if (g_processing_preamble) {
+    ResetRtfGroupDepth();
+    fprintRTF("{\\rtf1\\ansi\n");
+  }
   CmdEndParagraph(0);
-  std::string closing = "}\n";
+  // Groups left open by a fatal error or an unclosed group in the source are
+  // closed, so the document stays readable.
+  std::string closing;
+  for (int depth = RtfGroupDepth(); depth > 1; --depth) closing += '}';
+  closing += "}\n";
   closing.append(static_cast<size_t>(g_safety_braces), '}');
   WriteRtfRaw(closing.data(), closing.size());
   if (fRtf != stdout && fRtf != stderr) {
@@ -370,6 +380,7 @@ void ResetAll() {
   GermanMode = 0;
   FrenchMode = 0;
   g_rtf_open = true;
+  g_rtf_stream = stdout;
 
   ResetUtil();
   ResetParser();

@@ -34,6 +34,8 @@ std::string FormatV(const char* format, va_list args) {
   return big;
 }
 
+int g_group_depth = 0;
+
 void WriteTracked(const char* text, size_t length) {
   size_t start = 0;
   for (size_t i = 0; i < length; ++i) {
@@ -46,10 +48,13 @@ void WriteTracked(const char* text, size_t length) {
       continue;
     }
     WriteRtfRaw(text + i, 1);
-    if (c == '{')
+    if (c == '{') {
+      ++g_group_depth;
       PushFontSettings();
-    else if (c == '}')
+    } else if (c == '}') {
+      --g_group_depth;
       PopFontSettings();
+    }
     else
       MonitorFontChanges(text + i);
   }
@@ -130,7 +135,7 @@ void diagnostics(int level, const char* format, ...) {
     case 0:
       fprintf(err, "\nError! line=%d ", CurrentLineNumber());
       // A fatal error met while closing must not close again.
-      if (fRtf && !g_closing) {
+      if (!g_closing) {
         g_closing = true;
         try {
           CloseRtf();
@@ -202,8 +207,12 @@ std::optional<std::string> ExtractLabelTag(const std::string& text) {
   return tag;
 }
 
+int RtfGroupDepth() { return g_group_depth; }
+void ResetRtfGroupDepth() { g_group_depth = 0; }
+
 void ResetUtil() {
   fRtf = stdout;
+  g_group_depth = 0;
   g_captures.clear();
   g_closing = false;
 }

@@ -29,7 +29,13 @@ void writeRTF(const std::string& text);
 void putRtfChar(char c);
 
 // Writes bytes to fRtf (or the innermost capture) with no tracking at all.
+// Text captured earlier was tracked when it was written, so it goes back out
+// through this door.
 void WriteRtfRaw(const char* text, size_t length);
+
+// RTF groups opened and not yet closed through fprintRTF/writeRTF.
+int RtfGroupDepth();
+void ResetRtfGroupDepth();
 
 // Output capture: while active, everything written to the RTF goes into a
 // buffer instead of fRtf. Captures nest; Pop returns what was captured.

@@ -193,3 +193,33 @@ TEST(Driver, LongPreambleAndLongArgumentsConvert) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Driver, FatalErrorsLeaveBalancedDocuments) {
+  struct Case {
+    const char* name;
+    const char* tex;
+  } cases[] = {
+      {"inside nested groups",
+       "\\documentclass{article}\n\\begin{document}\n{\\em {deep \\begin{unterminated\n"},
+      {"in the preamble",
+       "\\documentclass{article}\n\\begin{oops\n\\begin{document}\nx\n\\end{document}\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertTex(c.tex);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_NE(r.messages.find("Error! line="), std::string::npos) << c.name;
+    ASSERT_TRUE(r.rtf_exists) << c.name;
+    EXPECT_EQ(r.rtf.rfind("{\\rtf1", 0), 0u) << c.name << "\n" << r.rtf;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << c.name << "\n" << r.rtf;
+  }
+}
+
+TEST(Driver, UnclosedGroupInTheSourceIsClosedAtTheEnd) {
+  RunResult r = ConvertTex("\\documentclass{article}\n\\begin{document}\n{\\em open {group\n");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+}  // namespace
