@@ -20,7 +20,7 @@ std::vector<std::string> g_captures;
 
 // Formats into `buffer`, growing it when the text is long: a long formatted
 // text is written whole rather than cut.
-std::string FormatV(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string FormatV(const char* format, va_list args) {
   char small[1024];
   va_list copy;
   va_copy(copy, args);

@@ -1,0 +1,31 @@
+// libFuzzer entry: any bytes as a LaTeX document must convert or fail with a
+// fatal error, never crash or hang.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "driver.h"
+#include "util.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::string dir = [] {
+    char pattern[] = "/tmp/lorvane-fuzz-XXXXXX";
+    return std::string(mkdtemp(pattern));
+  }();
+  static FILE* sink = fopen("/dev/null", "w");
+  std::string input = dir + "/doc.tex";
+  FILE* f = fopen(input.c_str(), "wb");
+  if (!f) return 0;
+  fwrite(data, 1, size, f);
+  fclose(f);
+  std::string output = dir + "/doc.rtf";
+  std::string aux = dir + "/none.aux";
+  std::string bbl = dir + "/none.bbl";
+  const char* args[] = {"lorvane", "-o", output.c_str(), "-a", aux.c_str(),
+                        "-b", bbl.c_str(), input.c_str(), nullptr};
+  SetMessageStream(sink);
+  RunLorvane(8, const_cast<char**>(args));
+  return 0;
+}
