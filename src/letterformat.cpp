@@ -1,12 +1,78 @@
 #include "letterformat.h"
 
+#include <optional>
+#include <string>
 
-// Stand-in: replaced by the real module.
+#include "cfg.h"
+#include "commands.h"
+#include "convert.h"
+#include "funct1.h"
+#include "parser.h"
+#include "util.h"
 
-void CmdLetter(int) {}
-void CmdOpening(int) {}
-void CmdClosing(int) {}
-void CmdAddress(int) {}
-void CmdSignature(int) {}
-void CmdPs(int) {}
-void ResetLetterformat() {}
+namespace {
+
+// Unconverted LaTeX texts; they carry over from one letter to the next.
+std::optional<std::string> g_letterToAddress;
+std::optional<std::string> g_letterReturnAddress;
+std::optional<std::string> g_letterSignature;
+
+// Ends the current paragraph and starts one aligned by `letter`.
+void NewAlignedParagraph(char letter) {
+  alignment = letter;
+  fprintRTF("\n\\par\\pard\\q%c ", alignment);
+}
+
+void ConvertStored(const std::optional<std::string>& text) {
+  if (text) ConvertString(*text);
+}
+
+}  // namespace
+
+void CmdLetter(int code) {
+  if (code & ON) {
+    PushEnvironment(code & ~ON);
+    g_letterToAddress = getBraceParam();
+  } else {
+    PopEnvironment();
+  }
+}
+
+void CmdAddress(int) { g_letterReturnAddress = getBraceParam(); }
+
+void CmdSignature(int) { g_letterSignature = getBraceParam(); }
+
+void CmdOpening(int) {
+  const char previous = alignment;
+  NewAlignedParagraph('r');
+  ConvertStored(g_letterReturnAddress);
+  fprintRTF("\\par\\chdate ");
+  NewAlignedParagraph('l');
+  ConvertStored(g_letterToAddress);
+  ConvertString(getBraceParam());
+  NewAlignedParagraph(previous);
+}
+
+void CmdClosing(int) {
+  const char previous = alignment;
+  NewAlignedParagraph('r');
+  ConvertString(getBraceParam());
+  // Room for the handwritten signature.
+  fprintRTF("\n\\par\\par\\par ");
+  ConvertStored(g_letterSignature);
+  NewAlignedParagraph(previous);
+}
+
+void CmdPs(int code) {
+  std::string text = getBraceParam();
+  // The language file's word brings its own spacing or punctuation.
+  if (code == 2) ConvertBabelName("CCNAME");
+  if (code == 3) ConvertBabelName("ENCLNAME");
+  ConvertString(text);
+}
+
+void ResetLetterformat() {
+  g_letterToAddress.reset();
+  g_letterReturnAddress.reset();
+  g_letterSignature.reset();
+}
