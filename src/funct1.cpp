@@ -20,7 +20,6 @@
 char alignment = 'j';
 std::string roman_item(int) { return std::string(); }
 
-char alignment = 'j';
 
 void CmdStartParagraph(int) { fprintRTF("\\pard\\plain "); }
 void CmdEndParagraph(int) {
@@ -198,7 +197,4 @@ void CmdIgnoreEnviron(int code) {
 }
 // ---- end of other body commands ----
 
-void ResetFunct1() {
-  alignment = 'j';
-  ResetOtherBodyCommands();
-}
+void ResetFunct1() { ResetOtherBodyCommands(); }

@@ -7,11 +7,6 @@
 extern char alignment;           // letter after "\q" at each paragraph start: j, c, l or r
 
 // paragraphs, alignment and spacing
-
-// The alignment letter written after "\q" at each paragraph start: 'j', 'c',
-// 'l' or 'r'. Letters, captions and tables set it and put it back.
-extern char alignment;
-
 void CmdStartParagraph(int code);
 void CmdEndParagraph(int code);
 void CmdIndent(int code);

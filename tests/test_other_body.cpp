@@ -1,0 +1,206 @@
+// German-mode shortcuts, \link, PICT pictures, \verbositylevel and the
+// environments whose contents are dropped.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "convert.h"
+#include "driver.h"
+#include "funct1.h"
+#include "harness.h"
+#include "parser.h"
+#include "util.h"
+
+namespace {
+
+class OtherBody : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    PushEnvironment(DOCUMENT);
+    // Start the paragraph now, so the output holds only the command's text.
+    SetTexMode(MODE_HORIZONTAL);
+    Output();
+  }
+};
+
+TEST_F(OtherBody, GermanShortcutsWriteTheirCharacters) {
+  struct Case {
+    const char* after_quote;
+    const char* rtf;
+  } cases[] = {
+      {"a", "\\'e4"}, {"o", "\\'f6"}, {"u", "\\'fc"},         {"s", "\\'df"},
+      {"A", "\\'c4"}, {"O", "\\'d6"}, {"U", "\\'dc"},         {"`", "{\\'84}"},
+      {"'", "\\ldblquote "},          {"x", "x"},             {"\"", ""},
+      {"-", ""},      {"<", ""},      {">", ""},              {"|", ""},
+  };
+  GermanMode = 1;
+  for (const Case& c : cases) {
+    ConvertString(std::string("\"") + c.after_quote);
+    EXPECT_EQ(Output(), c.rtf) << "after the quote: " << c.after_quote;
+  }
+}
+
+TEST_F(OtherBody, GermanShortcutLeavesACommandOrGroupToTheLoop) {
+  GermanMode = 1;
+  ConvertString("\"\\%x\"{y}");
+  EXPECT_EQ(Output(), "%x{y}");
+  // A quote at the very end of the text writes nothing at all.
+  ConvertString("z\"");
+  EXPECT_EQ(Output(), "z");
+}
+
+TEST_F(OtherBody, QuoteIsPlainOutsideGermanMode) {
+  ConvertString("\"a");
+  EXPECT_EQ(Output(), "\"a");
+}
+
+TEST_F(OtherBody, GermanCommandsWriteQuotationMarks) {
+  PushEnvironment(GERMAN_MODE);
+  struct Case {
+    const char* tex;
+    const char* rtf;
+  } cases[] = {
+      {"\\ck", "ck"},
+      {"\\glqq Wort", "{\\'84}Wort"},
+      {"\\glq", ","},
+      {"\\grq", "\\lquote "},
+      {"\\grqq{}", "\\ldblquote {}"},
+  };
+  for (const Case& c : cases) {
+    ConvertString(c.tex);
+    EXPECT_EQ(Output(), c.rtf) << c.tex;
+  }
+  GermanPrint(9);
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(OtherBody, GermanCommandStartsTheParagraph) {
+  SetTexMode(MODE_VERTICAL);
+  PushEnvironment(GERMAN_MODE);
+  ConvertString("\\glqq");
+  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+  EXPECT_TRUE(Output().find("{\\'84}") != std::string::npos);
+}
+
+TEST_F(OtherBody, LinkWritesOnlyItsText) {
+  PushEnvironment(HYPERLATEX);
+  ConvertString("\\link{the manual}{man.html} and \\xlink{more}[opt]{x.html}.");
+  EXPECT_EQ(Output(), "{the manual} and {more}.") << Messages() << CurrentEnvironmentCount();
+}
+
+TEST_F(OtherBody, VerbosityLevelTakesTheLeadingNumber) {
+  struct Case {
+    const char* arg;
+    int level;
+  } cases[] = {{"{3}", 3}, {"{12pt}", 12}, {"{none}", 0}, {"{-1}", -1}, {"{99999999999}", INT32_MAX}};
+  for (const Case& c : cases) {
+    PushString(c.arg);
+    CmdVerbosityLevel(0);
+    PopSource();
+    EXPECT_EQ(g_verbosity_level, c.level) << c.arg;
+  }
+}
+
+TEST_F(OtherBody, VerbosityLevelShowsDeeperTraces) {
+  PushEnvironment(PREAMBLE);
+  diagnostics(3, "hidden trace");
+  ConvertString("\\verbositylevel{3}");
+  diagnostics(3, "shown trace");
+  std::string messages = Messages();
+  EXPECT_EQ(messages.find("hidden trace"), std::string::npos);
+  EXPECT_NE(messages.find("shown trace"), std::string::npos);
+}
+
+TEST_F(OtherBody, DroppedEnvironmentsWriteOnlyTheirGroup) {
+  struct Case {
+    const char* tex;
+    const char* rtf;
+  } cases[] = {
+      {"\\begin{rawhtml}<b>x</b>\\end{rawhtml}after", "{}after"},
+      {"\\begin{rawhtml}<td width=50%>x</td>\\end{rawhtml}after", "{}after"},
+      {"\\begin{htmlonly}\\section{x}\\end{htmlonly}after", "{}after"},
+      {"\\begin{picture}(10,10)\\put(0,0){x}\\end{picture}after", "{}after"},
+      {"\\begin{theindex}abc\\end{theindex}", "{abc}"},
+  };
+  for (const Case& c : cases) {
+    ConvertString(c.tex);
+    EXPECT_EQ(Output(), c.rtf) << c.tex;
+  }
+}
+
+TEST_F(OtherBody, IgnoreEnvironThreeDropsUpToTheMinipageEnd) {
+  PushString("a\\par b\\end{minipage}rest");
+  CmdIgnoreEnviron(3 | ON);
+  EXPECT_EQ(getTexUntil("rest", true), "\\end{minipage}");
+  PopSource();
+}
+
+// A PICT file: 512 bytes of header, the picture size, the frame, then data.
+std::string PictFile(int top, int left, int bottom, int right, size_t data_bytes) {
+  std::string file(512, 'H');
+  file += "\x01\x02";
+  for (int v : {top, left, bottom, right}) {
+    file += static_cast<char>((v >> 8) & 0xff);
+    file += static_cast<char>(v & 0xff);
+  }
+  for (size_t i = 0; i < data_bytes; ++i) file += static_cast<char>((i * 37 + 5) & 0xff);
+  return file;
+}
+
+// The expected embedding of `file`: every byte from 512 on, 127 to a line.
+std::string Embedded(const std::string& file, int width, int height) {
+  std::string rtf = "\n{\\pict\\macpict\\picw" + std::to_string(width) + "\\pich" +
+                    std::to_string(height) + "\n";
+  char hex[3];
+  for (size_t i = 512; i < file.size(); ++i) {
+    snprintf(hex, sizeof hex, "%.2x", static_cast<unsigned char>(file[i]));
+    rtf += hex;
+    if ((i - 512 + 1) % 127 == 0) rtf += '\n';
+  }
+  return rtf + "}\n";
+}
+
+TEST_F(OtherBody, PictPictureIsEmbeddedAsHex) {
+  struct Case {
+    int top, left, bottom, right;
+    size_t data_bytes;
+    int width, height;
+  } cases[] = {
+      {0, 0, 100, 200, 300, 200, 100},
+      {10, -50, 110, 150, 0, 200, 100},    // signed frame
+      {0, 0, 0x7fff, 1, 244, 1, 0x7fff},   // the data fills exactly two lines
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    std::string file = PictFile(c.top, c.left, c.bottom, c.right, c.data_bytes);
+    dir.Write("fig.pict", file);
+    ConvertString("\\includegraphics[width=5cm]{" + dir.File("fig.pict") + "}");
+    EXPECT_EQ(Output(), Embedded(file, c.width, c.height)) << c.top << " " << c.left;
+  }
+  EXPECT_NE(Messages().find("processing picture " + dir.File("fig.pict") + "\n"),
+            std::string::npos);
+}
+
+TEST_F(OtherBody, UnreadablePictureWritesOnlyTheMessage) {
+  TempDir dir;
+  dir.Write("short.PICT", PictFile(0, 0, 100, 200, 0).substr(0, 520));
+  const std::string names[] = {dir.File("short.PICT"), dir.File("missing.pict")};
+  for (const std::string& name : names) {
+    ConvertString("\\includegraphics*[a][b]{" + name + "}");
+    EXPECT_EQ(Output(), "") << name;
+    EXPECT_NE(Messages().find("processing picture " + name), std::string::npos);
+  }
+}
+
+TEST_F(OtherBody, OtherPictureFormatsAreDroppedSilently) {
+  TempDir dir;
+  dir.Write("fig.eps", PictFile(0, 0, 100, 200, 10));
+  ConvertString("\\includegraphics{" + dir.File("fig.eps") + "}x");
+  EXPECT_EQ(Output(), "x");
+  EXPECT_EQ(Messages(), "");
+}
+
+}  // namespace
