@@ -88,7 +88,7 @@ TEST_F(OtherBody, GermanCommandStartsTheParagraph) {
 TEST_F(OtherBody, LinkWritesOnlyItsText) {
   PushEnvironment(HYPERLATEX);
   ConvertString("\\link{the manual}{man.html} and \\xlink{more}[opt]{x.html}.");
-  EXPECT_EQ(Output(), "{the manual} and {more}.") << Messages() << CurrentEnvironmentCount();
+  EXPECT_EQ(Output(), "{the manual} and {more}.");
 }
 
 TEST_F(OtherBody, VerbosityLevelTakesTheLeadingNumber) {
