@@ -48,7 +48,7 @@ int g_processing_arrays = 0;
 int g_processing_eqnarray = 0;
 int g_show_equation_number = 0;
 int g_suppress_equation_number = 0;
-int g_equation_column = 0;
+int g_equation_column = 1;
 int g_processing_tabular = 0;
 int g_processing_figure = 0;
 int g_processing_table = 0;
@@ -330,6 +330,7 @@ int Run(int argc, char** argv) {
 void CloseRtf() {
   if (!g_rtf_open || !g_rtf_stream) return;
   fRtf = g_rtf_stream;  // a fatal error in the preamble finds fRtf elsewhere
+  FlushTabbingLine();   // a tabbing line still held back
   // Stopped before the header: still leave an (empty) RTF document.
   if (g_processing_preamble) {
     ResetRtfGroupDepth();
@@ -371,7 +372,7 @@ void ResetAll() {
   g_processing_eqnarray = 0;
   g_show_equation_number = 0;
   g_suppress_equation_number = 0;
-  g_equation_column = 0;
+  g_equation_column = 1;
   g_processing_tabular = 0;
   g_processing_figure = 0;
   g_processing_table = 0;

@@ -1,27 +1,290 @@
 #include "equation.h"
 
+#include <optional>
+
+#include "commands.h"
 #include "convert.h"
+#include "counters.h"
+#include "driver.h"
+#include "fieldsep.h"
+#include "fonts.h"
+#include "funct1.h"
+#include "lengths.h"
+#include "parser.h"
+#include "util.h"
 
+namespace {
 
-// Stand-in: replaced by the real module.
+// A formula at the start of a paragraph begins the paragraph, so its
+// formatting is written before the formula's group opens.
+void StartParagraphIfVertical() {
+  if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+}
 
-void CmdMath(int) {
-  static int saved = MODE_HORIZONTAL;
-  if (GetTexMode() == MODE_MATH) {
-    SetTexMode(saved);
-  } else {
-    saved = GetTexMode() == MODE_VERTICAL ? MODE_HORIZONTAL : GetTexMode();
-    SetTexMode(MODE_HORIZONTAL);
-    SetTexMode(MODE_MATH);
+// Unbalanced \right or \end{array} must not drive the depth below zero,
+// or every later separator in plain text would be escaped.
+void LeaveField() {
+  if (g_processing_fields > 0) --g_processing_fields;
+}
+
+// The number of the current equation or eqnarray row, if it gets one:
+// tabs up to the number's stop, then `open`, the label's bookmarks around
+// the counter's value, then `close`. The label is consumed.
+void WriteEquationNumber(const char* open, const char* close) {
+  if (!g_show_equation_number || g_suppress_equation_number) return;
+  incrementCounter("equation");
+  while (g_equation_column <= 2) {
+    fprintRTF("\\tab ");
+    ++g_equation_column;
+  }
+  fprintRTF("%s", open);
+  if (!g_equation_label.empty()) fprintRTF("{\\*\\bkmkstart LBL_%s}", g_equation_label.c_str());
+  fprintRTF("%d", getCounter("equation"));
+  if (!g_equation_label.empty()) fprintRTF("{\\*\\bkmkend LBL_%s}", g_equation_label.c_str());
+  fprintRTF("%s", close);
+  g_equation_label.clear();
+}
+
+// Superscript and subscript: raised or lowered by a third of the size, in
+// a size smaller by a sixth.
+void WriteScript(const char* direction) {
+  std::string argument = getBraceParam();
+  const int size = CurrentFontSize();
+  fprintRTF("{\\%s%d\\fs%d ", direction, size / 3, static_cast<int>(size / 1.2));
+  ConvertString(argument);
+  fprintRTF("}");
+}
+
+}  // namespace
+
+void CmdMath(int code) {
+  const bool on = (code & ON) != 0;
+  code &= ~ON;
+  switch (code) {
+    case 2:
+      if (GetTexMode() == MODE_MATH) {
+        fprintRTF("}");
+        SetTexMode(MODE_HORIZONTAL);
+      } else {
+        StartParagraphIfVertical();
+        fprintRTF("{");
+        SetTexMode(MODE_MATH);
+      }
+      break;
+    case 3:
+      StartParagraphIfVertical();
+      fprintRTF("{");
+      SetTexMode(MODE_MATH);
+      break;
+    case 5:
+      fprintRTF("}");
+      SetTexMode(MODE_HORIZONTAL);
+      break;
+    case 12:
+      if (on) {
+        StartParagraphIfVertical();
+        SetTexMode(MODE_MATH);
+      } else {
+        SetTexMode(MODE_HORIZONTAL);
+      }
+      break;
+    default:
+      break;
   }
 }
-void CmdDisplayMath(int) {}
-void CmdNonumber(int) {}
-void CmdArray(int) {}
-void CmdFraction(int) {}
-void CmdRoot(int) {}
-void CmdIntegral(int) {}
-void CmdLeftRight(int) {}
-void CmdSuperscript(int) {}
-void CmdSubscript(int) {}
-void ResetEquation() {}
+
+void CmdDisplayMath(int code) {
+  const bool on = (code & ON) != 0;
+  code &= ~ON;
+  const int width = getLength("textwidth");
+  const int half = width / 2;
+
+  if (code == 14) {
+    if (GetTexMode() != MODE_DISPLAYMATH) {
+      CmdEndParagraph(0);
+      SetTexMode(MODE_DISPLAYMATH);
+      g_show_equation_number = 0;
+      fprintRTF("{\\pard\\tqc\\tx%d\\tab ", half);
+    } else {
+      CmdEndParagraph(0);
+      CmdIndent(2);
+      fprintRTF("}");
+    }
+    return;
+  }
+  if (code == 4) {
+    SetTexMode(MODE_DISPLAYMATH);
+    fprintRTF("\\par\\par\n{\\pard\\tqc\\tx%d\\tqr\\tx%d\n\\tab ", half, width);
+    return;
+  }
+  if (code == 6) {
+    SetTexMode(MODE_VERTICAL);
+    fprintRTF("\\par\\par\n}");
+    return;
+  }
+
+  if (on) {
+    g_suppress_equation_number = 0;
+    const int left = static_cast<int>(0.45 * width);
+    const int middle = static_cast<int>(0.5 * width);
+    const int right = static_cast<int>(0.55 * width);
+    fprintRTF("\\par\\par\n\\pard");
+    switch (code) {
+      case 8:
+        g_show_equation_number = 1;
+        g_processing_eqnarray = 1;
+        g_processing_tabular = 1;
+        g_equation_column = 1;
+        fprintRTF("\\tqr\\tx%d\\tqc\\tx%d\\tql\\tx%d\\tqr\\tx%d", left, middle, right, width);
+        break;
+      case 9:
+        g_show_equation_number = 0;
+        g_processing_eqnarray = 1;
+        g_processing_tabular = 1;
+        g_equation_column = 1;
+        fprintRTF("\\tqr\\tx%d\\tqc\\tx%d\\tql\\tx%d", left, middle, right);
+        break;
+      case 10:
+        g_equation_column = 5;
+        g_show_equation_number = 1;
+        fprintRTF("\\tqc\\tx%d\\tqr\\tx%d", half, width);
+        break;
+      case 11:
+      case 13:
+        g_show_equation_number = 0;
+        fprintRTF("\\tqc\\tx%d", half);
+        break;
+      default:
+        break;
+    }
+    fprintRTF("\\tab ");
+    SetTexMode(MODE_DISPLAYMATH);
+    return;
+  }
+
+  WriteEquationNumber("\\tab{\\b0 (", ")}");
+  CmdEndParagraph(0);
+  CmdIndent(2);
+  if (code == 8 || code == 9) {
+    g_processing_tabular = 0;
+    g_processing_eqnarray = 0;
+  }
+}
+
+void EqnarrayRowEnd() {
+  WriteEquationNumber("\\tab(", ")");
+  fprintRTF("\\par\n\\tab ");
+  g_suppress_equation_number = 0;
+  g_equation_column = 1;
+}
+
+void CmdNonumber(int) {
+  // In a tabular that is not an eqnarray there is no number to suppress.
+  if (g_processing_eqnarray || !g_processing_tabular) g_suppress_equation_number = 1;
+}
+
+void CmdArray(int code) {
+  if (code & ON) {
+    getBracketParam();
+    std::string columns = getBraceParam();
+    int count = 0;
+    for (char c : columns)
+      if (c == 'c' || c == 'l' || c == 'r') ++count;
+    fprintRTF("{\\field{\\*\\fldinst{EQ \\\\a \\\\ac \\\\co%d (", count);
+    ++g_processing_fields;
+    ++g_processing_arrays;
+    return;
+  }
+  fprintRTF(")}}{\\fldrslt{0}}}");
+  LeaveField();
+  if (g_processing_arrays > 0) --g_processing_arrays;
+}
+
+void CmdFraction(int) {
+  std::string numerator = getBraceParam();
+  skipSpaces();
+  std::string denominator = getBraceParam();
+  ++g_processing_fields;
+  fprintRTF("{\\field{\\*\\fldinst  EQ \\\\F(");
+  ConvertString(numerator);
+  fprintRTF("%c", kFieldSeparator);
+  ConvertString(denominator);
+  fprintRTF(")}{\\fldrslt }}");
+  LeaveField();
+}
+
+void CmdRoot(int) {
+  std::optional<std::string> index = getBracketParam();
+  std::string radicand = getBraceParam();
+  ++g_processing_fields;
+  fprintRTF("{\\field{\\*\\fldinst  EQ \\\\R(");
+  if (index && !index->empty()) ConvertString(*index);
+  fprintRTF("%c", kFieldSeparator);
+  ConvertString(radicand);
+  fprintRTF(")}{\\fldrslt }}");
+  LeaveField();
+}
+
+void CmdIntegral(int code) {
+  std::optional<std::string> lower;
+  std::optional<std::string> upper;
+  // Limits may come in either order; a second "_" replaces the first.
+  auto read_limit = [&]() {
+    char c = getNonBlank();
+    if (c == '_') {
+      lower = getBraceParam();
+    } else if (c == '^') {
+      upper = getBraceParam();
+    } else {
+      ungetTexChar(c);
+      return false;
+    }
+    return true;
+  };
+  if (read_limit()) read_limit();
+
+  ++g_processing_fields;
+  fprintRTF("{\\field{\\*\\fldinst  EQ \\\\I");
+  if (code == 1)
+    fprintRTF("\\\\su(");
+  else if (code == 2)
+    fprintRTF("\\\\pr(");
+  else
+    fprintRTF("\\\\in(");
+  if (lower) ConvertString(*lower);
+  fprintRTF("%c", kFieldSeparator);
+  if (upper) ConvertString(*upper);
+  fprintRTF("%c )}{\\fldrslt }}", kFieldSeparator);
+  LeaveField();
+}
+
+void CmdLeftRight(int code) {
+  char delimiter = getTexChar();
+  if (delimiter == '\\') delimiter = getTexChar();
+
+  if (code == 0) {
+    if (delimiter == '.') diagnostics(1, "\\left. not supported");
+    ++g_processing_fields;
+    fprintRTF("{\\field{\\*\\fldinst{EQ \\\\b ");
+    // A brace is escaped, or it would end an RTF group; the end of the
+    // input gives plain parentheses rather than a NUL byte.
+    if (delimiter == '(' || delimiter == '.' || delimiter == '\0')
+      fprintRTF("(");
+    else if (delimiter == '{')
+      fprintRTF("\\\\bc\\\\\\{ (");
+    else if (delimiter == '}')
+      fprintRTF("\\\\bc\\\\\\} (");
+    else
+      fprintRTF("\\\\bc\\\\%c (", delimiter);
+    return;
+  }
+  LeaveField();
+  fprintRTF(")}}{\\fldrslt{0}}}");
+  if (delimiter == '.') diagnostics(1, "\\right. not supported");
+}
+
+void CmdSuperscript(int) { WriteScript("up"); }
+
+void CmdSubscript(int) { WriteScript("dn"); }
+
+void ResetEquation() { g_equation_label.clear(); }

@@ -12,4 +12,10 @@ void CmdLeftRight(int code);
 void CmdSuperscript(int code);
 void CmdSubscript(int code);
 
+// The line break inside an eqnarray: numbers the row ("\tab(" n ")", with
+// the label's bookmarks) unless the display is unnumbered or \nonumber was
+// given, then writes "\par\n\tab ", clears the \nonumber flag and sets
+// g_equation_column back to 1. Reads and writes the shared equation flags.
+void EqnarrayRowEnd();
+
 void ResetEquation();

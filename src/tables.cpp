@@ -1,20 +1,249 @@
 #include "tables.h"
 
+#include <new>
+#include <optional>
+#include <string>
 
-// Stand-in: replaced by the real module.
+#include "commands.h"
+#include "convert.h"
+#include "driver.h"
+#include "funct1.h"
+#include "parser.h"
+#include "util.h"
+
 int tabcounter = 0;
 int actCol = 0;
 bool tabbing_on = false;
 int colCount = 0;
 long pos_begin_kill = 0;
 
+namespace {
 
-char ColumnAlignment(int) { return 'l'; }
-void CmdTabular(int) {}
-void CmdMultiCol(int) {}
-void CmdColsep(int) {}
-void CmdTabbing(int) {}
-void CmdTabset() {}
-void CmdTabjump() {}
-void CmdTabkill(int) {}
-void ResetTables() {}
+// Full width of a table in twips; the cells share it equally.
+constexpr int kTableWidth = 7236;
+constexpr int kMaxTabStops = 100;
+// A \multicolumn span wider than this is a document fault; the count stops
+// growing here rather than overflowing.
+constexpr int kMaxSpan = 9999;
+
+// Position 0 holds a blank, positions 1..colCount the column letters; the
+// string grows with the format, so wide tables need no fixed room.
+std::optional<std::string> colFmt;
+bool multicolumn_warned = false;
+
+int tabstoparray[kMaxTabStops];
+int number_of_tabstops = 0;
+// The current tabbing line is held in an output capture so that \kill can
+// take it back; line_start_mode is the mode in which the line began.
+bool line_held = false;
+int line_start_mode = MODE_VERTICAL;
+
+void HoldTabbingLine() {
+  PushOutputCapture();
+  line_held = true;
+  line_start_mode = GetTexMode();
+}
+
+// The held text was tracked (groups, fonts) when it was written, so it goes
+// out untouched.
+void ReleaseTabbingLine() {
+  if (!line_held) return;
+  line_held = false;
+  std::string line = PopOutputCapture();
+  WriteRtfRaw(line.data(), line.size());
+}
+
+void WriteEmptyCell() {
+  fprintRTF(" \\cell \\pard \\intbl ");
+  ++actCol;
+}
+
+}  // namespace
+
+char ColumnAlignment(int column) {
+  if (!colFmt || column < 1 || column > colCount) return 'l';
+  return (*colFmt)[static_cast<size_t>(column)];
+}
+
+void CmdTabular(int code) {
+  if (code & ON) {
+    if (g_processing_tabular)
+      diagnostics(0, "Nested tabular and array environments not supported! Giving up! \n");
+    g_processing_tabular = 1;
+    getBracketParam();
+    std::string format = getBraceParam();
+    try {
+      colFmt = std::string(" ");
+      colFmt->reserve(20);
+    } catch (const std::bad_alloc&) {
+      diagnostics(0, " malloc error -> out of memory!\n");
+    }
+    for (char c : format) {
+      switch (c) {
+        case 'l':
+        case 'c':
+        case 'r':
+          *colFmt += c;
+          break;
+        case 'p':
+          *colFmt += 'l';
+          diagnostics(1, " 'p{width}' not fully supported");
+          break;
+        case '*':
+          diagnostics(1, " '*{num}{cols}' not supported.\n");
+          break;
+        case '@':
+          diagnostics(1, " '@{text}' not supported.\n");
+          break;
+        default:
+          break;
+      }
+    }
+    colCount = static_cast<int>(colFmt->size()) - 1;
+    // A format of rules only still makes a table: one left-aligned column.
+    if (colCount == 0) {
+      *colFmt += 'l';
+      colCount = 1;
+    }
+    actCol = 1;
+    diagnostics(4, "Tabular with %d columns <%s>", colCount, colFmt->c_str() + 1);
+
+    fprintRTF("\\par\\trowd\\trqc\\trrh0");
+    const int width = kTableWidth / colCount;
+    for (int k = 1; k <= colCount; ++k) fprintRTF("\\cellx%d ", k * width);
+    fprintRTF("\n\\pard\\intbl\\q%c ", ColumnAlignment(1));
+    return;
+  }
+
+  if (!colFmt) {
+    // Nothing was opened, so there is no row to close.
+    diagnostics(1, "\\end{tabular} without \\begin{tabular} ignored");
+    return;
+  }
+  g_processing_tabular = 0;
+  for (int k = actCol; k < colCount; ++k) fprintRTF("\\cell\\pard\\intbl ");
+  fprintRTF("\\cell\\pard\\intbl\\row\n");
+  fprintRTF("\n\\pard\\par\\pard\\q%c\n", alignment);
+  colFmt.reset();
+  colCount = 0;
+}
+
+void TabularRowEnd() {
+  for (int k = actCol; k < colCount; ++k) fprintRTF("\\cell\\pard\\intbl");
+  actCol = 1;
+  fprintRTF("\\cell\\pard\\intbl\\row\n\\pard\\intbl\\q%c ", ColumnAlignment(1));
+}
+
+void CmdMultiCol(int) {
+  if (!multicolumn_warned) {
+    diagnostics(1, "Multicolumn: Cells must be merged by hand!");
+    multicolumn_warned = true;
+  }
+
+  int span = 0;
+  bool digits = false;
+  for (char c = getTexChar(); c != '\0'; c = getTexChar()) {
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      span = span * 10 + (c - '0');
+      if (span > kMaxSpan) span = kMaxSpan;
+    }
+    if (c == '}') break;
+  }
+  if (!digits) diagnostics(0, " multicolumn: argument num invalid\n");
+
+  char align = '\0';
+  for (char c = getTexChar(); c != '\0'; c = getTexChar()) {
+    if (!align && (c == 'c' || c == 'l' || c == 'r')) align = c;
+    if (c == '}') break;
+  }
+  if (!align) align = 'l';
+  diagnostics(4, "Multicolumn %d cells, alignment %c", span, align);
+
+  int text_cell = 1;
+  if (align == 'c')
+    text_cell = (span + 1) / 2;
+  else if (align == 'r')
+    text_cell = span;
+
+  for (int k = 1; k < text_cell; ++k) WriteEmptyCell();
+  fprintRTF("\\q%c ", align);
+  Convert();
+  for (int k = text_cell + 1; k <= span && actCol < colCount; ++k) WriteEmptyCell();
+}
+
+void CmdColsep(int) {
+  if (!g_processing_tabular) {
+    fprintRTF("{\\'a7}");
+    return;
+  }
+  ++actCol;
+  if (GetTexMode() == MODE_DISPLAYMATH) {
+    fprintRTF("\\tab ");
+    return;
+  }
+  fprintRTF(" \\cell \\pard \\intbl ");
+  if (colFmt)
+    fprintRTF("\\q%c ", ColumnAlignment(actCol));
+  else
+    diagnostics(1, "Fatal, Fatal! CmdColsep called whith colFmt == NULL.");
+}
+
+void CmdTabbing(int code) {
+  if (code & ON) {
+    tabbing_on = true;
+    number_of_tabstops = 0;
+    PushEnvironment(TABBING);
+    fprintRTF("\\par\\line ");
+    ReleaseTabbingLine();
+    HoldTabbingLine();
+    return;
+  }
+  ReleaseTabbingLine();
+  if (tabbing_on) PopEnvironment();
+  tabbing_on = false;
+  fprintRTF("\\par\\pard\\line\\q%c ", alignment);
+}
+
+void CmdTabset() {
+  const int position = (tabcounter / 6) * 567;
+  if (number_of_tabstops < kMaxTabStops) tabstoparray[number_of_tabstops++] = position;
+  fprintRTF("\\tx%d ", position);
+}
+
+void CmdTabjump() { fprintRTF("\\tab "); }
+
+void TabbingNewLine() {
+  if (!tabbing_on) return;
+  ReleaseTabbingLine();
+  HoldTabbingLine();
+}
+
+void CmdTabkill(int) {
+  if (!tabbing_on || !line_held) return;
+  diagnostics(4, "Killing tabbing line, %d tab stops", number_of_tabstops);
+  PopOutputCapture();
+  line_held = false;
+  // The line never happened: back to the mode it began in, keeping only
+  // the tab stops it set.
+  SetTexMode(line_start_mode);
+  HoldTabbingLine();
+  for (int i = 0; i < number_of_tabstops; ++i) fprintRTF("\\tx%d ", tabstoparray[i]);
+  number_of_tabstops = 0;
+  tabcounter = 0;
+}
+
+void FlushTabbingLine() { ReleaseTabbingLine(); }
+
+void ResetTables() {
+  tabcounter = 0;
+  actCol = 0;
+  tabbing_on = false;
+  colFmt.reset();
+  colCount = 0;
+  pos_begin_kill = 0;
+  multicolumn_warned = false;
+  number_of_tabstops = 0;
+  line_held = false;
+  line_start_mode = MODE_VERTICAL;
+}

@@ -4,10 +4,12 @@
 extern int tabcounter;  // characters since the last line feed
 extern int actCol;      // current column of the tabular row
 extern bool tabbing_on;
-extern int colCount;         // columns of the current tabular
-extern long pos_begin_kill;  // output position where the current tabbing line began
+extern int colCount;         // columns of the open tabular (0: none open)
+// Kept for the line break; \kill works from the held line (TabbingNewLine).
+extern long pos_begin_kill;
 
-// Alignment letter ('l', 'c', 'r') of a tabular column.
+// Alignment letter ('l', 'c', 'r') of a tabular column; 'l' for a column
+// outside the open table's format (or when none is open).
 char ColumnAlignment(int column);
 
 void CmdTabular(int code);
@@ -17,5 +19,20 @@ void CmdTabbing(int code);
 void CmdTabset();
 void CmdTabjump();
 void CmdTabkill(int code);
+
+// The line break inside a tabular, outside math: fills the rest of the row
+// with empty cells, ends the row and opens the first cell of the next one
+// (actCol back to 1).
+void TabularRowEnd();
+
+// The line break inside tabbing calls this after ending the paragraph: the
+// line that \kill would remove starts here. The current tabbing line is kept
+// in an output capture until it is complete, so \kill can drop it even when
+// the output is standard output.
+void TabbingNewLine();
+
+// Writes out a tabbing line still held back (for closing the document in
+// the middle of a tabbing environment, e.g. on a fatal error).
+void FlushTabbingLine();
 
 void ResetTables();
