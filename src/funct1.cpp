@@ -7,66 +7,726 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "cfg.h"
 #include "commands.h"
 #include "convert.h"
+#include "counters.h"
+#include "definitions.h"
 #include "driver.h"
+#include "equation.h"
+#include "fieldsep.h"
+#include "fonts.h"
+#include "lengths.h"
 #include "parser.h"
 #include "platform.h"
+#include "preamble.h"
+#include "stack.h"
+#include "tables.h"
 #include "util.h"
 
-
-// Stand-in: replaced by the real module.
 char alignment = 'j';
-std::string roman_item(int) { return std::string(); }
 
+namespace {
 
-void CmdStartParagraph(int) { fprintRTF("\\pard\\plain "); }
+// --- paragraph state -------------------------------------------------------
+int indent = 0;        // left indent of every paragraph started, twips
+int indent_right = 0;  // right indent (only the abstract sets it)
+int g_paragraph_no_indent = 0;
+int g_paragraph_inhibit_indent = 0;
+int twocolumn = 0;
+// One slot per kind: a nested environment of the same kind overwrites it.
+char old_alignment_before_center = 'j';
+char old_alignment_before_right = 'j';
+char old_alignment_before_left = 'j';
+char old_alignment_before_centerline = 'j';
+// Set while CmdStartParagraph switches the mode, so SetTexMode's own
+// paragraph start does not write a second one.
+bool g_starting_paragraph = false;
+
+// --- sectioning and floats -------------------------------------------------
+char oldalignment = 'j';  // alignment before the abstract
+std::string g_figure_label;
+std::string g_table_label;
+
+// --- lists and verse -------------------------------------------------------
+int g_enumerate_depth = 0;
+std::vector<int> item_number;  // per enumerate depth
+int previous_indentation = 0;
+int previous_parindent = 0;
+
+bool IsMathMode(int mode) { return mode == MODE_MATH || mode == MODE_DISPLAYMATH; }
+
+int& ItemNumber(int depth) {
+  if (depth < 0) depth = 0;
+  if (static_cast<size_t>(depth) >= item_number.size())
+    item_number.resize(static_cast<size_t>(depth) + 1, 1);
+  return item_number[static_cast<size_t>(depth)];
+}
+
+// One generated label character; RTF's own specials are escaped so that a
+// long list cannot open or close groups by accident.
+void WriteLabelChar(int value) {
+  char c = static_cast<char>(value);
+  if (c == '\0') return;
+  if (c == '\\' || c == '{' || c == '}')
+    fprintRTF("\\%c", c);
+  else
+    fprintRTF("%c", c);
+}
+
+}  // namespace
+
+// ===========================================================================
+// Paragraphs, alignment and spacing
+// ===========================================================================
+
+void CmdStartParagraph(int) {
+  if (g_starting_paragraph) return;
+  fprintRTF("\\q%c\\li%d ", alignment, indent);
+  if (indent != 0) fprintRTF("\\li%d ", indent);
+  if (indent_right != 0) fprintRTF("\\ri%d ", indent_right);
+  int first_line =
+      (g_paragraph_no_indent || g_paragraph_inhibit_indent) ? 0 : getLength("parindent");
+  fprintRTF("\\fi%d ", first_line);
+  g_starting_paragraph = true;
+  SetTexMode(MODE_HORIZONTAL);
+  g_starting_paragraph = false;
+  g_paragraph_no_indent = 0;
+  g_paragraph_inhibit_indent = 0;
+}
+
 void CmdEndParagraph(int) {
   if (GetTexMode() != MODE_VERTICAL) {
     fprintRTF("\\par\n");
     SetTexMode(MODE_VERTICAL);
   }
+  g_paragraph_inhibit_indent = 0;
 }
-void CmdIndent(int) {}
-void CmdVspace(int) {}
-void CmdSlashSlash(int) {}
-void CmdAlign(int) {}
-void CmdNewPage(int) {}
-void CmdColumn(int) {}
-void CmdQuad(int) {}
-void CmdSpace(float) {}
-void Cmd_OptParam_Without_braces(int) {}
+
+void CmdIndent(int code) {
+  switch (code) {
+    case 1: g_paragraph_no_indent = 1; break;
+    case 2: g_paragraph_inhibit_indent = 1; break;
+    case 3:
+      g_paragraph_no_indent = 0;
+      g_paragraph_inhibit_indent = 0;
+      break;
+    default: break;
+  }
+}
+
+void CmdVspace(int code) {
+  const int mode = GetTexMode();
+  int amount = 0;
+  switch (code) {
+    case -1: amount = getDimension(); break;
+    case 0: {
+      char c;
+      do {
+        c = getTexChar();
+      } while (c != '\0' && c != '{');
+      amount = getDimension();
+      // at the end of the input there is no group left to skip
+      if (c == '{') parseBrace();
+      break;
+    }
+    case 1: amount = getLength("smallskipamount"); break;
+    case 2: amount = getLength("medskipamount"); break;
+    case 3: amount = getLength("bigskipamount"); break;
+    default: break;
+  }
+  if (amount < 0) amount = 0;
+  fprintRTF("\\sa%d ", amount);
+  if (mode == MODE_VERTICAL) {
+    fprintRTF("\\par ");  // an empty paragraph carries the space
+  } else {
+    CmdEndParagraph(0);
+    CmdIndent(2);
+  }
+  fprintRTF("\\sa0");
+}
+
+void CmdSlashSlash(int) {
+  if (g_processing_arrays) {
+    ungetTexChar(getNonBlank());
+    fprintRTF("%c", kFieldSeparator);
+    return;
+  }
+
+  char c = getTexChar();
+  if (c != '*') ungetTexChar(c);
+  getBracketParam();  // [dimen] is read and dropped
+
+  if (g_processing_eqnarray) {
+    EqnarrayRowEnd();
+    return;
+  }
+
+  if (g_processing_tabular) {
+    if (IsMathMode(GetTexMode()))
+      fprintRTF("\\par\n\\tab ");
+    else
+      TabularRowEnd();
+    return;
+  }
+
+  if (tabbing_on) {
+    PopBrace();
+    PushBrace();
+  }
+  CmdEndParagraph(0);
+  CmdIndent(2);
+  tabcounter = 0;
+  TabbingNewLine();  // a following \kill removes the output from here
+}
+
+void CmdAlign(int code) {
+  if (code != 5) CmdEndParagraph(0);
+  switch (code) {
+    case 1 | ON:
+      CmdIndent(1);
+      old_alignment_before_center = alignment;
+      alignment = 'c';
+      break;
+    case 1:
+      alignment = old_alignment_before_center;
+      CmdEndParagraph(0);
+      CmdIndent(2);
+      break;
+    case 2 | ON:
+      old_alignment_before_right = alignment;
+      alignment = 'r';
+      CmdIndent(1);
+      break;
+    case 2:
+      alignment = old_alignment_before_right;
+      CmdIndent(2);
+      break;
+    case 3 | ON:
+      old_alignment_before_left = alignment;
+      alignment = 'l';
+      CmdIndent(1);
+      break;
+    case 3:
+      alignment = old_alignment_before_left;
+      CmdIndent(2);
+      break;
+    case 4:
+      old_alignment_before_centerline = alignment;
+      alignment = 'c';
+      fprintRTF("{");
+      Convert();  // returns when the argument's group closes
+      alignment = old_alignment_before_centerline;
+      CmdEndParagraph(0);
+      fprintRTF("}");
+      break;
+    case 5:
+      getBraceParam();
+      break;
+    default: break;
+  }
+}
+
+void CmdNewPage(int code) {
+  CmdEndParagraph(0);
+  if (code == 2 && twocolumn)
+    fprintRTF("\\column ");
+  else
+    fprintRTF("\\page ");
+}
+
+void CmdColumn(int code) {
+  if (code == 1) {
+    fprintRTF("\\page \\colsx709\\endnhere ");
+    twocolumn = 0;
+  } else if (code == 2) {
+    fprintRTF("\\page \\cols2\\colsx709\\endnhere ");
+    twocolumn = 1;
+  }
+}
+
+void CmdQuad(int code) {
+  fprintRTF("{\\emspace ");
+  for (int i = 0; i < code; ++i) fprintRTF(" ");
+  fprintRTF("}");
+}
+
+void CmdSpace(float kk) {
+  int size = static_cast<int>(static_cast<float>(CurrentFontSize()) * kk);
+  fprintRTF("{\\fs%d  }", size);
+}
+
+void Cmd_OptParam_Without_braces(int) {
+  char previous = '\0';
+  for (;;) {
+    char c = getTexChar();
+    bool digit_before = previous >= '0' && previous <= '9';
+    bool stop = c == '\0' || c == ' ' || c == '\n' || c == ',' || c == '\\' || c == '{' ||
+                c == '}' || c == '"' || c == '$' || c == '[' || (c == '.' && !digit_before);
+    if (stop) {
+      ungetTexChar(c);
+      return;
+    }
+    previous = c;
+  }
+}
+
 void CmdBottom(int) {}
+
+// ===========================================================================
+// Sectioning, captions and floats
+// ===========================================================================
+
 void CmdBeginEnd(int code) {
   std::string name = getBraceParam();
-  CallParamFunc(name.c_str(), code == 1 ? ON : 0);
+  int index = existsEnvironment(name);
+  if (index >= 0) {
+    expandEnvironment(index, code);
+    return;
+  }
+  if (code == 1) {
+    CallParamFunc(name.c_str(), ON);
+  } else {
+    CallParamFunc(name.c_str(), 0);
+    CmdIndent(2);  // text right after an environment starts flush left
+  }
 }
+
 void Environment(int code) {
   if (code & ON) {
-    PushEnvironment(DOCUMENT);
+    PushEnvironment(code & ~ON);
   } else {
     CmdEndParagraph(0);
     PopEnvironment();
   }
 }
-void CmdSection(int) {}
-void CmdCaption(int) {}
-void CmdFigure(int) {}
-void CmdTable(int) {}
-void CmdAbstract(int) {}
-void CmdTitlepage(int) {}
-void CmdMinipage(int) {}
-void CmdList(int) {}
-void CmdItem(int) {}
-void CmdQuote(int) {}
-void CmdVerse(int) {}
-void CmdVerbatim(int) {}
-void CmdVerb(int) {}
-void CmdBox(int) {}
-void CmdToday(int) {}
-void CmdLdots(int) {}
+
+namespace {
+
+std::string FormatNumbers(const std::vector<int>& values, bool trailing_stop) {
+  std::string text;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += '.';
+    text += std::to_string(values[i]);
+  }
+  if (trailing_stop) text += '.';
+  return text;
+}
+
+// The heading number, wrapped in its bookmarks when the heading has a label.
+// The hidden form puts the number itself into hidden text.
+void WriteSectionNumber(const std::string& number, bool hidden) {
+  if (g_section_label.empty()) {
+    fprintRTF("%s", number.c_str());
+    return;
+  }
+  const char* label = g_section_label.c_str();
+  const char* open = hidden ? "{\\v" : "{";
+  fprintRTF("%s{\\*\\bkmkstart LBL_%s}", open, label);
+  fprintRTF("%s", number.c_str());
+  fprintRTF("{\\*\\bkmkend LBL_%s}}", label);
+  fprintRTF("%s{\\*\\bkmkstart PR_%s}", open, label);
+  fprintRTF("{\\*\\bkmkend PR_%s}}", label);
+}
+
+}  // namespace
+
+void CmdSection(int code) {
+  const int level = code > 10 ? code - 10 : code;
+  const bool starred = code > 10;
+  getBracketParam();  // the short title is not used
+  std::string title = getBraceParam();
+
+  CmdEndParagraph(0);
+  CmdIndent(1);
+  CmdStartParagraph(0);
+
+  // part 1 is always numbered, chapter 2 from secnumdepth -1 on, and so on
+  bool numbered = !starred && (level == 1 || getCounter("secnumdepth") >= level - 3);
+  static const char* const kCounters[] = {"part",          "chapter",   "section",
+                                          "subsection",    "subsubsection",
+                                          "paragraph",     "subparagraph"};
+  std::string number;
+  if (numbered) {
+    incrementCounter(kCounters[level - 1]);
+    // chapters zero everything below section down; parts touch nothing
+    if (level >= 2)
+      for (int lower = level + 1; lower <= 7; ++lower)
+        if (lower >= 3) setCounter(kCounters[lower - 1], 0);
+    if (level <= 2) {
+      number = std::to_string(getCounter(kCounters[level - 1]));
+    } else {
+      const bool article = g_document_type == 1;
+      std::vector<int> values;
+      for (int l = article ? 3 : 2; l <= level; ++l) values.push_back(getCounter(kCounters[l - 1]));
+      number = FormatNumbers(values, article && level == 3);
+    }
+  }
+
+  switch (level) {
+    case 1:
+      fprintRTF("\\page");
+      fprintRTF("{\\qc\\b\\fs40 ");
+      ConvertBabelName("PARTNAME");
+      if (numbered) fprintRTF("%s\\par ", number.c_str());
+      ConvertString(title);
+      CmdEndParagraph(0);
+      fprintRTF("}\n\\page");
+      break;
+    case 2:
+      fprintRTF("\\page{\\plain\\b\\fs40\\kerning28 ");
+      ConvertBabelName("CHAPTERNAME");
+      if (numbered) {
+        fprintRTF(" ");
+        WriteSectionNumber(number, true);
+      }
+      fprintRTF("\\par\\par}{\\fi0\\plain\\b\\fs40\\kerning28 ");
+      ConvertString(title);
+      CmdEndParagraph(0);
+      fprintRTF("}");
+      break;
+    case 3:
+      CmdVspace(3);
+      fprintRTF("{\\plain\\b ");
+      if (numbered) {
+        fprintRTF("\\fs32 ");
+        WriteSectionNumber(number, true);
+        fprintRTF("  ");
+      }
+      ConvertString(title);
+      CmdEndParagraph(0);
+      fprintRTF("}");
+      CmdVspace(1);
+      break;
+    case 4:
+    case 5:
+      CmdVspace(2);
+      fprintRTF("{\\plain\\b\\fs24 ");
+      if (numbered) {
+        WriteSectionNumber(number, level == 4);
+        fprintRTF("  ");
+      }
+      ConvertString(title);
+      CmdEndParagraph(0);
+      fprintRTF("}");
+      CmdVspace(1);
+      break;
+    default:  // run-in headings: the text goes on in the same paragraph
+      CmdVspace(2);
+      fprintRTF("{\\plain\\b ");
+      if (numbered) {
+        WriteSectionNumber(number, false);
+        fprintRTF("  ");
+      }
+      ConvertString(title);
+      fprintRTF("}  ");
+      break;
+  }
+  g_section_label.clear();
+  CmdIndent(1);
+}
+
+void CmdCaption(int) {
+  const char saved_alignment = alignment;
+  alignment = 'c';
+  getBracketParam();  // the short caption is not used
+
+  CmdEndParagraph(0);
+  CmdIndent(1);
+  CmdStartParagraph(0);
+  fprintRTF("{");
+
+  int number;
+  const std::string* label = nullptr;
+  if (g_processing_figure) {
+    incrementCounter("figure");
+    ConvertBabelName("FIGURENAME");
+    number = getCounter("figure");
+    if (!g_figure_label.empty()) label = &g_figure_label;
+  } else {
+    // a caption outside any float counts as a table's
+    incrementCounter("table");
+    ConvertBabelName("TABLENAME");
+    number = getCounter("table");
+    if (g_processing_table && !g_table_label.empty()) label = &g_table_label;
+  }
+  fprintRTF(" ");
+  if (label) fprintRTF("{\\*\\bkmkstart LBL_%s}", label->c_str());
+  if (g_document_type != 1) fprintRTF("%d.", getCounter("chapter"));
+  fprintRTF("%d", number);
+  if (label) fprintRTF("{\\*\\bkmkend LBL_%s}", label->c_str());
+  fprintRTF(":  ");
+
+  std::string text = getBraceParam();
+  ConvertString(text);
+  fprintRTF("}");
+  CmdEndParagraph(0);
+  alignment = saved_alignment;
+}
+
+void CmdFigure(int code) {
+  if (code & ON) {
+    getBracketParam();  // placement
+    g_processing_figure = 1;
+    std::string text = getTexUntil("\\end{figure}", false);
+    g_figure_label = ExtractLabelTag(text).value_or(std::string());
+    ConvertString(text);
+  } else {
+    g_figure_label.clear();
+    g_processing_figure = 0;
+  }
+}
+
+void CmdTable(int code) {
+  if (code & ON) {
+    getBracketParam();  // placement
+    CmdEndParagraph(0);
+    CmdIndent(1);
+    g_processing_table = 1;
+    std::string text = getTexUntil("\\end{table}", false);
+    g_table_label = ExtractLabelTag(text).value_or(std::string());
+    ConvertString(text);
+  } else {
+    g_processing_table = 0;
+    CmdEndParagraph(0);
+    g_table_label.clear();
+  }
+}
+
+void CmdAbstract(int code) {
+  CmdEndParagraph(0);
+  if (code & ON) {
+    if (g_document_type == 2) fprintRTF("\\page ");
+    CmdStartParagraph(0);
+    fprintRTF("\\qc{\\b ");
+    ConvertBabelName("ABSTRACTNAME");
+    fprintRTF("}");
+    CmdEndParagraph(0);
+    indent += 1024;
+    indent_right += 1024;
+    oldalignment = alignment;
+    alignment = 'j';
+  } else {
+    CmdEndParagraph(0);
+    indent -= 1024;
+    indent_right -= 1024;
+    alignment = oldalignment;
+    CmdVspace(2);
+  }
+}
+
+void CmdTitlepage(int code) {
+  if (code == ON)
+    fprintRTF("\n\\par\\pard \\page \n\\par\\q%c ", alignment);
+  else if (code == 0)
+    fprintRTF("\\pard \n\\par\\q%c \\page ", alignment);
+}
+
+void CmdMinipage(int code) {
+  if (code & ON) {
+    getBracketParam();  // position
+    getBraceParam();    // width
+  }
+}
+
+// ===========================================================================
+// Lists, quotations, verbatim and boxes
+// ===========================================================================
+
+void CmdList(int code) {
+  CmdEndParagraph(0);
+  CmdIndent(2);
+  switch (code) {
+    case 3 | ON:
+      PushEnvironment(ITEMIZE);
+      indent += 512;
+      break;
+    case 4 | ON:
+      PushEnvironment(ENUMERATE);
+      ++g_enumerate_depth;
+      CmdItem(0);
+      indent += 512;
+      break;
+    case 5 | ON:
+      PushEnvironment(DESCRIPTION);
+      indent += 512;
+      break;
+    case 3:
+    case 5:
+      PopEnvironment();
+      indent -= 512;
+      break;
+    case 4:
+      PopEnvironment();
+      --g_enumerate_depth;
+      indent -= 512;
+      break;
+    default: break;
+  }
+}
+
+std::string roman_item(int n) {
+  std::string text;
+  if (n <= 0) return text;
+  text.append(static_cast<size_t>(n / 10), 'x');
+  int rest = n % 10;
+  if (rest == 9) return text + "ix";
+  if (rest >= 5) {
+    text += 'v';
+    rest -= 5;
+  }
+  if (rest == 4)
+    text += "iv";
+  else
+    text.append(static_cast<size_t>(rest), 'i');
+  return text;
+}
+
+void CmdItem(int code) {
+  if (code == 0) {
+    ItemNumber(g_enumerate_depth) = 1;
+    return;
+  }
+  CmdEndParagraph(0);
+  CmdIndent(1);
+  CmdStartParagraph(0);
+
+  if (std::optional<std::string> label = getBracketParam()) {
+    fprintRTF("{\\b ");
+    ConvertString(*label);
+    fprintRTF("}\\tab ");
+  }
+
+  switch (code) {
+    case 3: fprintRTF("\\bullet\\tab "); break;
+    case 4: {
+      int& n = ItemNumber(g_enumerate_depth);
+      switch (g_enumerate_depth) {
+        case 1: fprintRTF("%d.", n); break;
+        case 2:
+          fprintRTF("(");
+          WriteLabelChar(n + 96);
+          fprintRTF(")");
+          break;
+        case 3: fprintRTF("%s.", roman_item(n).c_str()); break;
+        case 4:
+          WriteLabelChar(n + 64);
+          fprintRTF(".");
+          break;
+        default: break;
+      }
+      fprintRTF("\\tab ");
+      ++n;
+      break;
+    }
+    case 5: fprintRTF("\\tab "); break;
+    default: break;
+  }
+
+  // The next \item is dispatched from inside this conversion; the list's
+  // \end makes every pending item return in turn.
+  Convert();
+  CmdEndParagraph(0);
+  CmdIndent(1);
+}
+
+void CmdQuote(int code) {
+  CmdEndParagraph(0);
+  if (code & ON) {
+    indent += 512;
+    CmdIndent(1);
+  } else {
+    CmdIndent(2);
+    indent -= 512;
+  }
+}
+
+void CmdVerse(int code) {
+  CmdEndParagraph(0);
+  if (code & ON) {
+    CmdIndent(3);
+    previous_indentation = indent;
+    previous_parindent = getLength("parindent");
+    indent = 1134;
+    setLength("parindent", -567);
+    CmdStartParagraph(0);
+    fprintRTF("\\ri1134\\keep ");
+  } else {
+    setLength("parindent", previous_parindent);
+    indent = previous_indentation;
+    CmdIndent(2);
+  }
+}
+
+void CmdVerbatim(int code) {
+  if (!(code & ON)) {
+    CmdEndParagraph(0);
+    return;
+  }
+  const int kind = code & ~ON;
+  CmdEndParagraph(0);
+  CmdIndent(1);
+  CmdStartParagraph(0);
+  // no group of its own: the environment's group ends the font change
+  fprintRTF("\\pard\\ql\\b0\\i0\\scaps0\\f%d ", TexFontNumber("Typewriter"));
+  const char* marker = kind == 2 ? "\\end{Verbatim}" : kind == 3 ? "\\end{alltt}" : "\\end{verbatim}";
+  std::string text = getTexUntil(marker, true);
+  if (kind == 3) {
+    ConvertAllttString(text);
+  } else {
+    for (char c : text) putRtfChar(c);
+  }
+}
+
+void CmdVerb(int code) {
+  if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+  fprintRTF("{\\b0\\i0\\scaps0\\f%d ", TexFontNumber("Typewriter"));
+  char delimiter;
+  if (code == 3) {
+    char c = getNonBlank();
+    if (c == '{') {
+      // raw, so that a '%' in an address is not taken for a comment
+      std::string text = getDelimitedText('{', '}', true);
+      for (char t : text) putRtfChar(t);
+      fprintRTF("}");
+      return;
+    }
+    delimiter = c;
+  } else {
+    char c;
+    do {
+      c = getRawTexChar();
+    } while (c == ' ' || c == '*' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+    delimiter = c;
+  }
+  if (delimiter != '\0') {
+    for (;;) {
+      char c = getRawTexChar();
+      if (c == '\0' || c == delimiter) break;
+      putRtfChar(c);
+    }
+  }
+  fprintRTF("}");
+}
+
+void CmdBox(int) {
+  const int mode = GetTexMode();
+  const bool math = IsMathMode(mode);
+  if (math) fprintRTF("{\\i0 ");  // upright text inside a formula
+  SetTexMode(MODE_RESTRICTED_HORIZONTAL);
+  Convert();
+  if (math) fprintRTF("}");
+  SetTexMode(mode);
+}
+
+void CmdToday(int) { fprintRTF("\\chdate "); }
+
+void CmdLdots(int) { fprintRTF("..."); }
+
 void CmdIgnore(int) {}
+
 // ---- other body commands: German mode, links, graphics, verbosity ----
 
 namespace {
@@ -197,4 +857,24 @@ void CmdIgnoreEnviron(int code) {
 }
 // ---- end of other body commands ----
 
-void ResetFunct1() { ResetOtherBodyCommands(); }
+void ResetFunct1() {
+  ResetOtherBodyCommands();
+  alignment = 'j';
+  indent = 0;
+  indent_right = 0;
+  g_paragraph_no_indent = 0;
+  g_paragraph_inhibit_indent = 0;
+  twocolumn = 0;
+  old_alignment_before_center = 'j';
+  old_alignment_before_right = 'j';
+  old_alignment_before_left = 'j';
+  old_alignment_before_centerline = 'j';
+  g_starting_paragraph = false;
+  oldalignment = 'j';
+  g_figure_label.clear();
+  g_table_label.clear();
+  g_enumerate_depth = 0;
+  item_number.clear();
+  previous_indentation = 0;
+  previous_parindent = 0;
+}
