@@ -1,6 +1,596 @@
 #!/usr/bin/env python3
-"""Converts every example with both programs and checks the result."""
-import sys
+"""Converts every example with both programs and checks what a reader sees.
 
-print("acceptance checks are not written yet")
-sys.exit(77)
+Usage: LORVANE=... LORVANE_SEMICOLON=... run_acceptance.py EXAMPLES_DIR
+
+For each examples/NAME.tex (with NAME.aux and NAME.bbl when present) and each
+program: the conversion must exit with 0 and write an RTF file whose braces
+balance. When LibreOffice is installed, every RTF is then opened by it
+(headless conversion to ODT, with a private user profile so that it runs as
+root and beside other runs) and the expectations of expectations.py are
+checked against the document LibreOffice wrote: text in reading order,
+headings, list items, table cells, footnotes, bookmarks, reference fields,
+running headers and footers.
+
+Exit status: 0 when everything passed, 1 when anything failed, 77 (skipped)
+when the checks without LibreOffice passed but LibreOffice is not installed.
+Expectations marked pending are reported as pending, never as passed.
+The environment variable SOFFICE names the LibreOffice program to use; set
+to an empty value it makes the run behave as if LibreOffice were missing.
+"""
+import importlib.util
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIPPED = 77
+CONVERT_TIMEOUT = 60
+SOFFICE_TIMEOUT = 600
+
+NS = {
+    "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
+    "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
+    "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
+    "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
+    "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
+}
+
+
+def q(prefixed):
+    prefix, local = prefixed.split(":")
+    return "{%s}%s" % (NS[prefix], local)
+
+
+def load_expectations():
+    spec = importlib.util.spec_from_file_location(
+        "expectations", os.path.join(HERE, "expectations.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+# ---------------------------------------------------------------- RTF checks
+
+def brace_balance_error(rtf):
+    """Returns None when the RTF is one balanced group, else what is wrong."""
+    depth = 0
+    i = 0
+    n = len(rtf)
+    closed_at = None
+    while i < n:
+        c = rtf[i]
+        if c == "\\":
+            i += 2  # an escaped brace or backslash is text, not structure
+            continue
+        if c == "{":
+            if closed_at is not None:
+                return "text after the closing brace of the document (offset %d)" % i
+            depth += 1
+        elif c == "}":
+            depth -= 1
+            if depth < 0:
+                return "a closing brace without an opening one at offset %d" % i
+            if depth == 0:
+                closed_at = i
+        elif closed_at is not None and not c.isspace():
+            return "text after the closing brace of the document (offset %d)" % i
+        i += 1
+    if depth != 0:
+        return "%d group(s) left open at the end" % depth
+    if not rtf.lstrip().startswith("{\\rtf"):
+        return "the file does not start with {\\rtf"
+    return None
+
+
+def convert_example(exe, example_dir, name, work):
+    """Runs one conversion in its own directory; returns (rc, rtf, stderr)."""
+    os.makedirs(work, exist_ok=True)
+    for ext in (".tex", ".aux", ".bbl"):
+        src = os.path.join(example_dir, name + ext)
+        if os.path.exists(src):
+            shutil.copy(src, work)
+    try:
+        proc = subprocess.run([exe, name], cwd=work, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=CONVERT_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return None, None, "timed out after %d s" % CONVERT_TIMEOUT
+    rtf_path = os.path.join(work, name + ".rtf")
+    rtf = None
+    if os.path.exists(rtf_path):
+        with open(rtf_path, "rb") as f:
+            rtf = f.read().decode("latin-1")
+    return proc.returncode, rtf, proc.stderr.decode("latin-1", "replace")
+
+
+# -------------------------------------------------------- LibreOffice side
+
+def find_soffice():
+    if "SOFFICE" in os.environ:
+        return os.environ["SOFFICE"] or None
+    return shutil.which("soffice") or shutil.which("libreoffice")
+
+
+def soffice_convert(soffice, rtf_files, outdir, profile):
+    """Converts the RTF files to ODT in one LibreOffice run."""
+    cmd = [soffice, "--headless", "--norestore", "--nologo",
+           "-env:UserInstallation=file://" + profile,
+           "--convert-to", "odt", "--outdir", outdir] + rtf_files
+    try:
+        proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=SOFFICE_TIMEOUT)
+        return proc.stdout.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        return "LibreOffice timed out after %d s" % SOFFICE_TIMEOUT
+
+
+def parse_length(value):
+    """An ODF length in inches (0 when absent or unknown)."""
+    m = re.match(r"(-?[\d.]+)(in|cm|mm|pt)$", value or "")
+    if not m:
+        return 0.0
+    factor = {"in": 1.0, "cm": 1 / 2.54, "mm": 1 / 25.4, "pt": 1 / 72.0}[m.group(2)]
+    return float(m.group(1)) * factor
+
+
+class Styles:
+    """Paragraph and text style properties that decide what a reader sees."""
+
+    def __init__(self, *roots):
+        self.styles = {}
+        for root in roots:
+            for st in root.iter(q("style:style")):
+                self.styles[(st.get(q("style:family")), st.get(q("style:name")))] = st
+
+    def _prop(self, family, name, kind, attr):
+        seen = set()
+        while name and (family, name) not in seen:
+            seen.add((family, name))
+            st = self.styles.get((family, name))
+            if st is None:
+                return None
+            props = st.find(q(kind))
+            if props is not None and props.get(attr) is not None:
+                return props.get(attr)
+            name = st.get(q("style:parent-style-name"))
+        return None
+
+    def hidden(self, family, name):
+        return self._prop(family, name, "style:text-properties", q("text:display")) == "none"
+
+    def superscript(self, family, name):
+        pos = self._prop(family, name, "style:text-properties", q("style:text-position"))
+        if not pos:
+            return False
+        first = pos.split()[0]
+        return first == "super" or (first.endswith("%") and float(first[:-1]) > 0)
+
+    def left_indent(self, name):
+        return parse_length(self._prop("paragraph", name, "style:paragraph-properties",
+                                       q("fo:margin-left")))
+
+
+class Document:
+    """What LibreOffice made of one RTF file, reduced to what a reader sees."""
+
+    def __init__(self, odt_path):
+        with zipfile.ZipFile(odt_path) as z:
+            content = ET.fromstring(z.read("content.xml"))
+            styles_root = ET.fromstring(z.read("styles.xml"))
+        self.styles = Styles(styles_root, content)
+        self.paragraphs = []   # (tag, level, text, indent) of body paragraphs
+        self.footnotes = []    # visible text of each footnote
+        self.bookmarks = set()
+        self.refs = []         # (ref-name, format, shown text)
+        self.superscripts = []
+        self.index_marks = []
+        self.tables = []       # list of rows, each a list of cell texts
+        self.fields = []       # page-number, date, ... met in the body
+        body = content.find(q("office:body")).find(q("office:text"))
+        self.text = self._block_text(body, top=True)
+        self.header = ""
+        self.footer = ""
+        self.headfoot_fields = []
+        for master in styles_root.iter(q("style:master-page")):
+            for kind in ("header", "footer"):
+                el = master.find(q("style:" + kind))
+                if el is not None:
+                    saved = self.fields
+                    self.fields = self.headfoot_fields
+                    text = self._block_text(el, top=False)
+                    self.fields = saved
+                    setattr(self, kind, getattr(self, kind) + text)
+
+    # Visible text of an element and everything in it, in reading order.
+    def _inline(self, el, family_style, out):
+        tag = el.tag
+        if tag == q("text:note"):
+            if el.get(q("text:note-class")) == "footnote":
+                body = el.find(q("text:note-body"))
+                self.footnotes.append(self._block_text(body, top=False).strip())
+            return  # the note body is not part of the running text
+        if tag in (q("text:bookmark"), q("text:bookmark-start")):
+            self.bookmarks.add(el.get(q("text:name")))
+        if tag == q("text:alphabetical-index-mark"):
+            self.index_marks.append(el.get(q("text:key1")) or el.get(q("text:string-value")))
+        if tag == q("text:tab"):
+            out.append("\t")
+        elif tag == q("text:s"):
+            out.append(" " * int(el.get(q("text:c"), "1")))
+        elif tag == q("text:line-break"):
+            out.append("\n")
+        hidden = False
+        if tag == q("text:span"):
+            name = el.get(q("text:style-name"))
+            hidden = self.styles.hidden("text", name)
+            if self.styles.superscript("text", name):
+                self.superscripts.append("".join(el.itertext()))
+        if hidden:
+            self._collect_marks(el)
+            return
+        start = len(out)
+        if tag not in (q("text:tab"), q("text:s"), q("text:line-break")) and el.text:
+            out.append(el.text)
+        for child in el:
+            self._inline(child, family_style, out)
+            if child.tail:
+                out.append(child.tail)
+        if tag == q("text:bookmark-ref"):
+            self.refs.append((el.get(q("text:ref-name")), el.get(q("text:reference-format")),
+                              "".join(out[start:])))
+        elif tag in (q("text:page-number"), q("text:date"), q("text:time"),
+                     q("text:page-count")):
+            self.fields.append(tag.split("}")[1])
+
+    def _collect_marks(self, el):
+        # Hidden text still carries bookmarks and references.
+        for sub in el.iter():
+            if sub.tag in (q("text:bookmark"), q("text:bookmark-start")):
+                self.bookmarks.add(sub.get(q("text:name")))
+
+    def _block_text(self, el, top):
+        parts = []
+        for child in el:
+            tag = child.tag
+            if tag in (q("text:p"), q("text:h")):
+                out = []
+                if child.text:
+                    out.append(child.text)
+                for sub in child:
+                    self._inline(sub, None, out)
+                    if sub.tail:
+                        out.append(sub.tail)
+                text = "".join(out)
+                if top:
+                    level = int(child.get(q("text:outline-level"), "0")) if tag == q("text:h") else 0
+                    self.paragraphs.append((tag.split("}")[1], level, text,
+                                            self.styles.left_indent(child.get(q("text:style-name")))))
+                parts.append(text)
+            elif tag == q("table:table"):
+                rows = []
+                for row in child.iter(q("table:table-row")):
+                    cells = []
+                    for cell in row:
+                        if cell.tag in (q("table:table-cell"), q("table:covered-table-cell")):
+                            cells.append(self._block_text(cell, top=False))
+                    rows.append(cells)
+                self.tables.append(rows)
+                parts.append("\n".join(" ".join(r) for r in rows))
+            elif tag in (q("text:list"), q("text:list-item"), q("text:section"),
+                         q("text:list-header"), q("text:alphabetical-index"),
+                         q("text:index-body")):
+                parts.append(self._block_text(child, top))
+        return "\n".join(parts)
+
+
+def norm(text):
+    return re.sub(r"\s+", " ", text.replace("\u00a0", " ")).strip()
+
+
+# ------------------------------------------------------------- expectations
+
+def find_in_order(haystack, needles):
+    """Returns None when all needles occur in this order, else the first missing."""
+    pos = 0
+    for needle in needles:
+        at = haystack.find(norm(needle), pos)
+        if at < 0:
+            return needle
+        pos = at + len(norm(needle))
+    return None
+
+
+def check_words(doc, words):
+    missing = find_in_order(norm(doc.text), words)
+    if missing is None:
+        return None
+    where = norm(doc.text).find(norm(missing))
+    hint = "it occurs, but out of order" if where >= 0 else "it does not occur"
+    return "text %r not found in reading order (%s)" % (missing, hint)
+
+
+def check_phrase(doc, text):
+    if norm(text) in norm(doc.text):
+        return None
+    return "text %r not shown" % text
+
+
+def check_absent(doc, text):
+    if norm(text) in norm(doc.text):
+        return "text %r is shown but should not be" % text
+    return None
+
+
+def check_heading(doc, level_text):
+    level, text = level_text
+    for tag, lev, ptext, _ in doc.paragraphs:
+        if tag == "h" and lev == level and norm(text) in norm(ptext):
+            return None
+    plain = [p for p in doc.paragraphs if norm(text) in norm(p[2])]
+    if plain:
+        tag, lev, _, _ = plain[0]
+        got = "a heading of level %d" % lev if tag == "h" else "an ordinary paragraph"
+        return "%r is %s, not a heading of level %d" % (text, got, level)
+    return "heading %r not found" % text
+
+
+def check_item(doc, marker_text):
+    marker, text = marker_text
+    pattern = re.compile(r"\s*" + re.escape(marker) + r"\t+(.*)", re.S)
+    for _, _, ptext, indent in doc.paragraphs:
+        m = pattern.match(ptext)
+        if m and norm(m.group(1)).startswith(norm(text)):
+            if indent <= 0:
+                return "list item %r %r is not indented" % (marker, text)
+            return None
+    return "no list item %r followed by a tab and %r" % (marker, text)
+
+
+def trimmed(rows):
+    rows = [[norm(c) for c in r] for r in rows]
+    while rows and not any(rows[-1]):
+        rows.pop()  # a row of empty cells after the last line shows nothing
+    return rows
+
+
+def check_tables(doc, tables):
+    got = [trimmed(t) for t in doc.tables]
+    if len(got) != len(tables):
+        return "%d table(s) expected, %d found" % (len(tables), len(got))
+    for i, (want, have) in enumerate(zip(tables, got), 1):
+        want = [[norm(c) for c in r] for r in want]
+        if len(want) != len(have):
+            return "table %d: %d rows expected, %d found: %r" % (i, len(want), len(have), have)
+        for j, (wr, hr) in enumerate(zip(want, have), 1):
+            if len(wr) != len(hr):
+                return "table %d row %d: %d cells expected, %d found: %r" % (i, j, len(wr), len(hr), hr)
+            if wr != hr:
+                return "table %d row %d: cells %r expected, %r found" % (i, j, wr, hr)
+    return None
+
+
+def check_footnotes(doc, notes):
+    got = [norm(n) for n in doc.footnotes]
+    if len(got) != len(notes):
+        return "%d footnote(s) expected, %d found: %r" % (len(notes), len(got), got)
+    for want, have in zip(notes, got):
+        if norm(want) not in have:
+            return "footnote %r expected, %r found" % (want, have)
+    return None
+
+
+def check_bookmark(doc, name):
+    return None if name in doc.bookmarks else "bookmark %r missing (have %s)" % (
+        name, sorted(doc.bookmarks))
+
+
+def check_ref(doc, ref):
+    name, shown = ref
+    for rname, fmt, text in doc.refs:
+        if rname == name:
+            if shown is None:  # a page reference: the word processor fills it in
+                return None if fmt == "page" else "reference to %r is not a page reference" % name
+            if norm(text) == norm(shown):
+                return None
+            return "reference to %r shows %r, not %r" % (name, text, shown)
+    return "no reference field to %r (have %s)" % (name, sorted({r[0] for r in doc.refs}))
+
+
+def check_superscript(doc, text):
+    return None if text in doc.superscripts else "%r is not raised (raised: %r)" % (
+        text, doc.superscripts)
+
+
+def check_index_mark(doc, key):
+    return None if key in doc.index_marks else "no index entry %r (have %r)" % (key, doc.index_marks)
+
+
+def check_header(doc, words):
+    missing = find_in_order(norm(doc.header), words)
+    return None if missing is None else "page header %r lacks %r" % (doc.header, missing)
+
+
+def check_footer(doc, words):
+    missing = find_in_order(norm(doc.footer), words)
+    return None if missing is None else "page footer %r lacks %r" % (doc.footer, missing)
+
+
+def check_headfoot_field(doc, field):
+    return None if field in doc.headfoot_fields else "no %s field in header or footer (have %r)" % (
+        field, doc.headfoot_fields)
+
+
+def check_field(doc, field):
+    return None if field in doc.fields else "no %s field in the text (have %r)" % (field, doc.fields)
+
+
+# Expectations whose value is a list and that are checked as one whole.
+WHOLE = {"words": check_words, "tables": check_tables, "footnotes": check_footnotes,
+         "header": check_header, "footer": check_footer}
+# Expectations whose value is a list of independent items.
+EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_heading, "items": check_item,
+        "bookmarks": check_bookmark, "refs": check_ref, "superscripts": check_superscript,
+        "index": check_index_mark, "headfoot_fields": check_headfoot_field,
+        "fields": check_field}
+
+
+def unwrap(entry):
+    """Splits an expectation into its value and its pending reason (or None)."""
+    if isinstance(entry, dict) and set(entry) == {"pending", "value"}:
+        return entry["value"], entry["pending"]
+    return entry, None
+
+
+class Tally:
+    def __init__(self):
+        self.failed = []
+        self.pending = []
+        self.pending_passing = []
+        self.passed = 0
+
+    def record(self, label, error, pending):
+        if pending is not None:
+            if error is None:
+                self.pending_passing.append("%s [pending: %s] now passes" % (label, pending))
+            else:
+                self.pending.append("%s [pending: %s]: %s" % (label, pending, error))
+        elif error is None:
+            self.passed += 1
+        else:
+            self.failed.append("%s: %s" % (label, error))
+
+
+def run_checks(tally, label, kind, value, checker, subject):
+    """Checks one expectation entry, which may be marked pending."""
+    if kind in WHOLE:
+        entry, pending = unwrap(value)
+        tally.record("%s %s" % (label, kind), checker(subject, entry), pending)
+        return
+    for item in value:
+        entry, pending = unwrap(item)
+        tally.record("%s %s %r" % (label, kind, entry), checker(subject, entry), pending)
+
+
+def check_rtf_fragments(tally, label, fragments, rtf, separator):
+    for item in fragments:
+        entry, pending = unwrap(item)
+        wanted = entry.replace("$SEP", separator)
+        error = None if wanted in rtf else "RTF lacks %r" % wanted
+        tally.record("%s rtf %r" % (label, wanted), error, pending)
+
+
+def main(argv):
+    if len(argv) != 2:
+        print("usage: run_acceptance.py EXAMPLES_DIR", file=sys.stderr)
+        return 2
+    example_dir = os.path.abspath(argv[1])
+    programs = []
+    for var, sep in (("LORVANE", ","), ("LORVANE_SEMICOLON", ";")):
+        exe = os.environ.get(var)
+        if not exe or not os.access(exe, os.X_OK):
+            print("%s does not name an executable program" % var, file=sys.stderr)
+            return 1
+        programs.append((os.path.basename(exe), exe, sep))
+
+    exp = load_expectations()
+    names = sorted(f[:-4] for f in os.listdir(example_dir) if f.endswith(".tex"))
+    tally = Tally()
+    for name in names:
+        if name not in exp.EXAMPLES:
+            tally.failed.append("%s: no expectations in expectations.py" % name)
+    for name in exp.EXAMPLES:
+        if name not in names:
+            tally.failed.append("%s: expected example %s.tex is missing" % (name, name))
+
+    soffice = find_soffice()
+    work = tempfile.mkdtemp(prefix="lorvane-acceptance-")
+    try:
+        converted = {}  # program -> list of (name, rtf path)
+        for prog, exe, sep in programs:
+            converted[prog] = []
+            for name in names:
+                if name not in exp.EXAMPLES:
+                    continue
+                label = "%s/%s" % (prog, name)
+                rc, rtf, err = convert_example(exe, example_dir, name,
+                                               os.path.join(work, prog, name))
+                if rc != 0:
+                    tally.failed.append("%s: exit status %s; messages:\n%s" % (label, rc, err))
+                    continue
+                tally.passed += 1
+                if rtf is None:
+                    tally.failed.append("%s: no RTF file written" % label)
+                    continue
+                error = brace_balance_error(rtf)
+                tally.record(label + " braces", error, None)
+                check_rtf_fragments(tally, label, exp.EXAMPLES[name].get("rtf", []), rtf, sep)
+                if error is None:
+                    converted[prog].append((name, os.path.join(work, prog, name, name + ".rtf")))
+
+        if soffice:
+            # One LibreOffice run per program, each with its own profile, side by side.
+            jobs = []
+            for prog in converted:
+                outdir = os.path.join(work, prog, "odt")
+                profile = os.path.join(work, prog, "profile")
+                files = [path for _, path in converted[prog]]
+                jobs.append((prog, outdir, profile, files))
+            logs = {}
+            if jobs:
+                import concurrent.futures
+                with concurrent.futures.ThreadPoolExecutor(len(jobs)) as pool:
+                    futures = {pool.submit(soffice_convert, soffice, files, outdir, profile): prog
+                               for prog, outdir, profile, files in jobs if files}
+                    for fut in futures:
+                        logs[futures[fut]] = fut.result()
+            for prog, outdir, _, _ in jobs:
+                for name, _ in converted[prog]:
+                    label = "%s/%s" % (prog, name)
+                    odt = os.path.join(outdir, name + ".odt")
+                    if not os.path.exists(odt):
+                        tally.failed.append("%s: LibreOffice did not open the RTF:\n%s"
+                                            % (label, logs.get(prog, "")))
+                        continue
+                    try:
+                        doc = Document(odt)
+                    except (zipfile.BadZipFile, ET.ParseError, KeyError) as e:
+                        tally.failed.append("%s: unreadable ODT: %s" % (label, e))
+                        continue
+                    for kind, value in exp.EXAMPLES[name].items():
+                        if kind == "rtf":
+                            continue
+                        checker = WHOLE.get(kind) or EACH.get(kind)
+                        if checker is None:
+                            tally.failed.append("%s: unknown expectation %r" % (label, kind))
+                            continue
+                        run_checks(tally, label, kind, value, checker, doc)
+    finally:
+        if os.environ.get("LORVANE_ACCEPTANCE_KEEP"):
+            print("work files kept in", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+    for line in tally.pending:
+        print("PENDING", line)
+    for line in tally.pending_passing:
+        print("PENDING-PASSES", line, "(remove the pending mark)")
+    for line in tally.failed:
+        print("FAIL", line)
+    print("%d passed, %d failed, %d pending (%d of them now pass)" % (
+        tally.passed, len(tally.failed), len(tally.pending) + len(tally.pending_passing),
+        len(tally.pending_passing)))
+    if tally.failed:
+        return 1
+    if not soffice:
+        print("LibreOffice (soffice) not found: the word-processor checks were skipped")
+        return SKIPPED
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

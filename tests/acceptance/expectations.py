@@ -1,0 +1,258 @@
+"""What a reader sees in LibreOffice for each example of examples/.
+
+One entry per examples/NAME.tex. Keys (all optional):
+  words       texts that appear in this order in the running text (footnote
+              bodies and hidden text excluded; runs of blanks, tabs and
+              non-breaking spaces count as one blank)
+  phrases     texts that appear somewhere in the running text
+  absent      texts that must not be shown
+  headings    (level, text): a heading paragraph of that outline level
+  items       (marker, text): a paragraph that is indented and starts with
+              the marker ("•", "1.", a description term), one or more
+              tabs, then the text
+  tables      every table in order, as rows of cell texts; empty rows after
+              the last line are not counted
+  footnotes   the footnotes in order (each text is contained in its note)
+  bookmarks   bookmark names that exist
+  refs        (bookmark, shown text): a reference field to the bookmark that
+              shows that text; shown text None means a page reference
+  superscripts  texts set as superscript
+  index       index entries ("main!sub" for a sub-entry)
+  header, footer  texts in order in the page header or footer
+  headfoot_fields, fields  fields (page-number, date) in the header or
+              footer, or in the running text
+  rtf         fragments of the RTF file itself, for what LibreOffice cannot
+              show (it drops EQ fields); $SEP is the program's field separator
+
+Any entry, or any item of a list, can be wrapped in pending("feature", ...):
+it is still checked, but reported as pending instead of failing, and reported
+again once it passes so that the mark can be removed.
+"""
+
+
+def pending(feature, value):
+    return {"pending": feature, "value": value}
+
+
+EXAMPLES = {
+    "article": {
+        "words": [
+            "Keeping Bees in the City", "A. Writer", "May 2024",
+            "Abstract", "Urban beekeeping is growing.",
+            "1. Introduction",
+            "Bees have been kept in towns for centuries.",
+            "The classic account is Knuth", "[1], and Lamport [2] adds a second view.",
+            "Section 2 on page", "describes the hives.",
+            "A second paragraph follows, with \u201cquotes\u201d, dashes \u2013 like these \u2014 and",
+            "a formula x", "2. Hives", "Three kinds of hive are common:",
+            "the Langstroth hive,", "the top-bar hive, and", "the Warr\u00e9 hive.",
+            "A first season goes in three steps:", "Order the bees.",
+            "Queen", "lays the eggs.", "Drone", "mates with the queen.",
+            "2.1 Notes from the field",
+            "The bee is more honoured than other animals",
+            "The log file of a hive scale looks like this:",
+            "weight {kg}: 41.5 \\ up", "Read it daily.",
+            "References", "[1]", "Donald E. Knuth.", "The TeXbook",
+            "Addison-Wesley, Reading, Massachusetts, 1984.",
+            "[2]", "Leslie Lamport.", "A Document Preparation System",
+        ],
+        "absent": ["apiary", "makeidx"],
+        "headings": [(1, "Introduction"), (1, "Hives"), (2, "Notes from the field")],
+        "items": [
+            ("\u2022", "the Langstroth hive,"), ("\u2022", "the top-bar hive, and"),
+            ("\u2022", "the Warr\u00e9 hive."),
+            ("1.", "Order the bees."), ("2.", "Set up the hive."), ("3.", "Harvest the honey."),
+            ("Queen", "lays the eggs."), ("Drone", "mates with the queen."),
+        ],
+        "footnotes": ["Roman writers already mention hives on roofs.", "Or at least weekly."],
+        "bookmarks": ["LBL_sec_intro", "PR_sec_intro", "LBL_sec_hives", "PR_sec_hives",
+                      "BIB_knuth84", "BIB_lamport94"],
+        "refs": [("BIB_knuth84", "1"), ("BIB_lamport94", "2"), ("LBL_sec_hives", "2"),
+                 ("PR_sec_hives", None)],
+        "superscripts": ["2"],
+        "index": ["bees", "hive!kinds"],
+        "rtf": [r"{\field{\*\fldinst{INDEX \\c 2}}"],
+    },
+    "report": {
+        "words": [
+            "Annual Report of the Garden Society", "The Committee",
+            "Chapter 1", "The Year in Brief",
+            "The society grew from 40 to 52 members. Figure 1.1 shows",
+            "the growth and Table 1.1 the budget.",
+            "1.1 Membership", "(membership chart)", "Figure 1.1: Members per quarter",
+            "New members joined mostly in spring.",
+            "1.2 Finances", "Item", "Amount", "Seeds", "120", "Tools", "80",
+            "Table 1.1: Budget in euros", "The budget was balanced.",
+            "Chapter 2", "Plans", "Next year we plant an orchard.",
+            "Chapter", "Rules of the Society",
+            "Members meet on the first Monday of each month.",
+        ],
+        "headings": [(1, "The Year in Brief"), (2, "Membership"), (2, "Finances"),
+                     (1, "Plans"), (1, "Rules of the Society")],
+        "tables": [[["Item", "Amount"], ["Seeds", "120"], ["Tools", "80"]]],
+        "bookmarks": ["LBL_ch_year", "PR_ch_year", "LBL_fig_members", "LBL_tab_budget"],
+        "refs": [("LBL_fig_members", "1.1"), ("LBL_tab_budget", "1.1")],
+    },
+    "book": {
+        "words": [
+            "A Small Book of Knots", "R. Sailor",
+            "Chapter", "Preface", "Every sailor knows a dozen knots; this book explains six.",
+            "Part", "Basics",
+            "Chapter 1", "Rope", "Rope is made of fibres twisted into yarns and strands.",
+            "1.1 Materials", "Natural fibres are hemp and manila",
+            "Figure 1.1: Three strands laid right-handed",
+            "Figure 1.1 shows a three-strand rope.",
+            "Chapter 2", "Knots", "2.1 The Reef Knot",
+            "Tie left over right, then right over left (Chapter 1).",
+            "Table 2.1: Common knots",
+            "Chapter", "Glossary", "Bight: a loop in the middle of a rope.",
+        ],
+        "headings": [(1, "Preface"), (1, "Rope"), (2, "Materials"), (1, "Knots"),
+                     (2, "The Reef Knot"), (1, "Glossary")],
+        "tables": [[["Knot", "Strength", "Use"], ["Reef", "low", "bundles"],
+                    ["Bowline", "high", "loops"]]],
+        "bookmarks": ["LBL_ch_rope", "LBL_fig_strands", "LBL_tab_knots"],
+        "refs": [("LBL_fig_strands", "1.1"), ("LBL_ch_rope", "1")],
+    },
+    "math": {
+        "words": [
+            "Notes on Sums and Integrals", "M. Student", "1. Right triangles",
+            "For a right triangle with legs a and b and hypotenuse c,",
+            "a", "b", "c", "(1)",
+            "so that c", "and the ratio", "is the sine.",
+            "Equation (1) is the best known of all.",
+            "2. Sums", "The first n numbers add up to",
+            "and the squares of the first n numbers give",
+            "S", "(2)", "(3)", "as (3) shows.",
+            "3. Integrals and matrices", "The area under the parabola is",
+            "and a rotation is written with the matrix", "R",
+            "where c", "stands for the cosine of",
+        ],
+        "headings": [(1, "Right triangles"), (1, "Sums"), (1, "Integrals and matrices")],
+        "bookmarks": ["LBL_eq_pythagoras", "LBL_eq_squares"],
+        "refs": [("LBL_eq_pythagoras", "1"), ("LBL_eq_squares", "3")],
+        "superscripts": ["2"],
+        # LibreOffice drops EQ fields, so the constructs are checked in the RTF.
+        "rtf": [
+            r"EQ \\F(",                       # \frac
+            r"EQ \\R($SEP",                    # \sqrt without index
+            r"EQ \\I\\su(",                    # \sum with limits
+            r"EQ \\I\\in(",                    # \int with limits
+            r"{EQ \\b (",                      # \left( ... \right)
+            r"{EQ \\b \\bc\\[ (",              # \left[ ... \right]
+            r"{EQ \\a \\ac \\co2 (",           # the 2-column array
+        ],
+    },
+    "tables": {
+        "words": [
+            "Timetable", "The bus leaves from the station square.",
+            "Line 7 to the harbour", "Stop", "Mon\u2013Fri", "Sat", "Minutes",
+            "Station", "7:10", "Market", "Harbour (terminus)", "8:30", "20",
+            "Fares for a single trip:",
+            "Children", "under six", "free", "Adults", "full fare", "2.40",
+            "Seniors", "half fare", "1.20", "Tickets are sold on the bus.",
+        ],
+        "headings": [(1, "Timetable")],
+        "tables": [[
+            ["", "Line 7 to the harbour", "", ""],
+            ["Stop", "Mon\u2013Fri", "Sat", "Minutes"],
+            ["Station", "7:10", "8:10", "0"],
+            ["Market", "7:18", "8:18", "8"],
+            ["Harbour (terminus)", "", "8:30", "20"],
+        ]],
+        # A tabbing line is one paragraph with a tab between its columns.
+        "items": [("Adults", "full fare\t2.40"), ("Seniors", "half fare\t1.20")],
+    },
+    "letter": {
+        "words": [
+            "Anna Berg", "12 Mill Lane", "Oakford",
+            "Mr. Tom Field", "The Town Library", "3 High Street", "Oakford",
+            "Dear Mr. Field,", "thank you for the books you lent our reading circle.",
+            "We would like to borrow the second volume in the autumn.",
+            "Yours sincerely,", "Anna Berg",
+            "P.S. The circle meets again on Thursday.", "Four books",
+        ],
+        "fields": ["date"],
+    },
+    "german": {
+        "words": [
+            "1. Einleitung",
+            "Die Gr\u00f6\u00dfe eines Gartens h\u00e4ngt nicht nur von der Fl\u00e4che ab.",
+            "\u201eWeniger ist mehr\u201c, sagte die G\u00e4rtnerin, und sie hatte recht.",
+            "\u00dcber die \u00c4pfel, \u00d6ffnungszeiten und die Stra\u00dfe schreiben "
+            "wir sp\u00e4ter.",
+            "Abbildung 1: Ein Beet im Fr\u00fchling",
+            "2. Zusammenfassung",
+            "Gie\u00dfen Sie morgens, dann bleibt der Boden feucht.",
+        ],
+        "headings": [(1, "Einleitung"), (1, "Zusammenfassung")],
+    },
+    "french": {
+        "words": [
+            "1. Le march\u00e9",
+            "C\u2019est le 1", "er", "mai : le march\u00e9 de la place ouvre \u00e0 sept heures.",
+            "On y trouve des l\u00e9gumes, du pain et des fromages de No\u00ebl.",
+            "Le boulanger dit toujours \u00ab Bonjour, ma\u00eetre ! \u00bb \u00e0 son voisin.",
+            "Pommes", "2,10", "Poires", "2,80",
+            "Tableau 1: Prix des fruits",
+            "2. Le gar\u00e7on",
+            "Le gar\u00e7on ach\u00e8te une cr\u00eape \u00e0 l\u2019\u00e9tal n", "o", "3.",
+        ],
+        "headings": [(1, "Le march\u00e9"), (1, "Le gar\u00e7on")],
+        "tables": [[["Pommes", "2,10"], ["Poires", "2,80"]]],
+        "superscripts": ["er", "o"],
+    },
+    "latin1": {
+        "words": [
+            "1. Caf\u00e9 and cr\u00e8me",
+            "The caf\u00e9 on the corner serves cr\u00e8me br\u00fbl\u00e9e, a na\u00efve "
+            "delight that costs \u00a34 or \u00a5600; the G\u00e4rtner from M\u00fcnchen eats "
+            "Sm\u00f8rrebr\u00f8d instead, and the se\u00f1ora from Espa\u00f1a orders "
+            "\u00bfcaf\u00e9 con leche?",
+            "\u00c0 bient\u00f4t on the K\u00f6nigstra\u00dfe, 20\u00b0C and \u00bd cup "
+            "of \u00c6r\u00f8 cider. \u00a9 2024.",
+        ],
+        "headings": [(1, "Caf\u00e9 and cr\u00e8me")],
+    },
+    "latin2": {
+        # Letters that Windows-1252 has are written as they are; the rest
+        # (ł, ę, č, ř, ň, ě, ů, ś, ć, ż, ...) either vanish or become overstrike
+        # fields that LibreOffice does not lay out.
+        "words": [
+            "1. Cestovn\u00ed den\u00edk",
+            "R\u00e1no jsme vyjeli z Ko\u0161ic",
+            "v Krak\u00f3w.", "Pan \u0160", "i kawa.", "Nocleh st\u00e1l 1200 K",
+        ],
+        "phrases": [pending("latin2 letters outside Windows-1252", p) for p in (
+            "R\u00e1no jsme vyjeli z Ko\u0161ic, v poledne jsme byli v Gy\u0151ru a ve\u010der "
+            "v Krak\u00f3w.",
+            "Pan \u0160\u0165astn\u00fd \u0159\u00edk\u00e1, \u017ee \u0141\u00f3d\u017a je "
+            "kr\u00e1sn\u00e1 a Wroc\u0142aw je\u0161t\u011b kr\u00e1sn\u011bj\u0161\u00ed.",
+            "\u015aniadanie: \u017curek, \u0107wik\u0142a i kawa.",
+            "2. \u00da\u010det",
+            "Nocleh st\u00e1l 1200 K\u010d, ob\u011bd 90 z\u0142.",
+        )],
+        "headings": [(1, "Cestovn\u00ed den\u00edk"), (1, "\u00da\u010det")],
+    },
+    "macros": {
+        "words": [
+            "1. Installing Hive Monitor",
+            "This manual covers Hive Monitor version 2.1. The sensor pair",
+            "(left, right) must be connected first.",
+            "Warning: Do not open the case while it is connected.",
+            "Note. The Hive Monitor keeps working during a power cut.",
+            "Step 1: Mount the scale under the hive.",
+            "Step 2: Switch the unit on.",
+        ],
+        "absent": ["Lorvane", "#1", "\\"],
+        "headings": [(1, "Installing Hive Monitor")],
+    },
+    "headers": {
+        "words": ["1. Gulls", "Gulls are common on every beach. They eat almost anything.",
+                  "2. Terns", "Terns are smaller and dive for fish."],
+        "headings": [(1, "Gulls"), (1, "Terns")],
+        "header": ["Field Guide", "Draft", "Chapter One"],
+        "footer": ["Birds of the Coast"],
+        "headfoot_fields": ["page-number", "date"],
+    },
+}
