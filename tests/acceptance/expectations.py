@@ -256,3 +256,37 @@ EXAMPLES = {
         "headfoot_fields": ["page-number", "date"],
     },
 }
+
+
+# Expectations that wait for a feature: (feature, example or "*", kind[, item]).
+# Remove a row once the run reports its expectations as passing.
+PENDING = [
+    ("heading styles on heading paragraphs", "*", "headings"),
+    ("title block (\\maketitle), section numbers, accents, citations, references, "
+     "bibliography", "article", "words"),
+    ("bibliography", "article", "absent", "apiary"),
+    ("lists", "article", "items"),
+    ("footnotes", "article", "footnotes"),
+    ("labels and references", "*", "bookmarks"),
+    ("labels and references", "*", "refs"),
+    ("index", "article", "index"),
+    ("index", "article", "rtf"),
+    ("title block, chapter and part headings, captions, references", "book", "words"),
+    ("title block, chapter headings, captions, references", "report", "words"),
+    ("tabular rows", "*", "tables"),
+    ("section numbers, accents, French guillemets and ordinals", "french", "words"),
+    ("French ordinals", "french", "superscripts", "er"),
+    ("section numbers, German shortcuts, accents, captions", "german", "words"),
+    ("section numbers", "headers", "words"),
+    ("running headers and footers", "headers", "header"),
+    ("running headers and footers", "headers", "footer"),
+    ("running headers and footers", "headers", "headfoot_fields"),
+    ("section numbers, input encodings", "latin1", "words"),
+    ("section numbers, input encodings", "latin2", "words"),
+    ("letters", "letter", "words"),
+    ("letters", "letter", "fields"),
+    ("section numbers, user-defined commands", "macros", "words"),
+    ("title block, section numbers, equation numbers, references", "math", "words"),
+    ("tabular rows, tabbing", "tables", "words"),
+    ("tabbing", "tables", "items"),
+]

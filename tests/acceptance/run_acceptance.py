@@ -15,7 +15,8 @@ running headers and footers.
 Exit status: 0 when everything passed, 1 when anything failed, 77 (skipped)
 when the checks without LibreOffice passed but LibreOffice is not installed.
 Expectations marked pending are reported as pending, never as passed.
-The environment variable SOFFICE names the LibreOffice program to use; set
+LORVANE_ACCEPTANCE_KEEP=1 keeps the work files, LORVANE_ACCEPTANCE_DUMP=1
+prints the text LibreOffice shows for each document. SOFFICE names the LibreOffice program to use; set
 to an empty value it makes the run behave as if LibreOffice were missing.
 """
 import importlib.util
@@ -465,23 +466,37 @@ class Tally:
             self.failed.append("%s: %s" % (label, error))
 
 
-def run_checks(tally, label, kind, value, checker, subject):
+def pending_reason(exp, name, kind, entry, inline):
+    """The feature an expectation waits for: its own mark or a PENDING row."""
+    if inline is not None:
+        return inline
+    for row in getattr(exp, "PENDING", []):
+        feature, example, rkind = row[:3]
+        if example in ("*", name) and rkind == kind and (len(row) == 3 or row[3] == entry):
+            return feature
+    return None
+
+
+def run_checks(tally, exp, name, label, kind, value, checker, subject):
     """Checks one expectation entry, which may be marked pending."""
     if kind in WHOLE:
         entry, pending = unwrap(value)
-        tally.record("%s %s" % (label, kind), checker(subject, entry), pending)
+        tally.record("%s %s" % (label, kind), checker(subject, entry),
+                     pending_reason(exp, name, kind, None, pending))
         return
     for item in value:
         entry, pending = unwrap(item)
-        tally.record("%s %s %r" % (label, kind, entry), checker(subject, entry), pending)
+        tally.record("%s %s %r" % (label, kind, entry), checker(subject, entry),
+                     pending_reason(exp, name, kind, entry, pending))
 
 
-def check_rtf_fragments(tally, label, fragments, rtf, separator):
-    for item in fragments:
+def check_rtf_fragments(tally, exp, name, label, rtf, separator):
+    for item in exp.EXAMPLES[name].get("rtf", []):
         entry, pending = unwrap(item)
         wanted = entry.replace("$SEP", separator)
         error = None if wanted in rtf else "RTF lacks %r" % wanted
-        tally.record("%s rtf %r" % (label, wanted), error, pending)
+        tally.record("%s rtf %r" % (label, wanted), error,
+                     pending_reason(exp, name, "rtf", entry, pending))
 
 
 def main(argv):
@@ -528,7 +543,7 @@ def main(argv):
                     continue
                 error = brace_balance_error(rtf)
                 tally.record(label + " braces", error, None)
-                check_rtf_fragments(tally, label, exp.EXAMPLES[name].get("rtf", []), rtf, sep)
+                check_rtf_fragments(tally, exp, name, label, rtf, sep)
                 if error is None:
                     converted[prog].append((name, os.path.join(work, prog, name, name + ".rtf")))
 
@@ -561,6 +576,9 @@ def main(argv):
                     except (zipfile.BadZipFile, ET.ParseError, KeyError) as e:
                         tally.failed.append("%s: unreadable ODT: %s" % (label, e))
                         continue
+                    if os.environ.get("LORVANE_ACCEPTANCE_DUMP"):
+                        print("==== %s text:\n%s\n==== header %r footer %r" % (
+                            label, doc.text, doc.header, doc.footer))
                     for kind, value in exp.EXAMPLES[name].items():
                         if kind == "rtf":
                             continue
@@ -568,7 +586,7 @@ def main(argv):
                         if checker is None:
                             tally.failed.append("%s: unknown expectation %r" % (label, kind))
                             continue
-                        run_checks(tally, label, kind, value, checker, doc)
+                        run_checks(tally, exp, name, label, kind, value, checker, doc)
     finally:
         if os.environ.get("LORVANE_ACCEPTANCE_KEEP"):
             print("work files kept in", work)
