@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "commands.h"
 #include "driver.h"
 #include "fonts.h"
 #include "lengths.h"
@@ -484,12 +486,228 @@ void CmdIgnoreParameter(int code) {
 
 // --- section splitter ----------------------------------------------------
 
+namespace {
+
+std::string section_buffer;       // the body being collected, reused by every call
+long section_buffer_size = 2048;  // its capacity
+bool section_buffer_allocated = false;
+
+struct SectionPattern {
+  const char* text;
+  const char* end;  // for the environments copied whole
+};
+
+// Table order decides which complete pattern is taken first; the indices
+// group the kinds of action.
+constexpr SectionPattern kSectionPatterns[] = {
+    {"\\begin{verbatim}", "\\end{verbatim}"},
+    {"\\begin{figure}", "\\end{figure}"},
+    {"\\begin{equation}", "\\end{equation}"},
+    {"\\begin{eqnarray}", "\\end{eqnarray}"},
+    {"\\begin{table}", "\\end{table}"},
+    {"\\begin{description}", "\\end{description}"},
+    {"\\part", nullptr},
+    {"\\chapter", nullptr},
+    {"\\section", nullptr},
+    {"\\subsection", nullptr},
+    {"\\subsubsection", nullptr},
+    {"\\section*", nullptr},
+    {"\\subsection*", nullptr},
+    {"\\subsubsection*", nullptr},
+    {"\\label", nullptr},
+    {"\\input", nullptr},
+    {"\\include", nullptr},
+    {"\\verb", nullptr},
+    {"\\url", nullptr},
+};
+constexpr int kPatternCount = sizeof kSectionPatterns / sizeof kSectionPatterns[0];
+constexpr int kFirstSectioning = 6, kLastSectioning = 13, kLabel = 14, kInput = 15,
+              kInclude = 16, kVerb = 17, kUrl = 18;
+
+void increase_buffer_size() {
+  try {
+    section_buffer.reserve(static_cast<size_t>(section_buffer_size) * 2 + 1);
+  } catch (const std::bad_alloc&) {
+    diagnostics(0, "Could not allocate enough memory to process file. Sorry.");
+  }
+  section_buffer_size *= 2;
+  diagnostics(4, "Expanded buffer size is now %ld", section_buffer_size);
+}
+
+// Grows the buffer until `more` characters (plus two spare places) fit.
+void MakeRoom(size_t more) {
+  while (static_cast<long>(section_buffer.size() + more + 2) > section_buffer_size)
+    increase_buffer_size();
+}
+
+void AppendToSection(const std::string& text) {
+  MakeRoom(text.size());
+  section_buffer += text;
+}
+
+char ReadSectionChar() {
+  MakeRoom(1);
+  char c = getRawTexChar();
+  if (g_verbosity_level < 2) return c;  // spare the formatting of every character
+  if (c == '\0')
+    diagnostics(2, "char=\\0");
+  else if (c == '\n')
+    diagnostics(2, "char=\\n");
+  else
+    diagnostics(2, "char=%d %c", c, c);
+  return c;
+}
+
+// Copies raw characters up to and including `delimiter` (or the end).
+void CopyRawThrough(char delimiter) {
+  for (;;) {
+    char c = ReadSectionChar();
+    if (c == '\0') return;
+    section_buffer += c;
+    if (c == delimiter) return;
+  }
+}
+
+void DropPatternText(int k) {
+  section_buffer.resize(section_buffer.size() - strlen(kSectionPatterns[k].text));
+}
+
+void SpliceFile(int k) {
+  std::string name = getBraceParam();
+  diagnostics(4, k == kInput ? "\\input{%s}" : "\\include{%s}", name.c_str());
+  DropPatternText(k);
+  if (name.find("german.sty") != std::string::npos) {
+    GermanMode = 1;
+    PushEnvironment(GERMAN_MODE);
+  } else if (name.find("french.sty") != std::string::npos) {
+    FrenchMode = 1;
+    PushEnvironment(FRENCH_MODE);
+  } else if (name.empty()) {
+    diagnostics(1, "Empty or invalid filename in \\include{}");
+  } else {
+    if (name.find(".tex") == std::string::npos) name += ".tex";
+    PushSource(name.c_str(), nullptr);  // warns and goes on when it cannot be opened
+  }
+}
+
+void ResetSectionSplitter() {
+  section_buffer.clear();
+  section_buffer.shrink_to_fit();
+  section_buffer_size = 2048;
+  section_buffer_allocated = false;
+}
+
+}  // namespace
+
 SectionChunk getSection() {
-  // Stand-in until the splitter lands: the rest of the input is one body.
+  if (!section_buffer_allocated) {
+    try {
+      section_buffer.reserve(static_cast<size_t>(section_buffer_size) + 1);
+    } catch (const std::bad_alloc&) {
+      diagnostics(0, "Could not allocate enough memory to process file. Sorry.");
+    }
+    section_buffer_allocated = true;
+  }
+  section_buffer.clear();
   SectionChunk chunk;
   SetScanAhead(1);
-  char c;
-  while ((c = getRawTexChar()) != '\0') chunk.body += c;
+
+  int backslashes = 0;
+  bool candidate[kPatternCount] = {};
+  bool matching = false;
+  size_t position = 0;
+
+  for (;;) {
+    char c = ReadSectionChar();
+    if (c == '\0') break;
+    section_buffer += c;
+
+    if (c == '%' && backslashes % 2 == 0) {
+      // a comment and its line end are copied unexamined
+      CopyRawThrough('\n');
+      backslashes = 0;
+      matching = false;
+      continue;
+    }
+    if (c == '\\') {
+      ++backslashes;
+      // the second of a pair (a line break) starts nothing
+      matching = backslashes % 2 == 1;
+      if (matching) {
+        for (bool& k : candidate) k = true;
+        position = 1;
+      }
+      continue;
+    }
+    backslashes = 0;
+    if (!matching) continue;
+
+    bool any = false;
+    int complete = -1;
+    for (int k = 0; k < kPatternCount; ++k) {
+      if (!candidate[k]) continue;
+      const char* text = kSectionPatterns[k].text;
+      if (strlen(text) <= position || text[position] != c) {
+        candidate[k] = false;
+        continue;
+      }
+      any = true;
+      if (complete < 0 && strlen(text) == position + 1) complete = k;
+    }
+    if (!any) {
+      matching = false;
+      continue;
+    }
+    if (complete >= kFirstSectioning && complete <= kInclude) {
+      // \partial, \labelitemi or \inputencoding are other commands
+      char next = getRawTexChar();
+      ungetTexChar(next);
+      if (next != ' ' && next != '{') {
+        diagnostics(5, "oops! did not match %s", kSectionPatterns[complete].text);
+        candidate[complete] = false;
+        complete = -1;
+      }
+    }
+    if (complete < 0) {
+      ++position;
+      continue;
+    }
+
+    diagnostics(5, "matched %s", kSectionPatterns[complete].text);
+    matching = false;
+    if (complete == kVerb || complete == kUrl) {
+      char delimiter = ReadSectionChar();
+      if (delimiter == '\0') break;
+      section_buffer += delimiter;
+      // \verb* takes its delimiter after the star
+      if (complete == kVerb && delimiter == '*') {
+        delimiter = ReadSectionChar();
+        if (delimiter == '\0') break;
+        section_buffer += delimiter;
+      }
+      if (complete == kUrl && delimiter == '{') delimiter = '}';
+      CopyRawThrough(delimiter);
+    } else if (complete == kInput || complete == kInclude) {
+      SpliceFile(complete);
+    } else if (complete == kLabel) {
+      std::string label = getBraceParam();
+      diagnostics(4, "\\label{%s}", label.c_str());
+      AppendToSection("{" + label + "}");
+      if (!chunk.label && !label.empty()) chunk.label = strdup_nobadchars(label);
+    } else if (complete < kFirstSectioning) {
+      std::string text = getTexUntil(kSectionPatterns[complete].end, true);
+      SetScanAhead(1);  // the look-ahead switched it off
+      AppendToSection(text);
+    } else {
+      diagnostics(2, "getSection found command to end section");
+      std::string title = getBraceParam();
+      DropPatternText(complete);
+      chunk.head = std::string(kSectionPatterns[complete].text) + "{" + title + "}";
+      break;
+    }
+  }
+
+  chunk.body = section_buffer;
   SetScanAhead(0);
   return chunk;
 }
@@ -501,4 +719,5 @@ void ResetParser() {
   g_parser_backslashes = 0;
   g_parser_scan_ahead = 0;
   g_parser_saved_pos = 0;
+  ResetSectionSplitter();
 }
