@@ -1,17 +1,279 @@
 #include "definitions.h"
 
+#include <unordered_map>
+#include <vector>
 
-// Stand-in: replaced by the real module.
+#include "convert.h"
+#include "driver.h"
+#include "parser.h"
+#include "util.h"
 
-int existsDefinition(const std::string&) { return -1; }
-void newDefinition(const std::string&, const std::string&, int) {}
-void renewDefinition(const std::string&, const std::string&, int) {}
-void expandDefinition(int) {}
-int existsEnvironment(const std::string&) { return -1; }
-void expandEnvironment(int, int) {}
-void expandmacro(const std::string&, int) {}
-void CmdNewDef(int) {}
-void CmdNewEnvironment(int) {}
-void CmdIgnoreDef(int) {}
-void CmdIgnoreLet(int) {}
-void ResetDefinitions() {}
+namespace {
+
+// Documents such as theses define hundreds of macros; the limit only guards
+// against a runaway that defines without end.
+constexpr int kMaxDefinitions = 10000;
+constexpr int kMaxNewEnvironments = 10000;
+
+struct DefinitionT {
+  std::string name;
+  std::string def;
+  int params = 0;
+};
+
+struct NewEnvironmentT {
+  std::string name;
+  std::string begdef;
+  std::string enddef;
+  int params = 0;
+};
+
+std::vector<DefinitionT> Definitions;
+std::vector<NewEnvironmentT> NewEnvironments;
+
+// Name to the first entry of that name: every command dispatched is looked
+// up here, so the lookup must not walk the whole table.
+std::unordered_map<std::string, int> g_first_definition;
+std::unordered_map<std::string, int> g_first_environment;
+
+int iDefinitionCount() { return static_cast<int>(Definitions.size()); }
+int iNewEnvironmentCount() { return static_cast<int>(NewEnvironments.size()); }
+
+// The walk with a trace of every entry passed over, for the most detailed
+// trace level only.
+template <typename Entry>
+int TracedLookup(const std::vector<Entry>& table, const std::string& name) {
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i].name == name) return static_cast<int>(i);
+    diagnostics(6, "seeking=<%s>, i=%d, current=<%s>", name.c_str(), static_cast<int>(i),
+                table[i].name.c_str());
+  }
+  return -1;
+}
+
+int FirstIndex(const std::unordered_map<std::string, int>& index, const std::string& name) {
+  auto found = index.find(name);
+  return found == index.end() ? -1 : found->second;
+}
+
+// The optional [n] of \newcommand and \newenvironment: only its first
+// character counts.
+int ReadParamCount() {
+  std::optional<std::string> count = getBracketParam();
+  if (!count) return 0;
+  if (count->empty() || (*count)[0] < '0' || (*count)[0] > '9')
+    diagnostics(0, "non-numeric number of parameters in newcommand");
+  return (*count)[0] - '0';
+}
+
+// Removes every occurrence of `what` from `text`.
+void EraseAll(std::string& text, const std::string& what, size_t keep) {
+  size_t at = 0;
+  while ((at = text.find(what, at)) != std::string::npos) {
+    text.erase(at + keep, what.size() - keep);
+    at += keep;
+  }
+}
+
+// One token of a \let assignment: a command (backslash and letters, or
+// backslash and one other character) or a single character.
+void SkipLetToken() {
+  char c = getTexChar();
+  if (c != '\\') return;
+  c = getRawTexChar();
+  bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (!letter) return;
+  do {
+    c = getRawTexChar();
+    letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  } while (letter);
+  ungetTexChar(c);
+}
+
+}  // namespace
+
+int existsDefinition(const std::string& name) {
+  if (g_verbosity_level >= 6) return TracedLookup(Definitions, name);
+  return FirstIndex(g_first_definition, name);
+}
+
+void newDefinition(const std::string& name, const std::string& def, int params) {
+  if (iDefinitionCount() >= kMaxDefinitions) {
+    MessageRaw("Too many definitions, ignoring %s", name.c_str());
+    return;
+  }
+  g_first_definition.emplace(name, iDefinitionCount());
+  Definitions.push_back({name, def, params});
+}
+
+void renewDefinition(const std::string& name, const std::string& def, int params) {
+  int index = existsDefinition(name);
+  if (index < 0) {
+    newDefinition(name, def, params);
+    diagnostics(1, "No existing definition for \\%s", name.c_str());
+    return;
+  }
+  Definitions[index].def = def;
+  Definitions[index].params = params;
+}
+
+void expandDefinition(int index) {
+  if (index < 0 || index >= iDefinitionCount()) return;
+  // Copies: the expansion may define further commands and move the table.
+  const std::string name = Definitions[index].name;
+  const std::string def = Definitions[index].def;
+  const int params = Definitions[index].params;
+  diagnostics(5, "expandDefinition name=<%s> def=<%s>", name.c_str(), def.c_str());
+  expandmacro(def, params);
+}
+
+int existsEnvironment(const std::string& name) {
+  if (g_verbosity_level >= 6) return TracedLookup(NewEnvironments, name);
+  return FirstIndex(g_first_environment, name);
+}
+
+void newEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
+                    int params) {
+  if (iNewEnvironmentCount() >= kMaxNewEnvironments) {
+    diagnostics(1, "Too many newenvironments, ignoring %s", name.c_str());
+    return;
+  }
+  g_first_environment.emplace(name, iNewEnvironmentCount());
+  NewEnvironments.push_back({name, begdef, enddef, params});
+}
+
+void renewEnvironment(const std::string& name, const std::string& begdef,
+                      const std::string& enddef, int params) {
+  int index = existsEnvironment(name);
+  if (index < 0) {
+    newEnvironment(name, begdef, enddef, params);
+    diagnostics(1, "No existing \\newevironment{%s}", name.c_str());
+    return;
+  }
+  NewEnvironments[index].begdef = begdef;
+  NewEnvironments[index].enddef = enddef;
+  NewEnvironments[index].params = params;
+}
+
+void expandEnvironment(int index, int code) {
+  if (index < 0 || index >= iNewEnvironmentCount()) return;
+  const NewEnvironmentT entry = NewEnvironments[index];
+  if (code == 1) {
+    diagnostics(4, "\\begin{%s} <%s>", entry.name.c_str(), entry.begdef.c_str());
+    expandmacro(entry.begdef, entry.params);
+  } else {
+    diagnostics(4, "\\end{%s} <%s>", entry.name.c_str(), entry.enddef.c_str());
+    expandmacro(entry.enddef, 0);
+  }
+}
+
+void expandmacro(const std::string& text, int params) {
+  diagnostics(5, "expandmacro macro=<%s>, params=%d", text.c_str(), params);
+  if (params <= 0) {
+    ConvertString(text);
+    return;
+  }
+
+  std::vector<std::string> args;
+  for (int i = 1; i <= params; ++i) {
+    args.push_back(getBraceParam());
+    diagnostics(6, "argument #%d <%s>", i, args.back().c_str());
+  }
+
+  std::string macro = text;
+  EraseAll(macro, "\\csname", 1);  // the backslash stays and joins what follows
+  EraseAll(macro, "\\endcsname", 0);
+
+  // No length limit: a long expansion is converted whole rather than cut.
+  std::string expanded;
+  size_t from = 0;
+  for (;;) {
+    size_t hash = macro.find('#', from);
+    if (hash == std::string::npos) {
+      expanded.append(macro, from, std::string::npos);
+      break;
+    }
+    expanded.append(macro, from, hash - from);
+    if (hash + 1 >= macro.size()) break;  // a trailing # is dropped
+    char digit = macro[hash + 1];
+    if (digit >= '1' && digit <= '9' && digit - '0' <= params) expanded += args[digit - '1'];
+    from = hash + 2;
+  }
+
+  diagnostics(4, "expandmacro expanded=<%s>", expanded.c_str());
+  ConvertString(expanded);
+}
+
+void CmdNewDef(int code) {
+  std::string name;
+  int params = 0;
+  std::string def;
+
+  if (code == 3) {
+    std::optional<std::string> command = getSimpleCommand();
+    if (!command || command->empty() || (*command)[0] != '\\') {
+      diagnostics(1, "Definition does not start with '\\' skipping");
+      return;
+    }
+    name = command->substr(1);
+    // The parameter text: each digit before the body is one argument.
+    char c;
+    while ((c = getTexChar()) != '{' && c != '\0')
+      if (c >= '0' && c <= '9') ++params;
+    ungetTexChar(c);
+    def = getBraceParam();
+  } else {
+    name = getBraceParam();
+    if (!name.empty()) name.erase(0, 1);  // the backslash of {\foo}
+    params = ReadParamCount();
+    def = getBraceParam();
+  }
+
+  diagnostics(3, "CmdNewDef name=<%s> param=%d def=<%s>", name.c_str(), params, def.c_str());
+  if (code == 2)
+    renewDefinition(name, def, params);
+  else
+    newDefinition(name, def, params);
+}
+
+void CmdNewEnvironment(int code) {
+  std::string name = getBraceParam();
+  int params = ReadParamCount();
+  std::string begdef = getBraceParam();
+  std::string enddef = getBraceParam();
+  diagnostics(3, "CmdNewEnvironment name=<%s> param=%d", name.c_str(), params);
+  diagnostics(3, "CmdNewEnvironment begdef=<%s>", begdef.c_str());
+  diagnostics(3, "CmdNewEnvironment enddef=<%s>", enddef.c_str());
+  if (code == 2)
+    renewEnvironment(name, begdef, enddef, params);
+  else
+    newEnvironment(name, begdef, enddef, params);
+}
+
+void CmdIgnoreDef(int) {
+  char c;
+  do {
+    c = getTexChar();
+  } while (c != '{' && c != '\0');
+  if (c == '{') parseBrace();
+}
+
+void CmdIgnoreLet(int) {
+  // The whole assignment goes: \let\a\b, \let\a=\b and \let\a = \b alike.
+  SkipLetToken();
+  skipSpaces();
+  char c = getTexChar();
+  if (c == '=') {
+    skipSpaces();
+  } else {
+    ungetTexChar(c);
+  }
+  SkipLetToken();
+}
+
+void ResetDefinitions() {
+  Definitions.clear();
+  NewEnvironments.clear();
+  g_first_definition.clear();
+  g_first_environment.clear();
+}

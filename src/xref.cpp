@@ -1,15 +1,303 @@
 #include "xref.h"
 
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
 
-// Stand-in: replaced by the real module.
+#include "cfg.h"
+#include "commands.h"
+#include "convert.h"
+#include "driver.h"
+#include "fonts.h"
+#include "funct1.h"
+#include "lengths.h"
+#include "parser.h"
+#include "platform.h"
+#include "preamble.h"
+#include "util.h"
 
-void CmdLabel(int) {}
-void CmdFootNote(int) {}
-void CmdNoCite(int) {}
-void CmdBibliography(int) {}
-void CmdThebibliography(int) {}
-void CmdBibitem(int) {}
+namespace {
+
+// Lines are looked at in pieces of at most this many characters, as a line
+// buffer of 1024 bytes would read them; a pattern split between two pieces
+// is not found.
+constexpr size_t kAuxPiece = 1023;
+
+int g_aux_file_missing = 0;
+bool g_aux_loaded = false;
+std::vector<std::string> g_aux_lines;
+// "\token{reference}" to the first piece that contains it; see IndexAuxLine.
+std::unordered_map<std::string, size_t> g_aux_index;
+
+int thankno = 1;
+
+// Every "\token{reference}" that can begin at a backslash of `line`, when the
+// token holds no '{' and the reference no '}': the text from the backslash
+// to the first '}' after the first '{'. Any pattern of that kind found in
+// the line is one of these, so a lookup of the whole pattern finds the first
+// piece that contains it.
+void IndexAuxLine(const std::string& line, size_t number) {
+  for (size_t at = line.find('\\'); at != std::string::npos; at = line.find('\\', at + 1)) {
+    size_t open = line.find('{', at + 1);
+    if (open == std::string::npos) return;
+    size_t close = line.find('}', open + 1);
+    if (close == std::string::npos) return;
+    g_aux_index.emplace(line.substr(at, close - at + 1), number);
+  }
+}
+
+bool LoadAux() {
+  FILE* f = fopen(HostPath(AuxName).c_str(), "rb");
+  if (!f) return false;
+  std::string piece;
+  int c;
+  while ((c = fgetc(f)) != EOF) {
+    piece += static_cast<char>(c);
+    if (c == '\n' || piece.size() >= kAuxPiece) {
+      g_aux_lines.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) g_aux_lines.push_back(piece);
+  fclose(f);
+  for (size_t i = 0; i < g_aux_lines.size(); ++i) IndexAuxLine(g_aux_lines[i], i);
+  return true;
+}
+
+// The text of an entry in the piece that holds `pattern`.
+std::optional<std::string> ExtractAuxGroup(const std::string& line, const std::string& pattern,
+                                           int code) {
+  size_t at = line.find(pattern);
+  if (at == std::string::npos) return std::nullopt;
+  size_t open = line.find('{', at + pattern.size());
+  if (open == std::string::npos) return std::nullopt;
+  if (code == 1) {
+    open = line.find('{', open + 1);
+    if (open == std::string::npos) return std::nullopt;
+  }
+  size_t end = line.find_first_of("}\r\n", open + 1);
+  if (end == std::string::npos) end = line.size();
+  return line.substr(open + 1, end - open - 1);
+}
+
+// Text read from the .aux file is LaTeX's, not ours: it is escaped so that a
+// stray brace in it cannot break the groups of the RTF.
+void WriteAuxText(const std::string& text) {
+  for (char c : text) putRtfChar(c);
+}
+
+void WriteFieldResult(const std::optional<std::string>& found) {
+  fprintRTF("{\\fldrslt{");
+  WriteAuxText(found.value_or("?"));
+  fprintRTF("}}}");
+}
+
+}  // namespace
+
+std::optional<std::string> ScanAux(const std::string& token, const std::string& reference,
+                                   int code) {
+  if (g_aux_file_missing || token.empty()) return std::nullopt;
+  const std::string pattern = "\\" + token + "{" + reference + "}";
+  diagnostics(4, "seeking <%s> in .aux file", pattern.c_str());
+
+  if (!g_aux_loaded) {
+    if (!LoadAux()) {
+      diagnostics(1, "No .aux file.  Run LaTeX to create %s\n", AuxName.c_str());
+      g_aux_file_missing = 1;
+      return std::nullopt;
+    }
+    g_aux_loaded = true;
+  }
+
+  if (token.find('{') == std::string::npos && reference.find('}') == std::string::npos) {
+    auto hit = g_aux_index.find(pattern);
+    if (hit == g_aux_index.end()) return std::nullopt;
+    return ExtractAuxGroup(g_aux_lines[hit->second], pattern, code);
+  }
+  // Patterns the index cannot hold are searched line by line.
+  for (const std::string& line : g_aux_lines)
+    if (line.find(pattern) != std::string::npos) return ExtractAuxGroup(line, pattern, code);
+  return std::nullopt;
+}
+
+void CmdLabel(int code) {
+  const int mode = GetTexMode();
+  std::optional<std::string> note = getBracketParam();
+  std::string text = getBraceParam();
+  if (text.empty()) return;
+
+  const std::string label = strdup_nobadchars(text);
+  switch (code) {
+    case 1:
+      // A float's label is written by its caption.
+      if (g_processing_figure || g_processing_table) break;
+      if (mode == MODE_DISPLAYMATH) {
+        g_equation_label = label;
+        break;
+      }
+      fprintRTF("{\\v{\\*\\bkmkstart PR_%s}", label.c_str());
+      fprintRTF("{\\*\\bkmkend PR_%s}}", label.c_str());
+      break;
+
+    case 2:
+    case 3:
+      fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF LBL_%s}}", label.c_str());
+      WriteFieldResult(ScanAux("newlabel", text, 1));
+      break;
+
+    case 5: {
+      fprintRTF("[");
+      const std::string keys = strdup_noblanks(text);
+      size_t from = 0;
+      for (;;) {
+        size_t comma = keys.find(',', from);
+        const std::string key = keys.substr(from, comma == std::string::npos ? comma : comma - from);
+        fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF BIB_%s}}",
+                  strdup_nobadchars(key).c_str());
+        WriteFieldResult(ScanAux("bibcite", key, 0));
+        if (comma == std::string::npos) break;
+        fprintRTF(",");
+        from = comma + 1;
+      }
+      if (note) {
+        fprintRTF(", ");
+        ConvertString(*note);
+      }
+      fprintRTF("]");
+      break;
+    }
+
+    case 6:
+    case 7:
+      fprintRTF("{\\field{\\*\\fldinst{\\lang1024 PAGEREF PR_%s}}", label.c_str());
+      fprintRTF("{\\fldrslt{}}}");
+      break;
+
+    default:
+      break;
+  }
+}
+
+void CmdFootNote(int code) {
+  const int font = DefaultFontFamily();
+  getBracketParam();  // the author's own footnote number
+  const int size = CurrentFontSize();
+  const int raise = static_cast<int>(size * 0.8);
+
+  switch (code) {
+    case 1:
+      fprintRTF("{\\up%d\\chftn}\n", raise);
+      fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
+      fprintRTF("\\fs%d {\\up%d\\chftn}", size, raise);
+      break;
+    case 2:
+      fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
+      fprintRTF("\\fs%d ", size);
+      break;
+    case 3:
+      ++thankno;
+      fprintRTF("{\\up%d %d}\n", raise, thankno);
+      fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
+      fprintRTF("\\fs%d {\\up%d %d}", size, raise, thankno);
+      break;
+    default:
+      return;
+  }
+  Convert();
+  fprintRTF("}\n ");
+}
+
+void CmdNoCite(int) { getBraceParam(); }
+
+void CmdBibliography(int) {
+  if (BblName.empty()) return;
+  const int depth = SourceDepth();
+  // An empty string below the .bbl file stops the conversion at the file's
+  // end: the reader drops an exhausted file by itself and would otherwise
+  // run on into the document.
+  PushString("");
+  if (!PushSource(BblName)) {
+    PopSource();
+    diagnostics(1, "Cannot open bibliography file.  Create %s using BibTeX", BblName.c_str());
+    return;
+  }
+  while (SourceDepth() > depth + 1) {
+    if (!StillSource()) {
+      PopSource();
+      break;
+    }
+    Convert();
+  }
+  // Whichever way the file went, only the empty string is left to remove.
+  while (SourceDepth() > depth) PopSource();
+}
+
+void CmdThebibliography(int code) {
+  if (!(code & ON)) return;
+  getBraceParam();  // the widest label
+  CmdEndParagraph(0);
+  CmdIndent(1);
+  fprintRTF("{");
+  CmdStartParagraph(0);
+  fprintRTF("\\fs28\\b ");
+  ConvertBabelName(g_document_type == 1 ? "REFNAME" : "BIBNAME");
+  CmdEndParagraph(0);
+  fprintRTF("}");
+}
+
+void CmdBibitem(int) {
+  CmdEndParagraph(0);
+  const int parindent = getLength("parindent");
+  setLength("parindent", -450);
+  CmdStartParagraph(0);
+  fprintRTF("\\li450 ");
+
+  if (std::optional<std::string> label = getBracketParam()) fprintRTF("[%s]", label->c_str());
+
+  const std::string key = getBraceParam();
+  const std::string tag = strdup_nobadchars(key);
+  std::optional<std::string> number = ScanAux("bibcite", key, 0);
+  fprintRTF("[");
+  fprintRTF("{\\*\\bkmkstart BIB_%s}", tag.c_str());
+  WriteAuxText(number.value_or(""));
+  fprintRTF("{\\*\\bkmkend BIB_%s}", tag.c_str());
+  fprintRTF("]");
+
+  fprintRTF("\\tab ");
+  setLength("parindent", parindent);
+  skipSpaces();
+}
+
 void CmdNewblock(int) {}
-void CmdIndex(int) {}
-void CmdPrintIndex(int) {}
-void ResetXref() {}
+
+void CmdIndex(int) {
+  getNonBlank();  // the opening brace
+  const std::string text = getDelimitedText('{', '}', true);
+  fprintRTF("{\\xe{\\v ");
+  size_t from = 0;
+  for (;;) {
+    size_t bang = text.find('!', from);
+    std::string level = text.substr(from, bang == std::string::npos ? bang : bang - from);
+    // sort key@display form: only the display form is shown
+    size_t at = level.find('@');
+    ConvertString(at == std::string::npos ? level : level.substr(at + 1));
+    if (bang == std::string::npos) break;
+    fprintRTF("\\:");
+    from = bang + 1;
+  }
+  fprintRTF("}}");
+}
+
+void CmdPrintIndex(int) {
+  CmdEndParagraph(0);
+  fprintRTF("\\page ");
+  fprintRTF("{\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{}}}");
+}
+
+void ResetXref() {
+  g_aux_file_missing = 0;
+  g_aux_loaded = false;
+  g_aux_lines.clear();
+  g_aux_index.clear();
+  thankno = 1;
+}
