@@ -66,13 +66,18 @@ int ReadParamCount() {
   return (*count)[0] - '0';
 }
 
-// Removes every occurrence of `what` from `text`.
-void EraseAll(std::string& text, const std::string& what, size_t keep) {
+// \csname NAME\endcsname becomes \NAME: "csname" goes, and so do the blanks
+// after it, which end the control word and were never text.
+void JoinCsname(std::string& text) {
   size_t at = 0;
-  while ((at = text.find(what, at)) != std::string::npos) {
-    text.erase(at + keep, what.size() - keep);
-    at += keep;
+  while ((at = text.find("\\csname", at)) != std::string::npos) {
+    size_t end = at + 7;
+    while (end < text.size() && text[end] == ' ') ++end;
+    text.erase(at + 1, end - at - 1);
+    ++at;
   }
+  at = 0;
+  while ((at = text.find("\\endcsname", at)) != std::string::npos) text.erase(at, 10);
 }
 
 // One token of a \let assignment: a command (backslash and letters, or
@@ -88,6 +93,7 @@ void SkipLetToken() {
     letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   } while (letter);
   ungetTexChar(c);
+  skipSpaces();  // the blanks that end a command name are not text
 }
 
 }  // namespace
@@ -181,8 +187,7 @@ void expandmacro(const std::string& text, int params) {
   }
 
   std::string macro = text;
-  EraseAll(macro, "\\csname", 1);  // the backslash stays and joins what follows
-  EraseAll(macro, "\\endcsname", 0);
+  JoinCsname(macro);
 
   // No length limit: a long expansion is converted whole rather than cut.
   std::string expanded;
