@@ -142,12 +142,21 @@ TEST_F(Definitions, BadDefinitions) {
   EXPECT_NE(Messages().find("non-numeric number of parameters in newcommand"), std::string::npos);
 }
 
+TEST(DefinitionRun, UserEnvironmentWithArgumentInsideItsGroup) {
+  RunResult r = ConvertBody("\\begin{note}{Tip}body\\end{note} after",
+                            "\\newenvironment{note}[1]{<#1|}{|end>}\n");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("{<Tip|body|end>}"), std::string::npos) << r.rtf;
+  EXPECT_EQ(r.messages.find("note"), std::string::npos) << r.messages;
+}
+
 // A command or environment that uses itself must end the run with a fatal
 // error and a closed document, quickly.
 TEST(DefinitionRunaway, EndsWithFatalErrorAndClosedRtf) {
   const char* bodies[] = {
       "\\def\\a{x\\a}\\a",
       "\\newcommand{\\b}{{\\b}}\\b",
+      "\\newenvironment{loop}{\\begin{loop}}{}\\begin{loop}x\\end{loop}",
   };
   for (const char* body : bodies) {
     auto start = std::chrono::steady_clock::now();
