@@ -1,26 +1,324 @@
 #include "chars.h"
 
+#include <string>
 
-// Stand-in: replaced by the real module.
+#include "convert.h"
+#include "fieldsep.h"
+#include "fonts.h"
+#include "parser.h"
+#include "util.h"
 
-void CmdUmlauteChar(int) {}
-void CmdLApostrophChar(int) {}
-void CmdRApostrophChar(int) {}
-void CmdMacronChar(int) {}
-void CmdHatChar(int) {}
-void CmdOaccentChar(int) {}
-void CmdTildeChar(int) {}
-void CmdCedillaChar(int) {}
-void CmdVecChar(int) {}
-void CmdBreveChar(int) {}
-void CmdUnderdotChar(int) {}
-void CmdHacekChar(int) {}
-void CmdDotChar(int) {}
-void CmdUnderbarChar(int) {}
-void CmdDotlessChar(int) {}
-void CmdChar(int) {}
-void CmdLogo(int) {}
-void CmdFrenchAbbrev(int) {}
-void TeXlogo() {}
-void LaTeXlogo() {}
+namespace {
+
+struct DirectCode {
+  char letter;
+  const char* escape;
+};
+
+constexpr DirectCode kUmlautCodes[] = {
+    {'A', "\\'c4"}, {'E', "\\'cb"}, {'I', "\\'cf"}, {'O', "\\'d6"}, {'U', "\\'dc"}, {'a', "\\'e4"},
+    {'e', "\\'eb"}, {'i', "\\'ef"}, {'o', "\\'f6"}, {'u', "\\'fc"}, {'y', "\\'ff"}, {0, nullptr}};
+
+constexpr DirectCode kGraveCodes[] = {
+    {'A', "\\'c0"}, {'E', "\\'c8"}, {'I', "\\'cc"}, {'O', "\\'d2"}, {'U', "\\'d9"},
+    {'a', "\\'e0"}, {'e', "\\'e8"}, {'i', "\\'ec"}, {'o', "\\'f2"}, {'u', "\\'f9"}, {0, nullptr}};
+
+constexpr DirectCode kAcuteCodes[] = {
+    {'A', "\\'c1"}, {'E', "\\'c9"}, {'I', "\\'cd"}, {'O', "\\'d3"}, {'U', "\\'da"},
+    {'Y', "\\'dd"}, {'a', "\\'e1"}, {'e', "\\'e9"}, {'i', "\\'ed"}, {'o', "\\'f3"},
+    {'u', "\\'fa"}, {'y', "\\'fd"}, {0, nullptr}};
+
+constexpr DirectCode kHatCodes[] = {
+    {'A', "\\'c2"}, {'E', "\\'ca"}, {'I', "\\'ce"}, {'O', "\\'d4"}, {'U', "\\'db"},
+    {'a', "\\'e2"}, {'e', "\\'ea"}, {'i', "\\'ee"}, {'o', "\\'f4"}, {'u', "\\'fb"}, {0, nullptr}};
+
+constexpr DirectCode kRingCodes[] = {{'A', "\\'c5"}, {'a', "\\'e5"}, {0, nullptr}};
+
+constexpr DirectCode kTildeCodes[] = {{'A', "\\'c3"}, {'N', "\\'d1"}, {'O', "\\'d5"},
+                                      {'a', "\\'e3"}, {'n', "\\'f1"}, {'o', "\\'f5"},
+                                      {0, nullptr}};
+
+constexpr DirectCode kCedillaCodes[] = {{'C', "\\'c7"}, {'c', "\\'e7"}, {0, nullptr}};
+
+// Only the first character counts: \'{ex} is é and the x is lost.
+bool WriteDirectCode(const std::string& arg, const DirectCode* codes) {
+  if (arg.empty()) return false;
+  for (const DirectCode* d = codes; d->escape; ++d) {
+    if (d->letter == arg[0]) {
+      fprintRTF("%s", d->escape);
+      return true;
+    }
+  }
+  return false;
+}
+
+void OpenOverstrike(const std::string& arg) {
+  fprintRTF("{\\field{\\*\\fldinst  EQ \\\\O(");
+  ConvertString(arg);
+}
+
+void CloseOverstrike() { fprintRTF("{\\fldrslt }}"); }
+
+int MtExtra() { return RtfFontNumber("MT Extra"); }
+
+// trunc(factor * size + 0.45): the rounding of the logo and accent offsets.
+int Scaled(double factor, double size) { return static_cast<int>(factor * size + 0.45); }
+
+bool IsTallLowercase(char c) {
+  switch (c) {
+    case 'b': case 'd': case 'f': case 'h': case 'k': case 'l': case 't': return true;
+    default: return false;
+  }
+}
+
+void ToHorizontal() {
+  if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+}
+
+}  // namespace
+
+void CmdUmlauteChar(int) {
+  std::string arg = getBraceParam();
+  if (WriteDirectCode(arg, kUmlautCodes)) return;
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\f%d\\'26\\'26))}", kFieldSeparator, MtExtra());
+  CloseOverstrike();
+}
+
+void CmdLApostrophChar(int) {
+  std::string arg = getBraceParam();
+  if (WriteDirectCode(arg, kGraveCodes)) return;
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\f%d\\'23))}", kFieldSeparator, MtExtra());
+  CloseOverstrike();
+}
+
+void CmdRApostrophChar(int) {
+  std::string arg = getBraceParam();
+  if (WriteDirectCode(arg, kAcuteCodes)) return;
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\'b4))}", kFieldSeparator);
+  CloseOverstrike();
+}
+
+void CmdMacronChar(int) {
+  std::string arg = getBraceParam();
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\'af))}", kFieldSeparator);
+  CloseOverstrike();
+}
+
+void CmdHatChar(int) {
+  std::string arg = getBraceParam();
+  if (arg == "\\i") {
+    fprintRTF("\\'ee");
+    return;
+  }
+  if (WriteDirectCode(arg, kHatCodes)) return;
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\f%d\\'24))}", kFieldSeparator, MtExtra());
+  CloseOverstrike();
+}
+
+void CmdOaccentChar(int) {
+  std::string arg = getBraceParam();
+  if (arg == "\\i") {
+    fprintRTF("\\'ee");
+    return;
+  }
+  if (WriteDirectCode(arg, kRingCodes)) return;
+  if (!arg.empty() && arg[0] == '\\') {
+    diagnostics(1, "Cannot put \\r on '%s'", arg.c_str());
+    return;
+  }
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\'b0))}", kFieldSeparator);
+  CloseOverstrike();
+}
+
+void CmdTildeChar(int) {
+  std::string arg = getBraceParam();
+  if (WriteDirectCode(arg, kTildeCodes)) return;
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\f%d\\'25))}", kFieldSeparator, MtExtra());
+  CloseOverstrike();
+}
+
+void CmdCedillaChar(int) {
+  const int size = CurrentFontSize();
+  std::string arg = getBraceParam();
+  if (WriteDirectCode(arg, kCedillaCodes)) return;
+  OpenOverstrike(arg);
+  // The cedilla hangs below the letter: lowered, not a superscript.
+  fprintRTF("%c\\dn%d\\'b8)}", kFieldSeparator, size / 4);
+  CloseOverstrike();
+}
+
+void CmdVecChar(int) {
+  const int size = CurrentFontSize();
+  std::string arg = getBraceParam();
+  // Short lower-case letters need the arrow only half as high.
+  char first = arg.empty() ? '\0' : arg[0];
+  bool short_letter = first >= 'a' && first <= 'z' && !IsTallLowercase(first);
+  int raise = short_letter ? 3 * size / 8 : 3 * size / 4;
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\up%d\\f%d\\'72))}", kFieldSeparator, raise, MtExtra());
+  CloseOverstrike();
+}
+
+void CmdBreveChar(int) {
+  const int size = CurrentFontSize();
+  std::string arg = getBraceParam();
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\up%d\\f%d \\\\())}", kFieldSeparator, size / 2, MtExtra());
+  CloseOverstrike();
+}
+
+void CmdUnderdotChar(int) {
+  const int size = CurrentFontSize();
+  std::string arg = getBraceParam();
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\dn%d\\'2e))}", kFieldSeparator, Scaled(0.4, size));
+  CloseOverstrike();
+}
+
+void CmdHacekChar(int) {
+  const int size = CurrentFontSize();
+  std::string arg = getBraceParam();
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\up%d\\f%d\\'da))}", kFieldSeparator, Scaled(0.4, size),
+            RtfFontNumber("Symbol"));
+  CloseOverstrike();
+}
+
+void CmdDotChar(int) {
+  std::string arg = getBraceParam();
+  OpenOverstrike(arg);
+  fprintRTF("%c\\\\S(\\f%d\\'26))}", kFieldSeparator, MtExtra());
+  CloseOverstrike();
+}
+
+void CmdUnderbarChar(int) {
+  std::string arg = getBraceParam();
+  if (arg.empty()) return;
+  OpenOverstrike(arg);
+  fprintRTF("%c_)}", kFieldSeparator);
+  CloseOverstrike();
+}
+
+void CmdDotlessChar(int code) { fprintRTF("%s", code == 1 ? "j" : "i"); }
+
+void CmdChar(int) {
+  const int symbol = RtfFontNumber("Symbol");
+  char c = getNonSpace();
+  if (c != '\'') {
+    // Only the octal form is understood; other digits stay as text.
+    ungetTexChar(c);
+    return;
+  }
+  int d1 = getTexChar();
+  int d2 = getTexChar();
+  int d3 = getTexChar();
+  int code = (d1 - '0') * 64 + (d2 - '0') * 8 + (d3 - '0');
+
+  // The Greek capitals of positions 000 to 012, as Symbol-font letters.
+  constexpr char kGreek[] = "GDQLXPSUFYW";
+  if (code >= 0 && code <= 012) {
+    fprintRTF("{\\f%d %c}", symbol, kGreek[code]);
+    return;
+  }
+  switch (code) {
+    case 013: fprintRTF("ff"); return;
+    case 014: fprintRTF("fi"); return;
+    case 015: fprintRTF("fl"); return;
+    case 016: fprintRTF("ffi"); return;
+    case 017: fprintRTF("ffl"); return;
+    case 020: fprintRTF("i"); return;
+    case 021: fprintRTF("j"); return;
+    case 022: fprintRTF("`"); return;
+    case 023: fprintRTF("'"); return;
+    case 024: fprintRTF("v"); return;
+    case 025: fprintRTF("u"); return;
+    case 026: fprintRTF("-"); return;
+    case 027: fprintRTF("{\\f%d \\'b0}", symbol); return;
+    case 030: fprintRTF("\\'b8"); return;
+    case 031: fprintRTF("\\'df"); return;
+    case 032: fprintRTF("\\'e6"); return;
+    case 033: fprintRTF("\\'9c"); return;  // oe ligature
+    case 034: fprintRTF("\\'f8"); return;
+    case 035: fprintRTF("\\'c6"); return;
+    case 036: fprintRTF("\\'8c"); return;
+    case 037: fprintRTF("\\'d8"); return;
+    case 040: fprintRTF(" "); return;
+    case 074: fprintRTF("<"); return;
+    case 076: fprintRTF(">"); return;
+    // Escaped braces and backslash: written untracked, since they open and
+    // close no group.
+    case 0173: putRtfChar('{'); return;
+    case 0174: putRtfChar('\\'); return;
+    case 0175: putRtfChar('}'); return;
+    case 0177: fprintRTF("\\'a8"); return;
+    default: break;
+  }
+  char low = static_cast<char>(code & 0xFF);
+  // A NUL byte would corrupt the RTF file.
+  if (low != '\0') putRtfChar(low);
+}
+
+void TeXlogo() { fprintRTF("T{\\dn%d E}X", Scaled(0.3, CurrentFontSize())); }
+
+void LaTeXlogo() {
+  const int size = CurrentFontSize();
+  int letter_size = size > 14 ? Scaled(0.8, size) : Scaled(0.9, size);
+  fprintRTF("L{\\up%d\\fs%d A}", Scaled(0.25, size), letter_size);
+  TeXlogo();
+}
+
+void CmdLogo(int code) {
+  ToHorizontal();
+  fprintRTF("{\\plain ");
+  switch (code) {
+    case 1: TeXlogo(); break;
+    case 2: LaTeXlogo(); break;
+    case 3: fprintRTF("{\\scaps Sli}"); TeXlogo(); break;
+    case 4: fprintRTF("{\\scaps Bib}"); TeXlogo(); break;
+    case 5:
+      LaTeXlogo();
+      fprintRTF("2{\\dn%d\\f%d e}", Scaled(0.3, CurrentFontSize()), RtfFontNumber("Symbol"));
+      break;
+    case 6: fprintRTF("{\\i AmS}-"); TeXlogo(); break;
+    case 7: fprintRTF("{\\i AmS}-"); LaTeXlogo(); break;
+    default: break;
+  }
+  fprintRTF("}");
+}
+
+void CmdFrenchAbbrev(int code) {
+  switch (code) {
+    case 8: case 9: fprintRTF("n"); break;
+    case 10: case 11: fprintRTF("N"); break;
+    case 12: fprintRTF("1"); break;
+    case 13: fprintRTF("2"); break;
+    case 14: fprintRTF("3"); break;
+    case 15: fprintRTF("4"); break;
+    default: break;
+  }
+  const int size = CurrentFontSize();
+  double s = size > 14 ? size * 0.75 : size;
+  fprintRTF("{\\fs%d\\up%d ", Scaled(1.0, s), Scaled(0.3, s));
+  switch (code) {
+    case 1: fprintRTF("er"); break;
+    case 2: fprintRTF("re"); break;
+    case 3: fprintRTF("ers"); break;
+    case 4: fprintRTF("res"); break;
+    case 5: fprintRTF("e"); break;
+    case 6: fprintRTF("es"); break;
+    case 8: case 10: case 12: case 13: case 14: case 15: fprintRTF("o"); break;
+    case 9: case 11: fprintRTF("os"); break;
+    case 16: ConvertString(getBraceParam()); break;
+    default: break;
+  }
+  fprintRTF("}");
+}
+
 void ResetChars() {}

@@ -1,6 +1,9 @@
 // Accents, special characters and logos.
 #pragma once
 
+// Accent handlers: read one argument; a letter that the ANSI code page has
+// with this accent is written as its escape, anything else as an EQ
+// overstrike field around the converted argument.
 void CmdUmlauteChar(int code);
 void CmdLApostrophChar(int code);
 void CmdRApostrophChar(int code);
@@ -15,10 +18,15 @@ void CmdUnderdotChar(int code);
 void CmdHacekChar(int code);
 void CmdDotChar(int code);
 void CmdUnderbarChar(int code);
+// \i (0) and \j (1): the plain letter.
 void CmdDotlessChar(int code);
+// \char'ooo: the character at that octal position of TeX's text-font layout.
 void CmdChar(int code);
+// The TeX family logos, kind 1 (\TeX) to 7 (\AmSLaTeX).
 void CmdLogo(int code);
+// French ordinals and abbreviations: a prefix and a small raised suffix.
 void CmdFrenchAbbrev(int code);
+// The logo texts, sized and placed from the current font size.
 void TeXlogo();
 void LaTeXlogo();
 

@@ -1,0 +1,197 @@
+// Accent commands, \char, the TeX logos and the French ordinals.
+#include <string>
+#include <vector>
+
+#include "chars.h"
+#include "commands.h"
+#include "convert.h"
+#include "fonts.h"
+#include "harness.h"
+
+namespace {
+
+// "$M" and "$Y" stand for the font numbers of MT Extra and Symbol, "$SEP"
+// for the build's field separator.
+std::string Expand(const std::string& pattern) {
+  std::string text = Sep(pattern);
+  for (auto [key, font] : {std::pair<const char*, const char*>{"$M", "MT Extra"}, {"$Y", "Symbol"}}) {
+    std::string number = std::to_string(RtfFontNumber(font));
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
+      text.replace(at, 2, number);
+  }
+  return text;
+}
+
+// The overstrike field around `inner` with `closing` after the separator.
+std::string Field(const std::string& inner, const std::string& closing) {
+  return Expand("{\\field{\\*\\fldinst  EQ \\\\O(" + inner + "$SEP" + closing + "{\\fldrslt }}");
+}
+
+class AccentTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    PushEnvironment(DOCUMENT);
+    SetTexMode(MODE_HORIZONTAL);
+    Output();
+  }
+  std::string Run(const std::string& tex) {
+    ConvertString(tex);
+    return Output();
+  }
+  // False when the font state cannot be put at `size` half-points.
+  bool AtSize(int size) {
+    InitializeDocumentFont(-1, size, -1, -1);
+    return CurrentFontSize() == size;
+  }
+};
+
+struct Case {
+  const char* tex;
+  std::string rtf;
+};
+
+TEST_F(AccentTest, LettersOfTheAnsiCodePageAreOneEscape) {
+  const std::vector<Case> cases = {
+      {"\\'e", "\\'e9"},     {"\\'{e}", "\\'e9"},   {"\\'{ex}", "\\'e9"},   {"\\'Y", "\\'dd"},
+      {"\\\"u", "\\'fc"},    {"\\\"y", "\\'ff"},    {"\\ddot{O}", "\\'d6"}, {"\\`A", "\\'c0"},
+      {"\\grave u", "\\'f9"}, {"\\^o", "\\'f4"},    {"\\^{\\i}", "\\'ee"},  {"\\hat I", "\\'ce"},
+      {"\\r{a}", "\\'e5"},   {"\\r A", "\\'c5"},    {"\\r{\\i}", "\\'ee"},  {"\\~n", "\\'f1"},
+      {"\\tilde O", "\\'d5"}, {"\\c{C}", "\\'c7"},  {"\\c c", "\\'e7"},     {"\\acute{y}", "\\'fd"},
+      {"\\i", "i"},          {"\\j", "j"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
+}
+
+TEST_F(AccentTest, OtherLettersGetAnOverstrikeField) {
+  ASSERT_TRUE(AtSize(20));
+  const std::vector<Case> cases = {
+      {"\\'{w}", Field("w", "\\\\S(\\'b4))}")},
+      {"\\'{}", Field("", "\\\\S(\\'b4))}")},
+      {"\\\"{w}", Field("w", "\\\\S(\\f$M\\'26\\'26))}")},
+      {"\\ddot{\\i}", Field("i", "\\\\S(\\f$M\\'26\\'26))}")},
+      {"\\`{n}", Field("n", "\\\\S(\\f$M\\'23))}")},
+      {"\\={o}", Field("o", "\\\\S(\\'af))}")},
+      {"\\bar{a}", Field("a", "\\\\S(\\'af))}")},
+      {"\\^{w}", Field("w", "\\\\S(\\f$M\\'24))}")},
+      {"\\r{u}", Field("u", "\\\\S(\\'b0))}")},
+      {"\\~{e}", Field("e", "\\\\S(\\f$M\\'25))}")},
+      {"\\c{s}", Field("s", "\\dn5\\'b8)}")},
+      {"\\u{a}", Field("a", "\\\\S(\\up10\\f$M \\\\())}")},
+      {"\\d{s}", Field("s", "\\\\S(\\dn8\\'2e))}")},
+      {"\\v{s}", Field("s", "\\\\S(\\up8\\f$Y\\'da))}")},
+      {"\\check{c}", Field("c", "\\\\S(\\up8\\f$Y\\'da))}")},
+      {"\\.{z}", Field("z", "\\\\S(\\f$M\\'26))}")},
+      {"\\b{x}", Field("x", "_)}")},
+      {"\\b{}", ""},
+      {"\\'{ab}", "\\'e1"},
+      {"\\'{wa}", Field("wa", "\\\\S(\\'b4))}")},
+  };
+  for (const auto& c : cases) {
+    std::string rtf = Run(c.tex);
+    EXPECT_EQ(rtf, c.rtf) << c.tex;
+    EXPECT_TRUE(BracesBalanced(rtf)) << c.tex;
+  }
+}
+
+TEST_F(AccentTest, VectorArrowSitsLowerOverShortLetters) {
+  ASSERT_TRUE(AtSize(20));
+  const std::vector<Case> cases = {
+      {"\\vec{x}", Field("x", "\\\\S(\\up7\\f$M\\'72))}")},
+      {"\\vec{b}", Field("b", "\\\\S(\\up15\\f$M\\'72))}")},
+      {"\\vec{t}", Field("t", "\\\\S(\\up15\\f$M\\'72))}")},
+      {"\\vec{X}", Field("X", "\\\\S(\\up15\\f$M\\'72))}")},
+      {"\\vec{1}", Field("1", "\\\\S(\\up15\\f$M\\'72))}")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
+}
+
+TEST_F(AccentTest, OffsetsFollowTheFontSizeAt12pt) {
+  if (!AtSize(24)) GTEST_SKIP() << "the font state does not take a size yet";
+  EXPECT_EQ(Run("\\c{s}"), Field("s", "\\dn6\\'b8)}"));
+  EXPECT_EQ(Run("\\u{a}"), Field("a", "\\\\S(\\up12\\f$M \\\\())}"));
+  EXPECT_EQ(Run("\\d{s}"), Field("s", "\\\\S(\\dn10\\'2e))}"));
+  EXPECT_EQ(Run("\\v{s}"), Field("s", "\\\\S(\\up10\\f$Y\\'da))}"));
+  EXPECT_EQ(Run("\\vec{x}"), Field("x", "\\\\S(\\up9\\f$M\\'72))}"));
+}
+
+TEST_F(AccentTest, RingOverACommandIsRefused) {
+  EXPECT_EQ(Run("\\r{\\o}"), "");
+  EXPECT_NE(Messages().find("Cannot put \\r on '\\o'"), std::string::npos);
+}
+
+TEST_F(AccentTest, CharReadsOnlyTheOctalForm) {
+  const std::vector<Case> cases = {
+      {"\\char'101", "A"},
+      {"\\char '141", "a"},
+      {"\\char'033", "\\'9c"},
+      {"\\char'000", Expand("{\\f$Y G}")},
+      {"\\char'012", Expand("{\\f$Y W}")},
+      {"\\char'014", "fi"},
+      {"\\char'027", Expand("{\\f$Y \\'b0}")},
+      {"\\char'031", "\\'df"},
+      {"\\char'036", "\\'8c"},
+      {"\\char'074", "<"},
+      {"\\char'134", "\\\\"},
+      {"\\char'173", "\\{"},
+      {"\\char'174", "\\\\"},
+      {"\\char'175", "\\}"},
+      {"\\char'177", "\\'a8"},
+      {"\\char'501", "A"},  // only the low eight bits count
+      {"\\char'400", ""},   // and a zero byte is never written
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
+  EXPECT_EQ(Run("\\char65"), "65");
+}
+
+TEST_F(AccentTest, LogosAreBuiltFromRaisedAndLoweredLetters) {
+  ASSERT_TRUE(AtSize(20));
+  const std::vector<Case> cases = {
+      {"\\TeX", "{\\plain T{\\dn6 E}X}"},
+      {"\\LaTeX", "{\\plain L{\\up5\\fs16 A}T{\\dn6 E}X}"},
+      {"\\SLiTeX", "{\\plain {\\scaps Sli}T{\\dn6 E}X}"},
+      {"\\BibTeX", "{\\plain {\\scaps Bib}T{\\dn6 E}X}"},
+      {"\\LaTeXe", Expand("{\\plain L{\\up5\\fs16 A}T{\\dn6 E}X2{\\dn6\\f$Y e}}")},
+      {"\\AmSTeX", "{\\plain {\\i AmS}-T{\\dn6 E}X}"},
+      {"\\AmSLaTeX", "{\\plain {\\i AmS}-L{\\up5\\fs16 A}T{\\dn6 E}X}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
+}
+
+TEST_F(AccentTest, LogoSizesAtOtherFontSizes) {
+  if (!AtSize(24)) GTEST_SKIP() << "the font state does not take a size yet";
+  EXPECT_EQ(Run("\\LaTeX"), "{\\plain L{\\up6\\fs19 A}T{\\dn7 E}X}");
+  ASSERT_TRUE(AtSize(12));  // a small size scales the A by 0.9
+  EXPECT_EQ(Run("\\LaTeX"), "{\\plain L{\\up3\\fs11 A}T{\\dn4 E}X}");
+}
+
+TEST_F(AccentTest, LogoLeavesMathModeAlone) {
+  SetTexMode(MODE_MATH);
+  Run("\\TeX");
+  EXPECT_EQ(GetTexMode(), MODE_MATH);
+}
+
+TEST_F(AccentTest, FrenchOrdinalsRaiseASmallSuffix) {
+  ASSERT_TRUE(AtSize(20));
+  PushEnvironment(FRENCH_MODE);
+  const std::vector<Case> cases = {
+      {"1\\ier", "1{\\fs15\\up4 er}"}, {"\\iere", "{\\fs15\\up4 re}"},
+      {"\\iers", "{\\fs15\\up4 ers}"}, {"\\ieres", "{\\fs15\\up4 res}"},
+      {"\\ieme", "{\\fs15\\up4 e}"},   {"\\iemes", "{\\fs15\\up4 es}"},
+      {"\\numero", "n{\\fs15\\up4 o}"}, {"\\numeros", "n{\\fs15\\up4 os}"},
+      {"\\Numero", "N{\\fs15\\up4 o}"}, {"\\Numeros", "N{\\fs15\\up4 os}"},
+      {"\\primo", "1{\\fs15\\up4 o}"}, {"\\quarto", "4{\\fs15\\up4 o}"},
+      {"\\fup{e}", "{\\fs15\\up4 e}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
+  ASSERT_TRUE(AtSize(14));  // small sizes are not scaled down
+  EXPECT_EQ(Run("\\ier"), "{\\fs14\\up4 er}");
+}
+
+TEST_F(AccentTest, FrenchOrdinalsAt11pt) {
+  if (!AtSize(22)) GTEST_SKIP() << "the font state does not take a size yet";
+  PushEnvironment(FRENCH_MODE);
+  EXPECT_EQ(Run("\\ier"), "{\\fs16\\up5 er}");
+}
+
+}  // namespace
