@@ -152,10 +152,18 @@ void CmdMultiCol(int) {
   }
   if (!digits) diagnostics(0, " multicolumn: argument num invalid\n");
 
+  // The format is read to its matching brace, so p{2cm} does not leave a
+  // stray brace behind to close the enclosing group.
   char align = '\0';
+  int depth = 0;
   for (char c = getTexChar(); c != '\0'; c = getTexChar()) {
-    if (!align && (c == 'c' || c == 'l' || c == 'r')) align = c;
-    if (c == '}') break;
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (--depth <= 0) break;
+    } else if (!align && (c == 'c' || c == 'l' || c == 'r')) {
+      align = c;
+    }
   }
   if (!align) align = 'l';
   diagnostics(4, "Multicolumn %d cells, alignment %c", span, align);

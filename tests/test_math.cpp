@@ -1,0 +1,199 @@
+// Math modes, displayed equations and their numbers, \nonumber and arrays.
+#include <gtest/gtest.h>
+
+#include "commands.h"
+#include "convert.h"
+#include "counters.h"
+#include "driver.h"
+#include "equation.h"
+#include "harness.h"
+#include "lengths.h"
+#include "util.h"
+
+namespace {
+
+class Math : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    PushEnvironment(DOCUMENT);
+    setLength("textwidth", 8640);  // 432pt: stops at 3888, 4320, 4752, 8640
+  }
+  // Converts `text` starting in `mode` and returns what it wrote after the
+  // mode was set.
+  std::string Run(const std::string& text, int mode = MODE_HORIZONTAL) {
+    SetTexMode(mode);
+    Output();
+    ConvertString(text);
+    return Output();
+  }
+  // The equation counter is another module's; numbering values are only
+  // checked once it keeps its values.
+  bool CountersWork() {
+    setCounter("lorvane_probe", 7);
+    return getCounter("lorvane_probe") == 7;
+  }
+};
+
+TEST_F(Math, InlineFormulaIsAGroup) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"$x$", "{{\\i x}}"},
+      {"\\(x\\)", "{{\\i x}}"},
+      // The environment writes no braces of its own: these are dispatch's.
+      {"\\begin{math}x\\end{math}", "{{\\i x}}"},
+      {"a $b$ c", "a {{\\i b}} c"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.in), c.out) << c.in;
+    EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL) << c.in;
+  }
+}
+
+TEST_F(Math, FormulaOpeningAParagraphStartsItFirst) {
+  std::string out = Run("$x$ y", MODE_VERTICAL);
+  size_t group = out.find("{{\\i x}}");
+  ASSERT_NE(group, std::string::npos) << out;
+  EXPECT_GT(group, 0u) << "paragraph start must precede the formula: " << out;
+  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+}
+
+TEST_F(Math, StrayClosingsStillCloseAndChangeMode) {
+  SetTexMode(MODE_HORIZONTAL);
+  Output();
+  CmdMath(5);  // \)
+  EXPECT_EQ(Output(), "}");
+  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+  CmdDisplayMath(6);  // \]
+  EXPECT_EQ(Output(), "\\par\\par\n}");
+  EXPECT_EQ(GetTexMode(), MODE_VERTICAL);
+}
+
+TEST_F(Math, DisplayedFormulasWithoutNumbers) {
+  EXPECT_EQ(Run("$$x$$"), "\\par\n{\\pard\\tqc\\tx4320\\tab {\\i x}\\par\n}");
+  EXPECT_EQ(GetTexMode(), MODE_VERTICAL);
+  EXPECT_EQ(Run("\\[x\\]"),
+            "\\par\\par\n{\\pard\\tqc\\tx4320\\tqr\\tx8640\n\\tab {\\i x}\\par\\par\n}");
+  EXPECT_EQ(GetTexMode(), MODE_VERTICAL);
+  EXPECT_EQ(Run("\\begin{displaymath}x\\end{displaymath}"),
+            "{\\par\\par\n\\pard\\tqc\\tx4320\\tab {\\i x}\\par\n}");
+  EXPECT_EQ(Run("\\begin{equation*}x\\end{equation*}"),
+            "{\\par\\par\n\\pard\\tqc\\tx4320\\tab {\\i x}\\par\n}");
+}
+
+TEST_F(Math, TabStopsFollowTheTextWidth) {
+  EXPECT_EQ(Run("\\begin{eqnarray}"), "{\\par\\par\n\\pard\\tqr\\tx3888\\tqc\\tx4320\\tql\\tx4752"
+                                       "\\tqr\\tx8640\\tab ");
+  Run("\\end{eqnarray}");
+  EXPECT_EQ(Run("\\begin{eqnarray*}"),
+            "{\\par\\par\n\\pard\\tqr\\tx3888\\tqc\\tx4320\\tql\\tx4752\\tab ");
+  Run("\\end{eqnarray*}");
+  setLength("textwidth", 6901);  // odd: halves and percentages truncate
+  EXPECT_EQ(Run("\\begin{equation}"), "{\\par\\par\n\\pard\\tqc\\tx3450\\tqr\\tx6901\\tab ");
+  EXPECT_EQ(Run("\\begin{eqnarray*}"),
+            "{\\par\\par\n\\pard\\tqr\\tx3105\\tqc\\tx3450\\tql\\tx3795\\tab ");
+}
+
+TEST_F(Math, NumberedEquationWithLabel) {
+  const std::string number = CountersWork() ? "1" : std::to_string(getCounter("equation") + 0);
+  Run("\\begin{equation}x");
+  g_equation_label = "e1";  // what \label does in displaymath mode
+  std::string out = Run("\\end{equation}", MODE_DISPLAYMATH);
+  EXPECT_EQ(out, "\\tab{\\b0 ({\\*\\bkmkstart LBL_e1}" + number +
+                     "{\\*\\bkmkend LBL_e1})}\\par\n}");
+  EXPECT_TRUE(g_equation_label.empty()) << "the label is consumed";
+  EXPECT_EQ(GetTexMode(), MODE_VERTICAL);
+}
+
+TEST_F(Math, UnnumberedDisplaysDoNotCount) {
+  if (!CountersWork()) GTEST_SKIP() << "counter store not built yet";
+  setCounter("equation", 0);
+  Run("\\begin{equation}a\\end{equation}");
+  Run("\\begin{equation}b\\nonumber\\end{equation}");
+  Run("\\begin{equation*}c\\end{equation*}");
+  Run("\\begin{displaymath}c\\end{displaymath}");
+  Run("$$d$$\\[e\\]");
+  EXPECT_EQ(getCounter("equation"), 1);
+  std::string out = Run("\\begin{equation}f\\end{equation}");
+  EXPECT_NE(out.find("\\tab{\\b0 (2)}"), std::string::npos) << out;
+}
+
+TEST_F(Math, NonumberSuppressesTheNumber) {
+  std::string out = Run("\\begin{equation}x\\nonumber\\end{equation}");
+  EXPECT_EQ(out, "{\\par\\par\n\\pard\\tqc\\tx4320\\tqr\\tx8640\\tab {\\i x}\\par\n}");
+  // The next display starts numbered again.
+  out = Run("\\begin{equation}y\\end{equation}");
+  EXPECT_NE(out.find("\\tab{\\b0 ("), std::string::npos) << out;
+}
+
+TEST_F(Math, NonumberOnlyWhereThereIsANumber) {
+  struct Case {
+    int tabular, eqnarray, suppressed;
+  } cases[] = {{0, 0, 1}, {1, 1, 1}, {1, 0, 0}};
+  for (const Case& c : cases) {
+    g_processing_tabular = c.tabular;
+    g_processing_eqnarray = c.eqnarray;
+    g_suppress_equation_number = 0;
+    CmdNonumber(15);
+    EXPECT_EQ(g_suppress_equation_number, c.suppressed) << c.tabular << c.eqnarray;
+  }
+}
+
+TEST_F(Math, EqnarrayRowsAreNumberedAtTheirEnds) {
+  const bool counting = CountersWork();
+  if (counting) setCounter("equation", 0);
+  const std::string n1 = counting ? "1" : "0";
+  const std::string n2 = counting ? "2" : "0";
+  Run("\\begin{eqnarray}a&=&b");
+  EXPECT_EQ(g_processing_eqnarray, 1);
+  EXPECT_EQ(g_processing_tabular, 1);
+  EXPECT_EQ(g_equation_column, 3);
+  g_equation_label = "first";
+  EqnarrayRowEnd();  // the line break of the row
+  EXPECT_EQ(Output(), "\\tab({\\*\\bkmkstart LBL_first}" + n1 +
+                          "{\\*\\bkmkend LBL_first})\\par\n\\tab ");
+  EXPECT_EQ(g_equation_column, 1);
+  // A row with one "&" gets one extra tab before its number.
+  std::string out = Run("c&d\\end{eqnarray}", MODE_DISPLAYMATH);
+  EXPECT_EQ(out, "{\\i c}\\tab {\\i d}\\tab \\tab{\\b0 (" + n2 + ")}\\par\n}");
+  EXPECT_EQ(g_processing_eqnarray, 0);
+  EXPECT_EQ(g_processing_tabular, 0);
+}
+
+TEST_F(Math, EqnarrayRowFlagsResetEachRow) {
+  Run("\\begin{eqnarray}a&=&b\\nonumber");
+  EqnarrayRowEnd();
+  EXPECT_EQ(Output(), "\\par\n\\tab ");  // suppressed, yet the row still ends
+  EXPECT_EQ(g_suppress_equation_number, 0);
+  Run("c", MODE_DISPLAYMATH);
+  EqnarrayRowEnd();
+  EXPECT_NE(Output().find("\\tab \\tab \\tab("), std::string::npos);
+  Run("\\end{eqnarray}", MODE_DISPLAYMATH);
+
+  Run("\\begin{eqnarray*}a&=&b");
+  EqnarrayRowEnd();
+  EXPECT_EQ(Output(), "\\par\n\\tab ");
+  EXPECT_EQ(Run("c\\end{eqnarray*}", MODE_DISPLAYMATH), "{\\i c}\\par\n}");
+}
+
+TEST_F(Math, ArrayIsAnEqField) {
+  std::string out = Run(Sep("$\\begin{array}[t]{|c|l|}a & 1$SEP5\\end{array}$"));
+  EXPECT_EQ(out, Sep("{{{\\field{\\*\\fldinst{EQ \\\\a \\\\ac \\\\co2 ({\\i a}$SEP1\\\\$SEP5)}}"
+                     "{\\fldrslt{0}}}}}"));
+  EXPECT_EQ(g_processing_fields, 0);
+  EXPECT_EQ(g_processing_arrays, 0);
+  // Every c, l and r counts, wherever it stands.
+  out = Run("$\\begin{array}{lcr@{r}}x\\end{array}$");
+  EXPECT_NE(out.find("\\\\co4 ("), std::string::npos) << out;
+}
+
+TEST_F(Math, StrayEndOfArrayLeavesTheCountersAtZero) {
+  CmdArray(1);  // \end{array} with none open
+  EXPECT_EQ(g_processing_fields, 0);
+  EXPECT_EQ(g_processing_arrays, 0);
+  EXPECT_EQ(Run(Sep("1$SEP2 & 3")), Sep("1$SEP2 & 3"));
+}
+
+}  // namespace

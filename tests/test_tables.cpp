@@ -1,0 +1,270 @@
+// Tabular rows and cells, \multicolumn, \S, and tabbing with \kill.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include "commands.h"
+#include "convert.h"
+#include "driver.h"
+#include "harness.h"
+#include "parser.h"
+#include "tables.h"
+#include "util.h"
+
+namespace {
+
+class Tables : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    PushEnvironment(DOCUMENT);
+  }
+  std::string Run(const std::string& text, int mode = MODE_HORIZONTAL) {
+    SetTexMode(mode);
+    Output();
+    ConvertString(text);
+    return Output();
+  }
+  // Opens a tabular directly (no dispatch group) with `format`.
+  std::string Open(const std::string& format) {
+    Output();
+    PushString(format);
+    CmdTabular(1 | ON);
+    PopSource();
+    return Output();
+  }
+};
+
+constexpr const char* kThreeColumns =
+    "\\par\\trowd\\trqc\\trrh0\\cellx2412 \\cellx4824 \\cellx7236 \n\\pard\\intbl\\ql ";
+
+TEST_F(Tables, RowDefinitionAndCells) {
+  EXPECT_EQ(Open("{|l|c|r|}"), kThreeColumns);
+  EXPECT_EQ(colCount, 3);
+  EXPECT_EQ(g_processing_tabular, 1);
+  EXPECT_EQ(Run("a & b & c"), "a  \\cell \\pard \\intbl \\qc  b  \\cell \\pard \\intbl \\qr  c");
+  TabularRowEnd();  // the line break
+  EXPECT_EQ(Output(), "\\cell\\pard\\intbl\\row\n\\pard\\intbl\\ql ");
+  EXPECT_EQ(actCol, 1);
+  // A short row is padded with empty cells.
+  Run("a & b");
+  TabularRowEnd();
+  EXPECT_EQ(Output(), "\\cell\\pard\\intbl\\cell\\pard\\intbl\\row\n\\pard\\intbl\\ql ");
+  // The end closes the row the line break opened: one extra empty row.
+  CmdTabular(1);
+  EXPECT_EQ(Output(), "\\cell\\pard\\intbl \\cell\\pard\\intbl \\cell\\pard\\intbl\\row\n"
+                      "\n\\pard\\par\\pard\\qj\n");
+  EXPECT_EQ(g_processing_tabular, 0);
+  EXPECT_EQ(colCount, 0);
+}
+
+TEST_F(Tables, ColumnFormatScan) {
+  struct Case {
+    const char* format;
+    const char* letters;
+    const char* warning;
+  } cases[] = {
+      {"{|l|c|r|}", "lcr", nullptr},
+      {"{p{3cm}}", "lc", "'p{width}' not fully supported"},
+      {"{*{3}{lcr}}", "lcr", "'*{num}{cols}' not supported."},
+      {"{l@{ : }r}", "lr", "'@{text}' not supported."},
+      {"[t]{rl}", "rl", nullptr},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Messages().size();
+    Open(c.format);
+    std::string letters;
+    for (int k = 1; k <= colCount; ++k) letters += ColumnAlignment(k);
+    EXPECT_EQ(letters, c.letters) << c.format;
+    std::string messages = Messages().substr(before);
+    if (c.warning)
+      EXPECT_NE(messages.find(c.warning), std::string::npos) << c.format << messages;
+    else
+      EXPECT_EQ(messages.find("Warning"), std::string::npos) << c.format << messages;
+    CmdTabular(1);
+  }
+}
+
+TEST_F(Tables, FormatWithoutColumnsGivesOneColumn) {
+  EXPECT_EQ(Open("{||}"), "\\par\\trowd\\trqc\\trrh0\\cellx7236 \n\\pard\\intbl\\ql ");
+  EXPECT_EQ(colCount, 1);
+  CmdTabular(2);
+}
+
+TEST_F(Tables, WideFormatsKeepEveryColumn) {
+  std::string format(25, 'c');
+  format[24] = 'r';
+  std::string out = Open("{" + format + "}");
+  EXPECT_EQ(colCount, 25);
+  EXPECT_NE(out.find("\\cellx289 \\cellx578 "), std::string::npos) << out;
+  EXPECT_NE(out.find("\\cellx7225 \n"), std::string::npos) << out;  // 25 * (7236 / 25)
+  EXPECT_EQ(ColumnAlignment(24), 'c');
+  EXPECT_EQ(ColumnAlignment(25), 'r');
+  EXPECT_EQ(ColumnAlignment(26), 'l');  // a cell beyond the format
+  CmdTabular(1);
+}
+
+TEST_F(Tables, NestedTabularIsFatal) {
+  Open("{ll}");
+  PushString("{ll}");
+  EXPECT_THROW(CmdTabular(1 | ON), FatalError);
+  PopSource();
+  EXPECT_NE(Messages().find("Nested tabular and array environments not supported! Giving up!"),
+            std::string::npos);
+}
+
+TEST_F(Tables, NestedTabularStopsTheRun) {
+  RunResult r = ConvertBody("\\begin{tabular}{l}\\begin{tabular}{l}x\\end{tabular}\\end{tabular}");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.messages.find("Error! line="), std::string::npos) << r.messages;
+  EXPECT_NE(r.messages.find("Nested tabular"), std::string::npos) << r.messages;
+  ASSERT_TRUE(r.rtf_exists);
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+TEST_F(Tables, EndWithoutBeginWritesNothing) {
+  CmdTabular(1);
+  EXPECT_EQ(Output(), "");
+  EXPECT_NE(Messages().find("Warning"), std::string::npos);
+}
+
+TEST_F(Tables, Multicolumn) {
+  struct Case {
+    const char* in;
+    const char* out;
+    int col;
+  } cases[] = {
+      {"\\multicolumn{3}{c}{Title}",
+       " \\cell \\pard \\intbl \\qc {Title} \\cell \\pard \\intbl ", 3},
+      {"\\multicolumn{2}{r}{x}", " \\cell \\pard \\intbl \\qr {x}", 2},
+      {"\\multicolumn{2}{|l|}{x}", "\\ql {x} \\cell \\pard \\intbl ", 2},
+      // The first c, l or r of the format decides, also inside braces.
+      {"\\multicolumn{2}{p{2cm}}{x}", "\\qc {x} \\cell \\pard \\intbl ", 2},
+      // The span stops at the last column.
+      {"\\multicolumn{5}{l}{x}", "\\ql {x} \\cell \\pard \\intbl  \\cell \\pard \\intbl ", 3},
+  };
+  for (const Case& c : cases) {
+    Open("{lll}");
+    EXPECT_EQ(Run(c.in), c.out) << c.in;
+    EXPECT_EQ(actCol, c.col) << c.in;
+    CmdTabular(1);
+  }
+  // One warning for the whole run.
+  std::string messages = Messages();
+  size_t first = messages.find("Multicolumn: Cells must be merged by hand!");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(messages.find("Multicolumn", first + 1), std::string::npos) << messages;
+}
+
+TEST_F(Tables, MulticolumnWithoutNumberIsFatal) {
+  Open("{ll}");
+  PushString("{x}{c}{y}");
+  EXPECT_THROW(CmdMultiCol(0), FatalError);
+  PopSource();
+  EXPECT_NE(Messages().find("multicolumn: argument num invalid"), std::string::npos);
+}
+
+TEST_F(Tables, SectionSignAndColumnSeparator) {
+  CmdColsep(0);
+  EXPECT_EQ(Output(), "{\\'a7}");
+  Open("{lr}");
+  CmdColsep(0);
+  EXPECT_EQ(Output(), " \\cell \\pard \\intbl \\qr ");
+  EXPECT_EQ(actCol, 2);
+  CmdTabular(1);
+  // Inside an eqnarray (a tabular without a format) in displaymath: a tab.
+  g_processing_tabular = 1;
+  SetTexMode(MODE_DISPLAYMATH);
+  Output();
+  CmdColsep(0);
+  EXPECT_EQ(Output(), "\\tab ");
+  SetTexMode(MODE_HORIZONTAL);
+  Output();
+  CmdColsep(0);
+  EXPECT_EQ(Output(), " \\cell \\pard \\intbl ");
+  EXPECT_NE(Messages().find("Fatal, Fatal! CmdColsep called whith colFmt == NULL."),
+            std::string::npos);
+}
+
+TEST_F(Tables, TabStopsFromTheSourceColumn) {
+  struct Case {
+    int counter;
+    const char* out;
+  } cases[] = {{5, "\\tx0 "}, {6, "\\tx567 "}, {13, "\\tx1134 "}};
+  for (const Case& c : cases) {
+    tabcounter = c.counter;
+    CmdTabset();
+    EXPECT_EQ(Output(), c.out) << c.counter;
+  }
+  CmdTabjump();
+  EXPECT_EQ(Output(), "\\tab ");
+}
+
+TEST_F(Tables, TabbingFrame) {
+  std::string out = Run("\\begin{tabbing}a\\>b\\end{tabbing}", MODE_VERTICAL);
+  EXPECT_EQ(out.find("{\\par\\line "), 0u) << out;
+  EXPECT_NE(out.find("a\\tab b"), std::string::npos) << out;
+  const std::string end = "\\par\\pard\\line\\qj }";
+  EXPECT_EQ(out.compare(out.size() - end.size(), end.size(), end), 0) << out;
+  EXPECT_FALSE(tabbing_on);
+  EXPECT_EQ(CurrentEnvironmentCount(), 1);  // the tabbing table is gone again
+}
+
+TEST_F(Tables, KillRemovesTheLineAndKeepsItsStops) {
+  SetTexMode(MODE_VERTICAL);
+  Output();
+  ConvertString("\\begin{tabbing}\n");
+  ConvertString("first\\\\");
+  TabbingNewLine();  // what the line break does after ending the paragraph
+  tabcounter = 0;
+  ConvertString("Name  \\= Value \\kill\n");
+  ConvertString("x \\> y");
+  ConvertString("\\end{tabbing}");
+  std::string out = Output();
+  EXPECT_EQ(out.find("Name"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Value"), std::string::npos) << out;
+  EXPECT_NE(out.find("first"), std::string::npos) << out;
+  // One stop written by \= went with the line; it is written again.
+  size_t stop = out.find("\\tx567 ");
+  ASSERT_NE(stop, std::string::npos) << out;
+  EXPECT_EQ(out.find("\\tx567 ", stop + 1), std::string::npos) << out;
+  EXPECT_LT(stop, out.find("x \\tab"));
+  EXPECT_EQ(Messages().find("kill not found"), std::string::npos) << Messages();
+}
+
+TEST_F(Tables, KilledLineLeavesNoTrace) {
+  // The second \kill takes the first one's rewritten stops with it, and
+  // the next line still starts its paragraph.
+  std::string out =
+      Run("\\begin{tabbing}\nab \\= c \\kill\nabcdefghijkl \\= c \\kill\nx\\end{tabbing}",
+          MODE_VERTICAL);
+  EXPECT_EQ(out.find("\\tx0 "), std::string::npos) << out;
+  size_t stop = out.find("\\tx1134 ");
+  ASSERT_NE(stop, std::string::npos) << out;
+  EXPECT_EQ(out.find("c"), std::string::npos) << out;
+  size_t text = out.find("x\\par");
+  ASSERT_NE(text, std::string::npos) << out;
+  EXPECT_GT(text, stop + 8) << "paragraph start expected before the text: " << out;
+}
+
+int RunToStandardOutput(const TempDir& dir) {
+  std::string command =
+      "cd '" + dir.path() + "' && '" LORVANE_EXE_COMMA "' -o '' doc.tex >out.txt 2>err.txt";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(TablesProgram, KillWorksOnStandardOutput) {
+  TempDir dir;
+  dir.Write("doc.tex",
+            "\\documentclass{article}\n\\begin{document}\n\\begin{tabbing}\n"
+            "Killed line \\= here \\kill\nkept \\> text\n\\end{tabbing}\n\\end{document}\n");
+  ASSERT_EQ(RunToStandardOutput(dir), 0) << dir.Read("err.txt");
+  std::string out = dir.Read("out.txt");
+  EXPECT_EQ(out.find("Killed"), std::string::npos) << out;
+  EXPECT_NE(out.find("\\tx1134 kept \\tab  text"), std::string::npos) << out;
+  EXPECT_TRUE(BracesBalanced(out)) << out;
+}
+
+}  // namespace
