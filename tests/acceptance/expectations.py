@@ -261,19 +261,33 @@ EXAMPLES = {
 # Expectations that wait for a feature: (feature, example or "*", kind[, item]).
 # Remove a row once the run reports its expectations as passing.
 PENDING = [
+    # Heading paragraphs are bold, larger text without a heading style, so a
+    # word processor's outline and navigator do not see them.
     ("heading styles on heading paragraphs", "*", "headings"),
+    # ":" in text is always written as ": ", so 7:10 reads "7: 10".
+    ("colon without an added blank", "tables", "words"),
+    ("colon without an added blank", "tables", "tables"),
     ("title block (\\maketitle), section numbers, accents, citations, references, "
      "bibliography", "article", "words"),
     ("bibliography", "article", "absent", "apiary"),
-    ("lists", "article", "items"),
+    ("accents", "article", "items", ("\u2022", "the Warr\u00e9 hive.")),
     ("footnotes", "article", "footnotes"),
-    ("labels and references", "*", "bookmarks"),
+    ("labels and references", "article", "bookmarks", "LBL_sec_intro"),
+    ("labels and references", "article", "bookmarks", "PR_sec_intro"),
+    ("labels and references", "article", "bookmarks", "LBL_sec_hives"),
+    ("labels and references", "article", "bookmarks", "PR_sec_hives"),
+    ("bibliography", "article", "bookmarks", "BIB_knuth84"),
+    ("bibliography", "article", "bookmarks", "BIB_lamport94"),
+    ("labels and references", "book", "bookmarks", "LBL_ch_rope"),
+    ("labels and references", "report", "bookmarks", "LBL_ch_year"),
+    ("labels and references", "report", "bookmarks", "PR_ch_year"),
+    ("labels and references", "math", "bookmarks", "LBL_eq_pythagoras"),
+    ("labels and references", "math", "bookmarks", "LBL_eq_squares"),
     ("labels and references", "*", "refs"),
     ("index", "article", "index"),
     ("index", "article", "rtf"),
     ("title block, chapter and part headings, captions, references", "book", "words"),
     ("title block, chapter headings, captions, references", "report", "words"),
-    ("tabular rows", "*", "tables"),
     ("section numbers, accents, French guillemets and ordinals", "french", "words"),
     ("French ordinals", "french", "superscripts", "er"),
     ("section numbers, German shortcuts, accents, captions", "german", "words"),
@@ -287,6 +301,5 @@ PENDING = [
     ("letters", "letter", "fields"),
     ("section numbers, user-defined commands", "macros", "words"),
     ("title block, section numbers, equation numbers, references", "math", "words"),
-    ("tabular rows, tabbing", "tables", "words"),
     ("tabbing", "tables", "items"),
 ]
