@@ -1,0 +1,182 @@
+// Labels, references and citations, and the reader of the .aux file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "commands.h"
+#include "convert.h"
+#include "driver.h"
+#include "harness.h"
+#include "parser.h"
+#include "xref.h"
+
+namespace {
+
+constexpr const char* kAux =
+    "\\relax\n"
+    "\\newlabel{sec:intro}{{2.1}{5}}\n"
+    "\\newlabel{fig:a}{{3}{7}}\n"
+    "\\bibcite{a}{1}\n"
+    "\\bibcite{b}{4}\n";
+
+class Xref : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    PushEnvironment(PREAMBLE);
+    PushEnvironment(DOCUMENT);
+    SetTexMode(MODE_HORIZONTAL);
+    UseAux(kAux);
+  }
+  void UseAux(const std::string& content) {
+    dir_.Write("doc.aux", content);
+    AuxName = dir_.File("doc.aux");
+  }
+  std::string Run(const std::string& text) {
+    Output();
+    ConvertString(text);
+    return Output();
+  }
+  TempDir dir_;
+};
+
+std::string Ref(const std::string& tag, const std::string& result) {
+  return "{\\field{\\*\\fldinst{\\lang1024 REF " + tag + "}}{\\fldrslt{" + result + "}}}";
+}
+std::string PageRef(const std::string& tag) {
+  return "{\\field{\\*\\fldinst{\\lang1024 PAGEREF " + tag + "}}{\\fldrslt{}}}";
+}
+
+TEST_F(Xref, LabelsReferencesAndCitations) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"\\label{sec:intro}", "{\\v{\\*\\bkmkstart PR_sec_intro}{\\*\\bkmkend PR_sec_intro}}"},
+      {"\\ref{sec:intro}", Ref("LBL_sec_intro", "2.1")},
+      {"\\pageref{sec:intro}", PageRef("PR_sec_intro")},
+      {"\\ref{sec}", Ref("LBL_sec", "?")},  // a prefix of a key is not the key
+      {"\\ref{nowhere}", Ref("LBL_nowhere", "?")},
+      {"\\ref{}", ""},
+      {"\\label{}", ""},
+      {"\\cite{a, b}", "[" + Ref("BIB_a", "1") + "," + Ref("BIB_b", "4") + "]"},
+      {"\\cite{missing}", "[" + Ref("BIB_missing", "?") + "]"},
+      {"\\cite[p.~5]{a}", "[" + Ref("BIB_a", "1") + ", p.\\~5]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.in), c.out) << c.in;
+  EXPECT_EQ(Messages().find("Warning"), std::string::npos) << Messages();
+}
+
+TEST_F(Xref, HyperlatexSpellings) {
+  PushEnvironment(HYPERLATEX);
+  EXPECT_EQ(Run("\\Ref{fig:a}"), Ref("LBL_fig_a", "3"));
+  EXPECT_EQ(Run("\\Pageref{fig:a}"), PageRef("PR_fig_a"));
+  EXPECT_EQ(Run("\\Cite{a}"), "");
+}
+
+TEST_F(Xref, LabelInDisplayMathOrFloatWritesNothing) {
+  SetTexMode(MODE_DISPLAYMATH);
+  EXPECT_EQ(Run("\\label{eq:one}"), "");
+  EXPECT_EQ(g_equation_label, "eq_one");
+
+  SetTexMode(MODE_HORIZONTAL);
+  g_equation_label.clear();
+  g_processing_figure = 1;
+  EXPECT_EQ(Run("\\label{fig:a}"), "");
+  g_processing_figure = 0;
+  g_processing_table = 1;
+  EXPECT_EQ(Run("\\label{tab:a}"), "");
+  EXPECT_TRUE(g_equation_label.empty());
+}
+
+TEST_F(Xref, ScanAuxPatternRule) {
+  UseAux(
+      "\\newlabel{dup}{{first}{1}}\n"
+      "\\newlabel{dup}{{second}{2}}\n"
+      "junk \\newlabel{mid}{{9}{9}} junk\n"
+      "\\newlabel{flat}{x}\n"
+      "\\newlabel{open}{{unclosed\n"
+      "\\bibcite{k}{12}\n"
+      "\\newlabel{a{b}c}{{odd}{1}}\n" +
+      std::string(1015, 'x') + "\\newlabel{cut}{{1}{1}}\n" + std::string(1023, 'y') +
+      "\\newlabel{second}{{2}{1}}\n");
+  struct Case {
+    const char* token;
+    const char* reference;
+    int code;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"newlabel", "dup", 1, "first"},  // the first line that holds the key wins
+      {"newlabel", "mid", 1, "9"},
+      {"newlabel", "flat", 1, std::nullopt},  // no second '{'
+      {"newlabel", "flat", 0, "x"},
+      {"newlabel", "open", 1, "unclosed"},  // up to the end of the line
+      {"bibcite", "k", 0, "12"},
+      {"bibcite", "k", 1, std::nullopt},
+      {"newlabel", "a{b}c", 1, "odd"},
+      // lines are read in pieces of 1023 characters: a pattern that crosses
+      // a piece boundary is not found, one that starts a piece is
+      {"newlabel", "cut", 1, std::nullopt},
+      {"newlabel", "second", 1, "2"},
+      {"", "dup", 1, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ScanAux(c.token, c.reference, c.code), c.found) << c.token << " " << c.reference;
+}
+
+TEST_F(Xref, MissingAuxWarnsOnceAndGivesQuestionMarks) {
+  AuxName = dir_.File("absent.aux");
+  std::string out = Run("\\label{x}\\ref{x}\\pageref{x}\\cite{a,b}\\ref{y}");
+  EXPECT_NE(out.find("{\\*\\bkmkstart PR_x}"), std::string::npos);
+  EXPECT_NE(out.find(Ref("LBL_x", "?")), std::string::npos);
+  EXPECT_NE(out.find(PageRef("PR_x")), std::string::npos);
+  EXPECT_NE(out.find("[" + Ref("BIB_a", "?") + "," + Ref("BIB_b", "?") + "]"), std::string::npos);
+  std::string messages = Messages();
+  const std::string warning = "No .aux file.  Run LaTeX to create " + AuxName;
+  size_t first = messages.find(warning);
+  ASSERT_NE(first, std::string::npos) << messages;
+  EXPECT_EQ(messages.find(warning, first + 1), std::string::npos) << messages;
+}
+
+// Text LaTeX wrote into the .aux file cannot unbalance the RTF groups.
+TEST_F(Xref, AuxTextIsEscaped) {
+  UseAux("\\bibcite{nat}{{1}{1984}{{Knuth}}{{}}}\n");
+  std::string out = Run("\\cite{nat}");
+  EXPECT_EQ(out, "[" + Ref("BIB_nat", "\\{1") + "]");
+  EXPECT_TRUE(BracesBalanced(out));
+}
+
+TEST_F(Xref, ThousandsOfReferencesStayFast) {
+  std::string aux;
+  std::string text;
+  for (int i = 0; i < 40000; ++i) {
+    aux += "\\newlabel{l" + std::to_string(i) + "}{{" + std::to_string(i) + "}{1}}\n";
+    text += "\\ref{l" + std::to_string(i) + "}";
+  }
+  UseAux(aux);
+  auto start = std::chrono::steady_clock::now();
+  std::string out = Run(text);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_NE(out.find(Ref("LBL_l39999", "39999")), std::string::npos);
+  EXPECT_NE(out.find(Ref("LBL_l0", "0")), std::string::npos);
+}
+
+TEST(XrefRun, ReferencesInADocument) {
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\begin{document}\n\\section{Intro}\\label{sec:intro}\n"
+      "See \\ref{sec:intro} and \\cite{a,b}.\n\\end{document}\n",
+      {}, {{"doc.aux", kAux}});
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find(Ref("LBL_sec_intro", "2.1")), std::string::npos) << r.rtf;
+  EXPECT_NE(r.rtf.find("[" + Ref("BIB_a", "1") + "," + Ref("BIB_b", "4") + "]"),
+            std::string::npos);
+  EXPECT_TRUE(BracesBalanced(r.rtf));
+
+  r = ConvertBody("\\ref{a} \\ref{b}");
+  size_t first = r.messages.find("No .aux file.");
+  ASSERT_NE(first, std::string::npos) << r.messages;
+  EXPECT_EQ(r.messages.find("No .aux file.", first + 1), std::string::npos);
+}
+
+}  // namespace
