@@ -1,0 +1,140 @@
+// Footnotes, the bibliography from the .bbl file and its entries, and the
+// index.
+#include <gtest/gtest.h>
+
+#include "commands.h"
+#include "convert.h"
+#include "driver.h"
+#include "fonts.h"
+#include "harness.h"
+#include "lengths.h"
+#include "parser.h"
+#include "xref.h"
+
+namespace {
+
+class Notes : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    PushEnvironment(PREAMBLE);
+    PushEnvironment(DOCUMENT);
+    SetTexMode(MODE_HORIZONTAL);
+  }
+  std::string Run(const std::string& text) {
+    Output();
+    ConvertString(text);
+    return Output();
+  }
+  // The opening of a footnote destination at the current font.
+  static std::string NoteStart() {
+    return "{\\*\\footnote \\pard\\plain\\s246\\f" + std::to_string(DefaultFontFamily());
+  }
+  static int Raise() { return static_cast<int>(CurrentFontSize() * 0.8); }
+  static std::string Size() { return "\\fs" + std::to_string(CurrentFontSize()); }
+  TempDir dir_;
+};
+
+TEST_F(Notes, Footnotes) {
+  const std::string up = "\\up" + std::to_string(Raise());
+  EXPECT_EQ(Run("text\\footnote{Note.} more"),
+            "text{" + up + "\\chftn}\n" + NoteStart() + Size() + " {" + up +
+                "\\chftn}{Note.}}\n  more");
+  // the author's own number is dropped
+  EXPECT_EQ(Run("\\footnote[7]{x}"),
+            "{" + up + "\\chftn}\n" + NoteStart() + Size() + " {" + up + "\\chftn}{x}}\n ");
+  EXPECT_EQ(Run("\\footnotetext{x}"), NoteStart() + Size() + " {x}}\n ");
+}
+
+TEST_F(Notes, ThanksAreNumberedFromTwo) {
+  const std::string up = "\\up" + std::to_string(Raise());
+  EXPECT_EQ(Run("\\thanks{A}"),
+            "{" + up + " 2}\n" + NoteStart() + Size() + " {" + up + " 2}{A}}\n ");
+  std::string second = Run("\\thanks{B}");
+  EXPECT_EQ(second.rfind("{" + up + " 3}\n", 0), 0u) << second;
+  ResetXref();
+  EXPECT_EQ(Run("\\thanks{C}").rfind("{" + up + " 2}\n", 0), 0u);
+}
+
+TEST_F(Notes, BibitemMarksTheNumber) {
+  dir_.Write("doc.aux", "\\bibcite{knuth}{3}\n");
+  AuxName = dir_.File("doc.aux");
+  const int parindent = getLength("parindent");
+
+  std::string out = Run("\\bibitem{knuth}  The \\TeX book.");
+  EXPECT_NE(out.find("\\li450 [{\\*\\bkmkstart BIB_knuth}3{\\*\\bkmkend BIB_knuth}]\\tab The"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\\fi-450 "), std::string::npos) << out;
+  EXPECT_EQ(getLength("parindent"), parindent);
+
+  out = Run("\\bibitem[Kn84]{knuth} x");
+  EXPECT_NE(out.find("\\li450 [Kn84][{\\*\\bkmkstart BIB_knuth}3{\\*\\bkmkend BIB_knuth}]\\tab x"),
+            std::string::npos)
+      << out;
+
+  // a key with no \bibcite leaves the number empty
+  out = Run("\\bibitem{other:key} y");
+  EXPECT_NE(out.find("[{\\*\\bkmkstart BIB_other_key}{\\*\\bkmkend BIB_other_key}]"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(Notes, BibliographyIsConvertedInPlaceAndPoppedOnce) {
+  dir_.Write("doc.bbl", "<bbl>");
+  BblName = dir_.File("doc.bbl");
+  const int depth = SourceDepth();
+  EXPECT_EQ(Run("before \\bibliography{refs} after"), "before <bbl>{refs} after");
+  EXPECT_EQ(SourceDepth(), depth);
+
+  BblName = dir_.File("absent.bbl");
+  EXPECT_EQ(Run("\\bibliography{refs}"), "{refs}");
+  EXPECT_NE(Messages().find("Cannot open bibliography file.  Create " + BblName + " using BibTeX"),
+            std::string::npos);
+  EXPECT_EQ(SourceDepth(), depth);
+
+  // standard input: nothing is inserted and nothing reported
+  BblName.clear();
+  EXPECT_EQ(Run("\\bibliography{refs}"), "{refs}");
+}
+
+TEST_F(Notes, Index) {
+  EXPECT_EQ(Run("\\index{alpha@Alpha!sub@Sub!x}"), "{\\xe{\\v Alpha\\:Sub\\:x}}");
+  EXPECT_EQ(Run("\\index{word}"), "{\\xe{\\v word}}");
+  EXPECT_EQ(Run("\\printindex"), "\\par\n\\page {\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{}}}");
+}
+
+TEST(NotesRun, BibliographyFromBblWithCitations) {
+  const std::string tex =
+      "\\documentclass{CLASS}\n\\begin{document}\n"
+      "Text\\footnote{A note.} and \\cite{lamport,knuth}.\n\n"
+      "\\bibliography{refs}\nAfter.\n\\end{document}\n";
+  const std::map<std::string, std::string> files = {
+      {"doc.aux", "\\bibcite{knuth}{1}\n\\bibcite{lamport}{2}\n"},
+      {"doc.bbl",
+       "\\begin{thebibliography}{9}\n\\bibitem{knuth} Knuth.\n\\newblock The book.\n\n"
+       "\\bibitem{lamport} Lamport.\n\\end{thebibliography}\n"},
+  };
+  for (const char* cls : {"article", "report"}) {
+    std::string doc = tex;
+    doc.replace(doc.find("CLASS"), 5, cls);
+    RunResult r = ConvertTex(doc, {}, files);
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+    const std::string& rtf = r.rtf;
+    EXPECT_NE(rtf.find("{\\*\\footnote "), std::string::npos);
+    EXPECT_NE(rtf.find("\\fs28\\b "), std::string::npos) << rtf;
+    size_t first = rtf.find("[{\\*\\bkmkstart BIB_knuth}1{\\*\\bkmkend BIB_knuth}]\\tab Knuth.");
+    size_t second = rtf.find("[{\\*\\bkmkstart BIB_lamport}2{\\*\\bkmkend BIB_lamport}]\\tab ");
+    size_t after = rtf.find("{refs}");
+    ASSERT_NE(first, std::string::npos) << rtf;
+    ASSERT_NE(second, std::string::npos) << rtf;
+    ASSERT_NE(after, std::string::npos) << rtf;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, after);
+    EXPECT_NE(rtf.find("After.", after), std::string::npos);
+    EXPECT_NE(rtf.find("REF BIB_lamport}}{\\fldrslt{2}}}"), std::string::npos);
+  }
+}
+
+}  // namespace
