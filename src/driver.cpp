@@ -53,7 +53,7 @@ int g_processing_tabular = 0;
 int g_processing_figure = 0;
 int g_processing_table = 0;
 std::string g_equation_label;
-std::string g_encoding = "latin1";
+std::string g_encoding = "cp1252";
 int GermanMode = 0;
 int FrenchMode = 0;
 
@@ -377,7 +377,7 @@ void ResetAll() {
   g_processing_figure = 0;
   g_processing_table = 0;
   g_equation_label.clear();
-  g_encoding = "latin1";
+  g_encoding = "cp1252";
   GermanMode = 0;
   FrenchMode = 0;
   g_rtf_open = true;

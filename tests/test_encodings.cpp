@@ -156,6 +156,12 @@ TEST_F(EncodingTest, SizedAccentsFollowTheFontSize) {
   EXPECT_EQ(Write("latin2", 0xE3), Overstrike('a', "\\up12\\f$M \\\\("));
 }
 
+TEST_F(EncodingTest, DocumentsStartInWindows1252) {
+  EXPECT_EQ(g_encoding, "cp1252");
+  fprintRTF("%s", "\x93ok\x94");  // curly quotes, which ISO 8859-1 lacks
+  EXPECT_EQ(Output(), "\\'93ok\\'94");
+}
+
 TEST_F(EncodingTest, OnlyFprintRtfTranslates) {
   g_encoding = "latin1";
   fprintRTF("caf%s!", "\xE9");
