@@ -1,15 +1,265 @@
 #include "cfg.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <new>
+#include <vector>
 
-// Stand-in: replaced by the real module.
+#include "convert.h"
+#include "driver.h"
+#include "platform.h"
+#include "util.h"
 
-void ReadCfg() {}
-const ConfigEntryT* search_rtf(const std::string&, int) { return nullptr; }
-const char* SearchRtfCmd(const std::string&, int) { return nullptr; }
-int SearchRtfIndex(const std::string&, int) { return 0; }
-int CfgStartIterate(int) { return 0; }
-int CfgNext(int, int) { return 0; }
-const ConfigEntryT* CfgEntry(int, int) { return nullptr; }
-void ReadLanguage(const std::string&) {}
-void ConvertBabelName(const std::string&) {}
-void ResetCfg() {}
+namespace {
+
+constexpr int CONFIG_SIZE = 4;
+constexpr size_t kEntryStep = 1024;
+
+struct ConfigInfoT {
+  const char* filename;
+  std::vector<ConfigEntryT> config_info;  // sorted by key
+  bool read = false;
+};
+
+ConfigInfoT configinfo[CONFIG_SIZE] = {
+    {"direct.cfg", {}, false},
+    {"fonts.cfg", {}, false},
+    {"ignore.cfg", {}, false},
+    {"english.cfg", {}, false},
+};
+
+// Tables replaced by a later language file: kept so that a value handed out
+// before the replacement stays valid to the end of the run.
+std::vector<std::vector<ConfigEntryT>> g_retired;
+
+std::string g_cfg_filename;
+
+const ConfigInfoT* Table(int which) {
+  if (which < 0 || which >= CONFIG_SIZE) return nullptr;
+  return &configinfo[which];
+}
+
+std::string FormatArgs(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int n = vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return std::string();
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  vsnprintf(&text[0], text.size(), format, args);
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+// Appends a directory separator unless `dir` already ends in one; '/' counts
+// too, since the host writes its own paths with it.
+std::string WithSeparator(std::string dir) {
+  char last = dir.empty() ? '\0' : dir.back();
+  if (last != '\\' && last != '/') dir += '\\';
+  return dir;
+}
+
+FILE* TryOpen(const std::string& path) { return fopen(HostPath(path).c_str(), "r"); }
+
+// One line of the file, without its end; none when the stream is at its end.
+// A carriage return counts as a line feed and a NUL byte ends the line too;
+// the byte that ended the line is left in the stream.
+std::optional<std::string> ReadUptoMatch(FILE* file, const char* delimiters) {
+  std::string buffer;
+  buffer.reserve(kEntryStep);
+  int c = getc(file);
+  if (c == EOF) return std::nullopt;
+  while (c != EOF) {
+    if (c == '\r') c = '\n';
+    bool delimiter = c == '\0';
+    for (const char* d = delimiters; *d && !delimiter; ++d)
+      if (c == static_cast<unsigned char>(*d)) delimiter = true;
+    if (delimiter) {
+      ungetc(c, file);
+      break;
+    }
+    buffer += static_cast<char>(c);
+    c = getc(file);
+  }
+  return buffer;
+}
+
+bool IsCfgSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// cfg_compare: plain byte order, case-sensitive.
+bool KeyLess(const ConfigEntryT& a, const ConfigEntryT& b) { return a.TexCommand < b.TexCommand; }
+
+}  // namespace
+
+void ParseError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string message = FormatArgs(format, args);
+  va_end(args);
+  MessageRaw("%s: %s: %s\n", progname.c_str(), g_cfg_filename.c_str(), message.c_str());
+  fflush(MessageStream());
+  throw FatalError{1};
+}
+
+void Fatal(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string message = FormatArgs(format, args);
+  va_end(args);
+  MessageRaw("%s: Fatal error: %s\n", progname.c_str(), message.c_str());
+  fflush(MessageStream());
+  throw FatalError{1};
+}
+
+FILE* open_cfg(const std::string& name) {
+  const char* env = getenv("RTFPATH");
+  std::string rtfpath = env ? env : "";
+  diagnostics(4, "RTFPATH=`%s'", rtfpath.c_str());
+
+  if (!rtfpath.empty()) {
+    size_t start = 0;
+    while (start < rtfpath.size()) {
+      size_t end = rtfpath.find(';', start);
+      if (end == std::string::npos) end = rtfpath.size();
+      std::string element = rtfpath.substr(start, end - start);
+      start = end + 1;
+      // An empty element names no directory; skip it.
+      if (element.empty()) continue;
+      std::string path = HostPath(WithSeparator(element) + name);
+      diagnostics(4, "Trying to open config: %s", path.c_str());
+      if (FILE* file = TryOpen(path)) {
+        diagnostics(4, "Opened config file %s", path.c_str());
+        return file;
+      }
+    }
+  }
+
+  std::string dir = DefaultConfigDir();
+  if (dir.size() > 2) dir = WithSeparator(dir);
+  std::string path = HostPath(dir + name);
+  FILE* file = TryOpen(path);
+  if (!file) {
+    diagnostics(4, "Path: %s", path.c_str());
+    diagnostics(4, "cfg-Path: %s", rtfpath.c_str());
+    diagnostics(0, "cannot open config file '%s'", name.c_str());
+  }
+  diagnostics(4, "Opened default config file %s", path.c_str());
+  return file;
+}
+
+int read_cfg(FILE* file, int which) {
+  if (which < 0 || which >= CONFIG_SIZE) return 0;
+  ConfigInfoT& info = configinfo[which];
+  std::vector<ConfigEntryT> entries;
+  try {
+    entries.reserve(kEntryStep);
+    while (std::optional<std::string> read = ReadUptoMatch(file, "\n")) {
+      getc(file);  // the line end
+      const std::string& raw = *read;
+      size_t first = 0;
+      while (first < raw.size() && IsCfgSpace(raw[first])) ++first;
+      if (first == raw.size() || raw[first] == '#') continue;
+      std::string line = raw.substr(first);
+
+      size_t period = line.rfind('.');
+      if (period == std::string::npos)
+        ParseError("Bad config file, missing final period\nBad line is \"%s\"", line.c_str());
+      line.resize(period);
+      size_t comma = line.find(',');
+      if (comma == std::string::npos)
+        ParseError("Bad config file, missing ',' between elements\nBad line is\"%s\"",
+                   line.c_str());
+      if (entries.size() == entries.capacity()) entries.reserve(entries.size() + kEntryStep);
+      entries.push_back({line.substr(0, comma), line.substr(comma + 1)});
+    }
+  } catch (const std::bad_alloc&) {
+    Fatal("Cannot allocate memory for config entry\n");
+  }
+  // Stable, so that of two lines with one key the first is the one found.
+  std::stable_sort(entries.begin(), entries.end(), KeyLess);
+  if (info.read) g_retired.push_back(std::move(info.config_info));
+  info.config_info = std::move(entries);
+  info.read = true;
+  return static_cast<int>(info.config_info.size());
+}
+
+void ReadCfg() {
+  for (int which = 0; which < CONFIG_SIZE; ++which) {
+    g_cfg_filename = configinfo[which].filename;
+    FILE* file = open_cfg(g_cfg_filename);
+    try {
+      read_cfg(file, which);
+    } catch (...) {
+      fclose(file);
+      throw;
+    }
+    fclose(file);
+  }
+}
+
+const ConfigEntryT* search_rtf(const std::string& key, int which) {
+  const ConfigInfoT* info = Table(which);
+  if (!info) return nullptr;
+  const auto& entries = info->config_info;
+  ConfigEntryT probe{key, std::string()};
+  auto at = std::lower_bound(entries.begin(), entries.end(), probe, KeyLess);
+  if (at == entries.end() || at->TexCommand != key) return nullptr;
+  return &*at;
+}
+
+const char* SearchRtfCmd(const std::string& key, int which) {
+  const ConfigEntryT* entry = search_rtf(key, which);
+  return entry ? entry->RtfCommand.c_str() : nullptr;
+}
+
+int SearchRtfIndex(const std::string& key, int which) {
+  const ConfigEntryT* entry = search_rtf(key, which);
+  if (!entry) return 0;
+  return static_cast<int>(entry - Table(which)->config_info.data());
+}
+
+int CfgStartIterate(int) { return -1; }
+
+int CfgNext(int which, int position) {
+  const ConfigInfoT* info = Table(which);
+  if (!info) return -1;
+  int next = position < 0 ? 0 : position + 1;
+  return next < static_cast<int>(info->config_info.size()) ? next : -1;
+}
+
+const ConfigEntryT* CfgEntry(int which, int position) {
+  const ConfigInfoT* info = Table(which);
+  if (!info || position < 0 || position >= static_cast<int>(info->config_info.size()))
+    return nullptr;
+  return &info->config_info[static_cast<size_t>(position)];
+}
+
+void ReadLanguage(const std::string& language) {
+  g_cfg_filename = language + ".cfg";
+  FILE* file = open_cfg(g_cfg_filename);
+  try {
+    read_cfg(file, CFG_LANGUAGE);
+  } catch (...) {
+    fclose(file);
+    throw;
+  }
+  fclose(file);
+}
+
+void ConvertBabelName(const std::string& name) {
+  const char* value = SearchRtfCmd(name, CFG_LANGUAGE);
+  if (value) ConvertString(value);
+}
+
+void ResetCfg() {
+  for (auto& info : configinfo) {
+    info.config_info.clear();
+    info.config_info.shrink_to_fit();
+    info.read = false;
+  }
+  g_retired.clear();
+  g_cfg_filename.clear();
+}

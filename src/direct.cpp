@@ -1,7 +1,55 @@
 #include "direct.h"
 
+#include "cfg.h"
+#include "driver.h"
+#include "fonts.h"
+#include "util.h"
 
-// Stand-in: replaced by the real module.
+namespace {
 
-bool TryDirectConvert(const std::string&, FILE*) { return false; }
+constexpr size_t kMaxCommandName = 99;
+constexpr size_t kMaxFontName = 100;
+
+// `value[at]` follows an asterisk; writes the escape and returns the index
+// after it.
+size_t WriteFontName(const std::string& value, size_t at) {
+  if (at < value.size() && value[at] == '*') {
+    fprintRTF("*");
+    return at + 1;
+  }
+  size_t close = value.find('*', at);
+  if (close == std::string::npos || close - at > kMaxFontName) {
+    MessageRaw("\n%s: ERROR: Invalid fontname in direct command", progname.c_str());
+    fflush(MessageStream());
+    throw FatalError{1};
+  }
+  fprintRTF("%u", static_cast<unsigned>(RtfFontNumber(value.substr(at, close - at))));
+  return close + 1;
+}
+
+}  // namespace
+
+bool TryDirectConvert(const std::string& name, FILE* /*out*/) {
+  if (name.size() > kMaxCommandName) {
+    diagnostics(1, "Command %s is too long (failed in TryDirectConvert)", name.c_str());
+    return false;
+  }
+  std::string key = "\\" + name;
+  const char* found = SearchRtfCmd(key, CFG_DIRECT);
+  if (!found) return false;
+  std::string value = found;
+  diagnostics(4, "Directly converting %s to %s", key.c_str(), value.c_str());
+  // One character at a time, so braces move the font levels and 8-bit bytes
+  // are translated like any other RTF text.
+  size_t i = 0;
+  while (i < value.size()) {
+    char c = value[i++];
+    if (c == '*')
+      i = WriteFontName(value, i);
+    else
+      fprintRTF("%c", c);
+  }
+  return true;
+}
+
 void ResetDirect() {}

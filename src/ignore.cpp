@@ -1,8 +1,82 @@
 #include "ignore.h"
 
+#include <cstring>
 
-// Stand-in: replaced by the real module.
+#include "cfg.h"
+#include "commands.h"
+#include "fonts.h"
+#include "funct1.h"
+#include "parser.h"
+#include "util.h"
 
-bool TryVariableIgnore(const std::string&) { return false; }
-void Ignore_Environment(const std::string&) {}
+namespace {
+
+constexpr size_t kMaxCommandName = 99;
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Drops characters up to and including the next blank or line feed.
+void IgnoreVar() {
+  char c;
+  do {
+    c = getTexChar();
+  } while (c != '\0' && c != ' ' && c != '\n');
+}
+
+// Drops characters up to and including the next backslash and the command
+// name after it.
+void IgnoreCmd() {
+  char c;
+  do {
+    c = getTexChar();
+  } while (c != '\0' && c != '\\');
+  if (c == '\0') return;
+  do {
+    c = getRawTexChar();
+  } while (IsLetter(c));
+  ungetTexChar(c);
+}
+
+}  // namespace
+
+bool TryVariableIgnore(const std::string& name) {
+  if (name.size() > kMaxCommandName) {
+    diagnostics(1, "Command <%s> is too long", name.c_str());
+    return false;
+  }
+  const char* type = SearchRtfCmd("\\" + name, CFG_IGNORE);
+  if (!type) return false;
+
+  if (!strcmp(type, "NUMBER") || !strcmp(type, "MEASURE") || !strcmp(type, "OTHER")) {
+    IgnoreVar();
+  } else if (!strcmp(type, "COMMAND")) {
+    IgnoreCmd();
+  } else if (!strcmp(type, "SINGLE") || !strcmp(type, "PACKAGE")) {
+    // nothing more than the command itself
+  } else if (!strcmp(type, "PARAMETER")) {
+    CmdIgnoreParameter(1);
+  } else if (!strcmp(type, "ENVIRONMENT")) {
+    Ignore_Environment(name);
+  } else if (!strcmp(type, "ENVCMD")) {
+    PushEnvironment(IGN_ENV_CMD);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Ignore_Environment(const std::string& name) {
+  diagnostics(4, "Entering IgnoreEnvironment <%s>", name.c_str());
+  std::string marker = "\\end{" + name + "}";
+  CmdEndParagraph(0);
+  CmdStartParagraph(0);
+  fprintRTF("\\qc [Sorry. Ignored ");
+  fprintRTF("{\\plain\\f%d\\\\begin\\{%s\\} ... \\\\end\\{%s\\}}]", TexFontNumber("Typewriter"),
+            name.c_str(), name.c_str());
+  CmdEndParagraph(0);
+  CmdIndent(2);
+  getTexUntil(marker, false);
+  diagnostics(4, "Exiting IgnoreEnvironment");
+}
+
 void ResetIgnore() {}
