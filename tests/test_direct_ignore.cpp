@@ -1,0 +1,146 @@
+// Direct translations (direct.cfg) and the ignore list (ignore.cfg).
+#include <string>
+
+#include "cfg.h"
+#include "cfg_fixture.h"
+#include "commands.h"
+#include "convert.h"
+#include "direct.h"
+#include "driver.h"
+#include "fonts.h"
+#include "ignore.h"
+#include "parser.h"
+#include "util.h"
+
+namespace {
+
+class DirectIgnoreTest : public CfgDirTest {
+ protected:
+  void SetUp() override {
+    CfgDirTest::SetUp();
+    progname = "lorvane";
+    UseFiles({{"fonts.cfg", "Roman,Times New Roman.\nSymbol,Symbol.\n"},
+              {"direct.cfg",
+               "\\sym,{\\f*Symbol*\\'61}.\n"
+               "\\nofont,{\\f*No Such Font*x}.\n"
+               "\\stars,a**b**.\n"
+               "\\open,x*Symbol.\n"
+               "\\longfont,*" + std::string(101, 'F') + "*.\n"
+               "\\both,DIRECT.\n"},
+              {"ignore.cfg",
+               "\\inum,NUMBER.\n\\imeas,MEASURE.\n\\iother,OTHER.\n\\icmd,COMMAND.\n"
+               "\\isingle,SINGLE.\n\\iparam,PARAMETER.\n\\ienv,ENVIRONMENT.\n"
+               "\\ienvcmd,ENVCMD.\n\\ipack,PACKAGE.\n\\ilower,single.\n\\both,SINGLE.\n"}});
+    ReadCfg();
+  }
+};
+
+TEST_F(DirectIgnoreTest, FontEscapesWriteFontNumbers) {
+  EXPECT_TRUE(TryDirectConvert("sym", fRtf));
+  EXPECT_EQ(Output(), "{\\f" + std::to_string(RtfFontNumber("Symbol")) + "\\'61}");
+  // a font that fonts.cfg lacks takes the number RtfFontNumber gives it
+  EXPECT_TRUE(TryDirectConvert("nofont", fRtf));
+  EXPECT_EQ(Output(), "{\\f" + std::to_string(RtfFontNumber("No Such Font")) + "x}");
+  EXPECT_TRUE(TryDirectConvert("stars", fRtf));
+  EXPECT_EQ(Output(), "a*b*");
+}
+
+TEST_F(DirectIgnoreTest, BrokenFontEscapeEndsTheRun) {
+  for (const char* name : {"open", "longfont"}) {
+    EXPECT_THROW(TryDirectConvert(name, fRtf), FatalError) << name;
+    EXPECT_NE(Messages().find("\nlorvane: ERROR: Invalid fontname in direct command"),
+              std::string::npos);
+  }
+  EXPECT_EQ(Output(), "x");  // what came before the escape stays
+}
+
+TEST_F(DirectIgnoreTest, UnknownAndOverlongNames) {
+  EXPECT_FALSE(TryDirectConvert("absent", fRtf));
+  EXPECT_FALSE(TryVariableIgnore("absent"));
+  std::string longname(100, 'a');
+  EXPECT_FALSE(TryDirectConvert(longname, fRtf));
+  EXPECT_FALSE(TryVariableIgnore(longname));
+  EXPECT_EQ(Output(), "");
+  std::string log = Messages();
+  EXPECT_NE(log.find("Command " + longname + " is too long (failed in TryDirectConvert)"),
+            std::string::npos);
+  EXPECT_NE(log.find("Command <" + longname + "> is too long"), std::string::npos);
+  EXPECT_TRUE(TryDirectConvert("sym", fRtf));  // 99 characters and fewer are looked up
+}
+
+TEST_F(DirectIgnoreTest, EveryTypeWordDropsWhatItShould) {
+  struct Case {
+    const char* name;
+    const char* input;  // what follows the command
+    const char* rest;   // what is left unread
+  } cases[] = {
+      {"inum", "=100 rest", "rest"},
+      {"inum", "-5\nrest", "rest"},
+      {"imeas", "3pt rest", "rest"},
+      {"iother", "`\\@=11 rest", "rest"},
+      {"icmd", "{\\foo}rest", "}rest"},
+      {"icmd", "\\bar1", "1"},
+      {"isingle", "{x}", "{x}"},
+      {"iparam", "[a][b]{arg}rest", "rest"},
+      {"iparam", "{arg}{second}", "{second}"},
+      {"ipack", " rest", " rest"},
+      {"inum", "", ""},  // the end of the input ends a skip
+      {"icmd", "no backslash", ""},
+  };
+  for (const auto& c : cases) {
+    PushString(c.input);
+    EXPECT_TRUE(TryVariableIgnore(c.name)) << c.name;
+    EXPECT_EQ(Rest(), c.rest) << c.name << " on " << c.input;
+    PopSource();
+  }
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(DirectIgnoreTest, EnvcmdEntersALevelOfTheGeneralTable) {
+  int before = CurrentEnvironmentCount();
+  PushString("rest");
+  EXPECT_TRUE(TryVariableIgnore("ienvcmd"));
+  EXPECT_EQ(Rest(), "rest");
+  PopSource();
+  EXPECT_EQ(CurrentEnvironmentCount(), before + 1);
+}
+
+TEST_F(DirectIgnoreTest, TypeWordsAreCaseSensitive) {
+  PushString("{x}");
+  EXPECT_FALSE(TryVariableIgnore("ilower"));
+  EXPECT_EQ(Rest(), "{x}");
+  PopSource();
+}
+
+TEST_F(DirectIgnoreTest, EnvironmentEntryWritesTheNoticeAndSkipsToItsEnd) {
+  PushString("dropped \\end{ien} text\\end{ienv}after");
+  EXPECT_TRUE(TryVariableIgnore("ienv"));
+  EXPECT_EQ(Rest(), "\\end{ienv}after");
+  PopSource();
+  std::string rtf = Output();
+  std::string notice = "\\qc [Sorry. Ignored {\\plain\\f" + std::to_string(TexFontNumber("Typewriter")) +
+                       "\\\\begin\\{ienv\\} ... \\\\end\\{ienv\\}}]";
+  EXPECT_NE(rtf.find(notice), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("dropped"), std::string::npos);
+  EXPECT_EQ(GetTexMode(), MODE_VERTICAL);  // the notice is a paragraph of its own
+}
+
+TEST_F(DirectIgnoreTest, UnendedEnvironmentDropsTheRest) {
+  PushString("all of this is lost");
+  Ignore_Environment("never");
+  EXPECT_EQ(Rest(), "");
+  PopSource();
+}
+
+TEST_F(DirectIgnoreTest, DispatchPrefersDirectOverIgnore) {
+  PushEnvironment(DOCUMENT);
+  SetTexMode(MODE_HORIZONTAL);
+  Output();
+  PushString("both{x}");
+  TranslateCommand();
+  EXPECT_EQ(Output(), "DIRECT");
+  EXPECT_EQ(Rest(), "{x}");
+  PopSource();
+}
+
+}  // namespace
