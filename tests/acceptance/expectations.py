@@ -10,6 +10,8 @@ One entry per examples/NAME.tex. Keys (all optional):
   items       (marker, text): a paragraph that is indented and starts with
               the marker ("•", "1.", a description term), one or more
               tabs, then the text
+  tabbed      (first, rest): a line that starts with the first text and a tab,
+              then shows the rest (tabs in it count as blanks)
   tables      every table in order, as rows of cell texts; empty rows after
               the last line are not counted
   footnotes   the footnotes in order (each text is contained in its note)
@@ -161,7 +163,7 @@ EXAMPLES = {
             ["Harbour (terminus)", "", "8:30", "20"],
         ]],
         # A tabbing line is one paragraph with a tab between its columns.
-        "items": [("Adults", "full fare\t2.40"), ("Seniors", "half fare\t1.20")],
+        "tabbed": [("Adults", "full fare\t2.40"), ("Seniors", "half fare\t1.20")],
     },
     "letter": {
         "words": [
@@ -267,30 +269,19 @@ PENDING = [
     # ":" in text is always written as ": ", so 7:10 reads "7: 10".
     ("colon without an added blank", "tables", "words"),
     ("colon without an added blank", "tables", "tables"),
-    ("title block (\\maketitle), section numbers, accents, citations, references, "
-     "bibliography", "article", "words"),
-    ("bibliography", "article", "absent", "apiary"),
-    ("accents", "article", "items", ("\u2022", "the Warr\u00e9 hive.")),
-    ("footnotes", "article", "footnotes"),
-    ("labels and references", "article", "bookmarks", "LBL_sec_intro"),
-    ("labels and references", "article", "bookmarks", "PR_sec_intro"),
-    ("labels and references", "article", "bookmarks", "LBL_sec_hives"),
-    ("labels and references", "article", "bookmarks", "PR_sec_hives"),
-    ("bibliography", "article", "bookmarks", "BIB_knuth84"),
-    ("bibliography", "article", "bookmarks", "BIB_lamport94"),
-    ("labels and references", "book", "bookmarks", "LBL_ch_rope"),
-    ("labels and references", "report", "bookmarks", "LBL_ch_year"),
-    ("labels and references", "report", "bookmarks", "PR_ch_year"),
-    ("labels and references", "math", "bookmarks", "LBL_eq_pythagoras"),
-    ("labels and references", "math", "bookmarks", "LBL_eq_squares"),
-    ("labels and references", "*", "refs"),
-    ("index", "article", "index"),
-    ("index", "article", "rtf"),
-    ("title block, chapter and part headings, captions, references", "book", "words"),
-    ("title block, chapter headings, captions, references", "report", "words"),
-    ("section numbers, accents, French guillemets and ordinals", "french", "words"),
-    ("French ordinals", "french", "superscripts", "er"),
-    ("section numbers, German shortcuts, accents, captions", "german", "words"),
+    ("title block (\\maketitle), section numbers (also of labelled sections, now hidden "
+     "text), language words (References)", "article", "words"),
+    # The argument of \bibliography is converted as text after the list.
+    ("bibliography argument not shown", "article", "absent", "apiary"),
+    # LibreOffice reads the sub-entry separator \: of an index entry as nothing.
+    ("index sub-entries in LibreOffice", "article", "index", "hive!kinds"),
+    ("title block, chapter and part headings, section numbers, language words",
+     "book", "words"),
+    ("title block, chapter headings, section numbers, language words", "report", "words"),
+    ("section numbers, French mode (guillemets, ordinals), \\^\\i followed by a blank",
+     "french", "words"),
+    ("French mode (ordinals)", "french", "superscripts", "er"),
+    ("section numbers, German mode (shortcuts), language words", "german", "words"),
     ("section numbers", "headers", "words"),
     ("running headers and footers", "headers", "header"),
     ("running headers and footers", "headers", "footer"),
@@ -299,7 +290,6 @@ PENDING = [
     ("section numbers, input encodings", "latin2", "words"),
     ("letters", "letter", "words"),
     ("letters", "letter", "fields"),
-    ("section numbers, user-defined commands", "macros", "words"),
-    ("title block, section numbers, equation numbers, references", "math", "words"),
-    ("tabbing", "tables", "items"),
+    ("section numbers", "macros", "words"),
+    ("title block, section numbers", "math", "words"),
 ]

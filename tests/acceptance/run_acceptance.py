@@ -342,14 +342,27 @@ def check_heading(doc, level_text):
 
 def check_item(doc, marker_text):
     marker, text = marker_text
-    pattern = re.compile(r"\s*" + re.escape(marker) + r"\t+(.*)", re.S)
     for _, _, ptext, indent in doc.paragraphs:
-        m = pattern.match(ptext)
+        m = tab_start(marker).match(ptext)
         if m and norm(m.group(1)).startswith(norm(text)):
             if indent <= 0:
                 return "list item %r %r is not indented" % (marker, text)
             return None
     return "no list item %r followed by a tab and %r" % (marker, text)
+
+
+def tab_start(first):
+    # Blanks beside a tab do not show, so they may stand around it.
+    return re.compile(r"\s*" + re.escape(first) + r" *\t[\t ]*(.*)", re.S)
+
+
+def check_tabbed(doc, first_rest):
+    first, rest = first_rest
+    for _, _, ptext, _ in doc.paragraphs:
+        m = tab_start(first).match(ptext)
+        if m and norm(m.group(1)) == norm(rest):
+            return None
+    return "no line %r, a tab and %r" % (first, rest)
 
 
 def trimmed(rows):
@@ -434,7 +447,7 @@ def check_field(doc, field):
 WHOLE = {"words": check_words, "tables": check_tables, "footnotes": check_footnotes,
          "header": check_header, "footer": check_footer}
 # Expectations whose value is a list of independent items.
-EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_heading, "items": check_item,
+EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_heading, "items": check_item, "tabbed": check_tabbed,
         "bookmarks": check_bookmark, "refs": check_ref, "superscripts": check_superscript,
         "index": check_index_mark, "headfoot_fields": check_headfoot_field,
         "fields": check_field}
