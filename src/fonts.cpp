@@ -1,27 +1,335 @@
 #include "fonts.h"
 
+#include <cctype>
+#include <cstring>
 
-// Stand-in: replaced by the real module.
+#include "cfg.h"
+#include "commands.h"
+#include "convert.h"
+#include "parser.h"
+#include "util.h"
 
-int TexFontNumber(const std::string&) { return 3; }
-int RtfFontNumber(const std::string&) { return 0; }
-void InitializeDocumentFont(int, int, int, int) {}
-void PushFontSettings() {}
-void PopFontSettings() {}
-void MonitorFontChanges(const char*) {}
-int CurrentFontFamily() { return 0; }
-int CurrentFontShape() { return 0; }
-int CurrentFontSeries() { return 0; }
-int CurrentFontSize() { return 20; }
-int DefaultFontFamily() { return 0; }
-int DefaultFontShape() { return 0; }
-int DefaultFontSeries() { return 0; }
-int DefaultFontSize() { return 0; }
-void CmdFontFamily(int) {}
-void CmdFontShape(int) {}
-void CmdFontSeries(int) {}
-void CmdFontSize(int) {}
-void CmdEmphasize(int) {}
-void CmdUnderline(int) {}
-void CmdTextNormal(int) {}
-void ResetFonts() {}
+namespace {
+
+struct RtfFontInfoType {
+  int family;
+  int shape;
+  int series;
+  int size;
+};
+
+constexpr int kMaxFontDepth = 100;
+RtfFontInfoType RtfFontInfo[kMaxFontDepth + 1];
+int FontInfoDepth = 0;
+
+// Font numbers 0 to 2 are never declared; fonts.cfg entries start at 3.
+constexpr int kFirstFontNumber = 3;
+
+bool strstart(const char* text, const char* prefix) {
+  return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// True when `text` is `prefix` followed by at least one digit; `number`
+// gets the value of the digits (0 when false).
+bool strstartnum(const char* text, const char* prefix, int& number) {
+  number = 0;
+  if (!strstart(text, prefix)) return false;
+  const char* digits = text + strlen(prefix);
+  if (!isdigit(static_cast<unsigned char>(*digits))) return false;
+  long value = 0;
+  for (; isdigit(static_cast<unsigned char>(*digits)); ++digits)
+    if (value < 1000000) value = value * 10 + (*digits - '0');
+  number = static_cast<int>(value);
+  return true;
+}
+
+void TraceState(const char* name, const char* when) {
+  const RtfFontInfoType& f = RtfFontInfo[FontInfoDepth];
+  diagnostics(4, "%s (%s) depth=%d, family=%d, size=%d, shape=%d, series=%d", name, when,
+              FontInfoDepth, f.family, f.size, f.shape, f.series);
+}
+
+// Writes `open`, the converted brace argument and "}".
+void ConvertArgumentIn(const char* open) {
+  std::string text = getBraceParam();
+  fprintRTF("%s", open);
+  ConvertString(text);
+  fprintRTF("}");
+}
+
+struct FontForm {
+  int kind;  // 0 nothing, 1 switch, 2 old form resetting the others, 3 argument
+  bool environment;
+};
+
+// The eighteen family codes come in groups of four per font; 17 to 19 are
+// the old-style environments.
+FontForm FamilyForm(int code) {
+  if (code >= 17 && code <= 19) return {2, true};
+  if (code < 1 || code > 16) return {0, false};
+  switch ((code - 1) % 4) {
+    case 0: return {1, false};
+    case 1: return {2, false};
+    case 2: return {3, false};
+    default: return {1, true};
+  }
+}
+
+const char* FamilyKey(int code) {
+  switch (code) {
+    case 17: return "Sans Serif";
+    case 18: return "Typewriter";
+    case 19: return "Roman";
+    default: break;
+  }
+  static const char* const keys[] = {"Roman", "Sans Serif", "Typewriter", "Calligraphic"};
+  return keys[(code - 1) / 4];
+}
+
+struct TextForm {
+  const char* text;  // null: nothing is written
+  bool argument;     // the text opens a group around the argument
+  bool environment;
+};
+
+TextForm ShapeForm(int code) {
+  switch (code) {
+    case 1: return {"\\scaps0\\i ", false, false};
+    case 2: return {"\\scaps0\\b0\\i ", false, false};
+    case 3: return {"{\\i ", true, false};
+    case 4: return {"\\scaps0\\i ", false, true};
+    case 5: return {"\\scaps0\\i ", false, false};
+    case 6: return {"\\scaps0\\b0\\i ", false, false};
+    case 7: return {"{\\i ", true, false};
+    case 8: return {"\\scaps0\\i ", false, true};
+    case 9: return {"\\scaps ", false, false};
+    case 10: return {"\\i0\\b0\\scaps ", false, false};
+    case 11: return {"{\\scaps ", true, false};
+    case 12: return {"\\scaps ", false, true};
+    case 13: return {"\\i0\\scaps0 ", false, false};
+    case 14: return {"\\i0\\scaps0\\b0 ", false, false};
+    case 15: return {"{\\i0\\b0\\scaps0 ", true, false};
+    case 16: return {"\\i0\\scaps0 ", false, true};
+    case 17: return {"\\scaps0\\b0\\i ", false, true};
+    case 18: return {"\\scaps0\\b0\\i ", false, true};
+    case 19: return {"\\i0\\b0\\scaps ", false, true};
+    default: return {nullptr, false, false};
+  }
+}
+
+TextForm SeriesForm(int code) {
+  switch (code) {
+    case 1: return {"\\b0 ", false, false};
+    case 2: return {"\\i0\\scaps0\\b0 ", false, false};
+    case 3: return {"{\\b0 ", true, false};
+    case 4: return {"\\b0 ", false, true};
+    case 5: return {"\\b ", false, false};
+    case 6: return {"\\i0\\scaps0\\b ", false, false};
+    case 7: return {"{\\b ", true, false};
+    case 8: return {"\\b ", false, true};
+    case 9: return {"\\i0\\scaps0\\b ", false, true};
+    default: return {nullptr, false, false};
+  }
+}
+
+// Writes a shape or series form. An environment form writes at \begin only:
+// the group that dispatch closes at \end ends its effect.
+void WriteTextForm(const TextForm& form, bool on) {
+  if (!form.text || (form.environment && !on)) return;
+  if (form.argument)
+    ConvertArgumentIn(form.text);
+  else
+    fprintRTF("%s", form.text);
+}
+
+}  // namespace
+
+int TexFontNumber(const std::string& name) {
+  int number = SearchRtfIndex(name, CFG_FONTS) + kFirstFontNumber;
+  diagnostics(4, "TexFontNumber %s is %d", name.c_str(), number);
+  return number;
+}
+
+int RtfFontNumber(const std::string& name) {
+  int number = kFirstFontNumber;
+  for (int p = CfgNext(CFG_FONTS, CfgStartIterate(CFG_FONTS)); p >= 0;
+       p = CfgNext(CFG_FONTS, p), ++number) {
+    const ConfigEntryT* entry = CfgEntry(CFG_FONTS, p);
+    if (!entry) break;
+    diagnostics(4, "font name =%s", entry->RtfCommand.c_str());
+    if (entry->RtfCommand == name) return number;
+  }
+  return TexFontNumber("Roman");
+}
+
+void InitializeDocumentFont(int family, int size, int shape, int series) {
+  RtfFontInfoType& f = RtfFontInfo[0];
+  if (family >= 0) f.family = family;
+  if (size >= 0) f.size = size;
+  if (shape >= 0) f.shape = shape;
+  if (series >= 0) f.series = series;
+  diagnostics(4, "InitializeDocumentFont family=%d, size=%d, shape=%d, series=%d", f.family,
+              f.size, f.shape, f.series);
+}
+
+void PushFontSettings() {
+  if (FontInfoDepth >= kMaxFontDepth)
+    diagnostics(0, "FontInfoDepth too large, cannot PushFontSettings()!");
+  RtfFontInfo[FontInfoDepth + 1] = RtfFontInfo[FontInfoDepth];
+  ++FontInfoDepth;
+  diagnostics(6, "PushFontSettings depth=%d", FontInfoDepth);
+}
+
+void PopFontSettings() {
+  if (FontInfoDepth <= 0) diagnostics(0, "FontInfoDepth = 0, cannot PopFontSettings()!");
+  --FontInfoDepth;
+  diagnostics(6, "PopFontSettings depth=%d", FontInfoDepth);
+}
+
+void MonitorFontChanges(const char* text) {
+  RtfFontInfoType& f = RtfFontInfo[FontInfoDepth];
+  int n = 0;
+  diagnostics(6, "MonitorFontChanges <%.20s>", text);
+  if (strstart(text, "\\b0"))
+    f.series = kSeriesMedium;
+  else if (strstart(text, "\\b ") || strstart(text, "\\b\\"))
+    f.series = kSeriesBold;
+  else if (strstart(text, "\\i0"))
+    f.shape = kShapeUpright;
+  else if (strstart(text, "\\i ") || strstart(text, "\\i\\"))
+    f.shape = kShapeItalic;
+  else if (strstart(text, "\\scaps0"))
+    f.shape = kShapeUpright;
+  else if (strstart(text, "\\scaps ") || strstart(text, "\\scaps\\"))
+    f.shape = kShapeSmallCaps;
+  else if (strstartnum(text, "\\fs", n))
+    f.size = n;
+  else if (strstartnum(text, "\\f", n))
+    f.family = n;
+  else if (strstart(text, "\\plain"))
+    f = RtfFontInfo[0];
+}
+
+int CurrentFontFamily() {
+  diagnostics(4, "CurrentFontFamily %d", RtfFontInfo[FontInfoDepth].family);
+  return RtfFontInfo[FontInfoDepth].family;
+}
+int CurrentFontShape() {
+  diagnostics(4, "CurrentFontShape %d", RtfFontInfo[FontInfoDepth].shape);
+  return RtfFontInfo[FontInfoDepth].shape;
+}
+int CurrentFontSeries() {
+  diagnostics(4, "CurrentFontSeries %d", RtfFontInfo[FontInfoDepth].series);
+  return RtfFontInfo[FontInfoDepth].series;
+}
+int CurrentFontSize() {
+  diagnostics(4, "CurrentFontSize %d", RtfFontInfo[FontInfoDepth].size);
+  return RtfFontInfo[FontInfoDepth].size;
+}
+int DefaultFontFamily() {
+  diagnostics(4, "DefaultFontFamily %d", RtfFontInfo[0].family);
+  return RtfFontInfo[0].family;
+}
+int DefaultFontShape() {
+  diagnostics(4, "DefaultFontShape %d", RtfFontInfo[0].shape);
+  return RtfFontInfo[0].shape;
+}
+int DefaultFontSeries() {
+  diagnostics(4, "DefaultFontSeries %d", RtfFontInfo[0].series);
+  return RtfFontInfo[0].series;
+}
+int DefaultFontSize() {
+  diagnostics(4, "DefaultFontSize %d", RtfFontInfo[0].size);
+  return RtfFontInfo[0].size;
+}
+
+void CmdFontFamily(int code) {
+  bool on = (code & ON) != 0;
+  code &= ~ON;
+  TraceState("CmdFontFamily", "before");
+  FontForm form = FamilyForm(code);
+  if (form.kind != 0 && (!form.environment || on)) {
+    int number = TexFontNumber(FamilyKey(code));
+    switch (form.kind) {
+      case 1: fprintRTF("\\f%d ", number); break;
+      case 2: fprintRTF("\\i0\\scaps0\\b0\\f%d ", number); break;
+      default: {
+        std::string text = getBraceParam();
+        fprintRTF("{\\f%d ", number);
+        ConvertString(text);
+        fprintRTF("}");
+        break;
+      }
+    }
+  }
+  TraceState("CmdFontFamily", "after");
+}
+
+void CmdFontShape(int code) {
+  bool on = (code & ON) != 0;
+  code &= ~ON;
+  TraceState("CmdFontShape", "before");
+  WriteTextForm(ShapeForm(code), on);
+  TraceState("CmdFontShape", "after");
+}
+
+void CmdFontSeries(int code) {
+  bool on = (code & ON) != 0;
+  code &= ~ON;
+  TraceState("CmdFontSeries", "before");
+  WriteTextForm(SeriesForm(code), on);
+  TraceState("CmdFontSeries", "after");
+}
+
+void CmdFontSize(int code) {
+  code &= ~ON;
+  TraceState("CmdFontSize", "before");
+  // Scaled from the 10pt size of the command, rounded half up.
+  int size = (2 * DefaultFontSize() * code + 20) / 40;
+  fprintRTF("\\fs%d ", size);
+  TraceState("CmdFontSize", "after");
+}
+
+void CmdEmphasize(int code) {
+  bool on = (code & ON) != 0;
+  code &= ~ON;
+  TraceState("CmdEmphasize", "before");
+  bool upright = CurrentFontShape() == kShapeUpright;
+  switch (code) {
+    case 2: fprintRTF(upright ? "\\i " : "\\i0 "); break;
+    case 3: CmdFontShape(upright ? 7 : 15); break;
+    case 4:
+      if (on) fprintRTF(upright ? "\\i " : "\\i0 ");
+      break;
+    default: break;
+  }
+  TraceState("CmdEmphasize", "after");
+}
+
+void CmdUnderline(int) {
+  TraceState("CmdUnderline", "before");
+  ConvertArgumentIn("{\\ul ");
+  TraceState("CmdUnderline", "after");
+}
+
+void CmdTextNormal(int code) {
+  code &= ~ON;
+  TraceState("CmdTextNormal", "before");
+  if (code == 3) {
+    std::string text = getBraceParam();
+    fprintRTF("{");
+    const RtfFontInfoType& d = RtfFontInfo[0];
+    if (CurrentFontShape() != d.shape) CmdFontShape(d.shape);
+    if (CurrentFontSeries() != d.series) CmdFontSeries(d.series);
+    if (CurrentFontSize() != d.size) fprintRTF("\\fs%d ", d.size);
+    if (CurrentFontFamily() != d.family) fprintRTF("\\f%d ", d.family);
+    ConvertString(text);
+    fprintRTF("}");
+  }
+  TraceState("CmdTextNormal", "after");
+}
+
+void ResetFonts() {
+  for (auto& level : RtfFontInfo) level = RtfFontInfoType{0, 0, 0, 0};
+  FontInfoDepth = 0;
+}

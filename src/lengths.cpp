@@ -1,16 +1,120 @@
 #include "lengths.h"
 
-#include <map>
+#include <climits>
+#include <vector>
+
+#include "parser.h"
+#include "util.h"
 
 namespace {
-std::map<std::string, int> g_lengths;
+
+// Real documents define many lengths of their own; the limit only guards
+// against a runaway.
+constexpr int kMaxLengths = 10000;
+
+struct LengthEntry {
+  std::string name;
+  int distance;
+};
+
+std::vector<LengthEntry> Lengths;
+
+// Lookup is by the whole name: a new length whose name is part of an older
+// one (\width, textwidth) must not overwrite that older length.
+int existsLength(const std::string& name) {
+  for (size_t i = 0; i < Lengths.size(); ++i)
+    if (Lengths[i].name == name) return static_cast<int>(i);
+  return -1;
 }
 
+void newLength(const std::string& name, int value) {
+  if (static_cast<int>(Lengths.size()) >= kMaxLengths) {
+    diagnostics(1, "Too many lengths, ignoring %s", name.c_str());
+    return;
+  }
+  Lengths.push_back({name, value});
+}
 
-// Stand-in: replaced by the real module.
+// An optional "=" and blanks, then a dimension.
+int getAssignedDimension() {
+  skipSpaces();
+  char c = getTexChar();
+  if (c == '=')
+    skipSpaces();
+  else
+    ungetTexChar(c);
+  return getDimension();
+}
 
-void setLength(const std::string& name, int value) { g_lengths[name] = value; }
-int getLength(const std::string& name) { return g_lengths.count(name) ? g_lengths[name] : 0; }
-void CmdLength(int) {}
-void CmdSetTexLength(int) {}
-void ResetLengths() { g_lengths.clear(); }
+}  // namespace
+
+void setLength(const std::string& name, int value) {
+  int index = existsLength(name);
+  if (index >= 0)
+    Lengths[static_cast<size_t>(index)].distance = value;
+  else
+    newLength(name, value);
+}
+
+int getLength(const std::string& name) {
+  int index = existsLength(name);
+  if (index < 0) {
+    diagnostics(1, "No length of type %s", name.c_str());
+    return 0;
+  }
+  return Lengths[static_cast<size_t>(index)].distance;
+}
+
+void CmdLength(int code) {
+  diagnostics(4, "CmdLength code=%d", code);
+  if (code == 0) {
+    getAssignedDimension();
+    return;
+  }
+  if (code < 1 || code > 3) return;
+
+  std::string argument = getBraceParam();
+  if (argument.size() < 2) {
+    MessageRaw("missing argument in \\newlength \\addtolength or \\setlength");
+    return;
+  }
+  // The first character is the backslash of \name.
+  std::string name = argument.substr(1);
+
+  if (code == 1) {
+    setLength(name, 0);
+    return;
+  }
+
+  char c = getNonSpace();
+  if (c != '{') {
+    MessageRaw("bad parameter to \\addtolength or \\setlength");
+    return;
+  }
+  int dimension = getDimension();
+  do {
+    c = getTexChar();
+  } while (c != '}' && c != '\0');
+
+  if (code == 2)
+    setLength(name, dimension);
+  else
+  {
+    long long sum = static_cast<long long>(getLength(name)) + dimension;
+    setLength(name, static_cast<int>(sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : sum));
+  }
+  diagnostics(4, "length %s is now %d", name.c_str(), getLength(name));
+}
+
+void CmdSetTexLength(int code) {
+  static const char* const names[] = {
+      "hoffset",    "voffset", "parindent", "parskip",       "baselineskip",  "topmargin",
+      "textheight", "headheight", "headsep", "textwidth", "oddsidemargin", "evensidemargin",
+  };
+  int dimension = getAssignedDimension();
+  if (code < 1 || code > 12) return;
+  setLength(names[code - 1], dimension);
+  diagnostics(4, "CmdSetTexLength %s = %d", names[code - 1], dimension);
+}
+
+void ResetLengths() { Lengths.clear(); }
