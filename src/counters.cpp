@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <unordered_map>
 #include <vector>
 
 #include "parser.h"
@@ -19,6 +20,8 @@ struct CounterEntry {
 };
 
 std::vector<CounterEntry> Counters;
+// Position of each name in Counters.
+std::unordered_map<std::string, size_t> CountersIndex;
 
 int Clamp(long long value) {
   if (value > INT_MAX) return INT_MAX;
@@ -43,9 +46,8 @@ bool ReadInteger(const std::string& text, int& value) {
 
 // Lookup is by the whole name: \newcounter{foot} must not reset footnote.
 int existsCounter(const std::string& name) {
-  for (size_t i = 0; i < Counters.size(); ++i)
-    if (Counters[i].name == name) return static_cast<int>(i);
-  return -1;
+  auto found = CountersIndex.find(name);
+  return found == CountersIndex.end() ? -1 : static_cast<int>(found->second);
 }
 
 void newCounter(const std::string& name, int value) {
@@ -53,6 +55,7 @@ void newCounter(const std::string& name, int value) {
     MessageRaw("Too many counters, ignoring %s", name.c_str());
     return;
   }
+  CountersIndex.emplace(name, Counters.size());
   Counters.push_back({name, value});
 }
 
@@ -112,4 +115,7 @@ void CmdCounter(int code) {
   diagnostics(4, "counter %s is now %d", name.c_str(), value);
 }
 
-void ResetCounters() { Counters.clear(); }
+void ResetCounters() {
+  Counters.clear();
+  CountersIndex.clear();
+}

@@ -1,6 +1,7 @@
 #include "lengths.h"
 
 #include <climits>
+#include <unordered_map>
 #include <vector>
 
 #include "parser.h"
@@ -18,13 +19,14 @@ struct LengthEntry {
 };
 
 std::vector<LengthEntry> Lengths;
+// Position of each name in Lengths.
+std::unordered_map<std::string, size_t> LengthsIndex;
 
 // Lookup is by the whole name: a new length whose name is part of an older
 // one (\width, textwidth) must not overwrite that older length.
 int existsLength(const std::string& name) {
-  for (size_t i = 0; i < Lengths.size(); ++i)
-    if (Lengths[i].name == name) return static_cast<int>(i);
-  return -1;
+  auto found = LengthsIndex.find(name);
+  return found == LengthsIndex.end() ? -1 : static_cast<int>(found->second);
 }
 
 void newLength(const std::string& name, int value) {
@@ -32,6 +34,7 @@ void newLength(const std::string& name, int value) {
     diagnostics(1, "Too many lengths, ignoring %s", name.c_str());
     return;
   }
+  LengthsIndex.emplace(name, Lengths.size());
   Lengths.push_back({name, value});
 }
 
@@ -117,4 +120,7 @@ void CmdSetTexLength(int code) {
   diagnostics(4, "CmdSetTexLength %s = %d", names[code - 1], dimension);
 }
 
-void ResetLengths() { Lengths.clear(); }
+void ResetLengths() {
+  Lengths.clear();
+  LengthsIndex.clear();
+}

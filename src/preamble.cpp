@@ -1,27 +1,463 @@
 #include "preamble.h"
 
+#include <cstdio>
+
+#include "cfg.h"
 #include "commands.h"
+#include "convert.h"
+#include "counters.h"
+#include "driver.h"
+#include "fonts.h"
 #include "funct1.h"
+#include "ignore.h"
+#include "lengths.h"
 #include "parser.h"
 #include "util.h"
 
-
-// Stand-in: replaced by the real module.
 int g_document_type = 1;
+int g_preambleTwoside = 0;
+int g_preambleTwocolumn = 0;
+int g_preambleTitlepage = 0;
+int g_preambleLandscape = 0;
 
-void CmdDocumentStyle(int) {}
-void CmdUsepackage(int) {}
+namespace {
+
+std::optional<std::string> g_preambleTitle;
+std::optional<std::string> g_preambleAuthor;
+std::optional<std::string> g_preambleDate;
+
+std::optional<std::string> g_preambleCFOOT;
+std::optional<std::string> g_preambleLFOOT;
+std::optional<std::string> g_preambleRFOOT;
+std::optional<std::string> g_preambleLHEAD;
+std::optional<std::string> g_preambleCHEAD;
+std::optional<std::string> g_preambleRHEAD;
+
+// A paper length: three sizes in points chosen by the document size, or a
+// fixed number of twips.
+struct PaperLength {
+  int a, b, c;
+  bool by_size;
+};
+
+constexpr PaperLength Three(int a, int b, int c) { return {a, b, c, true}; }
+constexpr PaperLength Fixed(int twips) { return {twips, twips, twips, false}; }
+
+struct PaperSize {
+  const char* name;
+  int pageheight;
+  int pagewidth;
+  PaperLength oddsidemargin;
+  PaperLength textheight;
+  int topmargin;
+  PaperLength textwidth;
+};
+
+constexpr PaperSize kPaperSizes[] = {
+    {"a4paper", 16900, 11960, Three(53, 46, 31), Three(598, 596, 592), 340, Three(345, 360, 390)},
+    {"a4", 16900, 11960, Three(40, 33, 14), Three(646, 637, 621), 0, Three(361, 376, 412)},
+    {"a4wide", 16900, 11960, Three(18, 9, 0), Three(621, 637, 621), 0, Three(425, 443, 461)},
+    {"letterpaper", 15900, 12280, Three(62, 54, 39), Three(550, 541, 549), 360,
+     Three(345, 360, 390)},
+    {"legalpaper", 20240, 12280, Three(62, 54, 39), Three(766, 759, 766), 360,
+     Three(345, 360, 390)},
+    {"a5paper", 11960, 8420, Fixed(0), Fixed(7000), 360, Fixed(5520)},
+    {"b5paper", 14220, 10020, Fixed(0), Fixed(9200), 380, Fixed(7000)},
+    {nullptr, 0, 0, Fixed(0), Fixed(0), 0, Fixed(0)},
+};
+
+void setPaperLength(const char* name, const PaperLength& length) {
+  if (length.by_size)
+    setThree(name, length.a, length.b, length.c);
+  else
+    setLength(name, length.a);
+}
+
+bool IsOneOf(const std::string& text, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (text == name) return true;
+  return false;
+}
+
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Converts a header or footer text where the header line stands: the line
+// is its own paragraph, opened by "\pard\plain", so the text must not start
+// another one, and the mode of the surrounding text is kept.
+void ConvertHeadFootText(const std::string& text) {
+  int mode = GetTexMode();
+  if (mode == MODE_VERTICAL) {
+    // Passing through restricted horizontal mode enters horizontal mode
+    // without a paragraph start.
+    SetTexMode(MODE_RESTRICTED_HORIZONTAL);
+    SetTexMode(MODE_HORIZONTAL);
+  }
+  ConvertString(text);
+  SetTexMode(mode);
+}
+
+void WriteHeadFootGroup(const char* kind, const std::optional<std::string>& left,
+                        const std::optional<std::string>& centre,
+                        const std::optional<std::string>& right) {
+  if (!left && !centre && !right) return;
+  int width = getLength("textwidth");
+  fprintRTF("{\\%s\\pard\\plain\\tqc\\tx%d\\tqr\\tx%d ", kind, width / 2, width);
+  if (left) ConvertHeadFootText(*left);
+  fprintRTF("\\tab ");
+  if (centre) ConvertHeadFootText(*centre);
+  if (right) {
+    fprintRTF("\\tab ");
+    ConvertHeadFootText(*right);
+  }
+  fprintRTF("\\par}\n");
+}
+
+// One title line: its size, then the text when there is one. The first
+// line also starts a fresh paragraph.
+void WriteTitleLine(bool first, const char* size, const std::optional<std::string>& text) {
+  if (first)
+    fprintRTF("\n\\par\\pard\\qc {%s ", size);
+  else
+    fprintRTF("\n\\par\\qc {%s ", size);
+  if (text && !text->empty()) ConvertString(*text);
+  fprintRTF("}");
+}
+
+}  // namespace
+
+const std::optional<std::string>& PreambleTitle() { return g_preambleTitle; }
+const std::optional<std::string>& PreambleAuthor() { return g_preambleAuthor; }
+const std::optional<std::string>& PreambleDate() { return g_preambleDate; }
+
+// --- document class, options and packages ---------------------------------
+
+void CmdDocumentStyle(int) {
+  std::optional<std::string> options = getBracketParam();
+  std::string format = strdup_noblanks(getBraceParam());
+  diagnostics(4, "Documentstyle/class[%s]{%s}", options ? options->c_str() : "",
+              format.c_str());
+
+  g_document_type = 1;
+  if (format == "book")
+    g_document_type = 3;
+  else if (format == "report")
+    g_document_type = 2;
+  else if (format == "letter")
+    g_document_type = 5;
+  else if (format == "article")
+    g_document_type = 1;
+  else if (format == "slides")
+    g_document_type = 4;
+  else
+    MessageRaw("\nDocument format <%s> unknown, using article format", format.c_str());
+
+  if (options) setDocumentOptions(strdup_noblanks(*options));
+}
+
+void setDocumentOptions(const std::string& options) {
+  size_t start = 0;
+  while (start <= options.size()) {
+    size_t comma = options.find(',', start);
+    if (comma == std::string::npos) comma = options.size();
+    std::string option = options.substr(start, comma - start);
+    start = comma + 1;
+    if (option.empty()) continue;
+    diagnostics(4, "Option <%s>", option.c_str());
+
+    if (IsOneOf(option, {"10pt", "11pt", "12pt"}))
+      setPointSize(option);
+    else if (IsOneOf(option, {"a4", "a4paper", "a4wide", "b5paper", "a5paper", "letterpaper",
+                              "landscape", "legalpaper"}))
+      setPaperSize(option);
+    else if (IsOneOf(option, {"german", "spanish", "english", "french"}))
+      setPackageBabel(option);
+    else if (option == "twoside")
+      g_preambleTwoside = 1;
+    else if (option == "twocolumn")
+      g_preambleTwocolumn = 1;
+    else if (option == "titlepage")
+      g_preambleTitlepage = 1;
+    else if (option == "isolatin1")
+      setPackageInputenc("latin1");
+    else if (option == "hyperlatex")
+      PushEnvironment(HYPERLATEX);
+    else if (option == "fancyhdr")
+      diagnostics(1, "Only partial support for %s", option.c_str());
+    else if (!TryVariableIgnore(option))
+      diagnostics(1, "Unknown style option %s ignored", option.c_str());
+  }
+}
+
+void setPointSize(const std::string& size) {
+  int half_points = 24, baselineskip = 290, parindent = 360;
+  if (size == "10pt") {
+    half_points = 20;
+    baselineskip = 240;
+    parindent = 300;
+  } else if (size == "11pt") {
+    half_points = 22;
+    baselineskip = 280;
+    parindent = 340;
+  }
+  InitializeDocumentFont(-1, half_points, -1, -1);
+  setLength("baselineskip", baselineskip);
+  setLength("parindent", parindent);
+  setLength("parskip", 0);
+}
+
+void setThree(const std::string& name, int a, int b, int c) {
+  int size = DefaultFontSize();
+  int points = size == 20 ? a : size == 22 ? b : c;
+  setLength(name, points * 20);
+}
+
+void setPaperSize(const std::string& paper) {
+  if (paper == "landscape") {
+    g_preambleLandscape = 1;
+    return;
+  }
+  for (const PaperSize* p = kPaperSizes; p->name; ++p) {
+    if (paper != p->name) continue;
+    setLength("pageheight", p->pageheight);
+    setLength("hoffset", 0);
+    setPaperLength("oddsidemargin", p->oddsidemargin);
+    setLength("headheight", 240);
+    setPaperLength("textheight", p->textheight);
+    setLength("footskip", 600);
+    setLength("marginparpush", 100);
+    setLength("pagewidth", p->pagewidth);
+    setLength("voffset", 0);
+    setLength("topmargin", p->topmargin);
+    setLength("headsep", 500);
+    setPaperLength("textwidth", p->textwidth);
+    setLength("marginparsep", 200);
+    setLength("columnsep", 200);
+    return;
+  }
+}
+
+void CmdUsepackage(int) {
+  std::optional<std::string> options = getBracketParam();
+  std::string package = strdup_noblanks(getBraceParam());
+  if (options) options = strdup_noblanks(*options);
+  diagnostics(4, "Package {%s} with options [%s]", package.c_str(),
+              options ? options->c_str() : "");
+
+  if (package == "inputenc" && options)
+    setPackageInputenc(*options);
+  else if (package == "isolatin1")
+    setPackageInputenc("latin1");
+  else if (package == "babel" && options)
+    setPackageBabel(*options);
+  else if (IsOneOf(package, {"german", "ngerman", "french"}))
+    setPackageBabel(package);
+  else if (IsOneOf(package, {"palatino", "times", "bookman", "chancery", "courier"}) ||
+           Contains(package, "avant") || Contains(package, "newcen") ||
+           Contains(package, "helvet"))
+    setPackageFont(package);
+  else
+    setDocumentOptions(package);
+}
+
+void setPackageBabel(const std::string& language) {
+  if (language == "german" || language == "ngerman") {
+    GermanMode = 1;
+    PushEnvironment(GERMAN_MODE);
+    ReadLanguage("german");
+  } else if (language == "french") {
+    FrenchMode = 1;
+    PushEnvironment(FRENCH_MODE);
+    ReadLanguage("french");
+  }
+}
+
+void setPackageInputenc(const std::string& encoding) {
+  if (encoding == "ansinew") {
+    g_encoding = "cp1252";
+  } else if (IsOneOf(encoding, {"applemac", "cp437", "cp437de", "cp850", "cp852", "cp865",
+                                "decmulti", "cp1250", "cp1252", "latin1", "latin2", "latin3",
+                                "latin4", "latin5", "latin9", "next"})) {
+    g_encoding = encoding;
+  } else {
+    diagnostics(1, "\n Input Encoding <%s> not supported", encoding.c_str());
+  }
+}
+
+void setPackageFont(const std::string& font) {
+  const char* name = nullptr;
+  if (font == "palatino")
+    name = "Palatino";
+  else if (Contains(font, "times"))
+    name = "Times";
+  else if (Contains(font, "chancery"))
+    name = "Zapf Chancery";
+  else if (Contains(font, "courier"))
+    name = "Courier";
+  else if (Contains(font, "avant"))
+    name = "Avant Garde";
+  else if (Contains(font, "helvet"))
+    name = "Helvetica";
+  else if (Contains(font, "newcen"))
+    name = "New Century Schoolbook";
+  else if (Contains(font, "book"))
+    name = "Bookman";
+
+  if (!name) {
+    MessageRaw("\n Font Package <%s> not supported yet", font.c_str());
+    return;
+  }
+  InitializeDocumentFont(RtfFontNumber(name), -1, -1, -1);
+}
+
+// --- title, \begin, hyphenation -------------------------------------------
+
+void CmdTitle(int code) {
+  std::string text = getBraceParam();
+  switch (code) {
+    case 1: g_preambleTitle = text; break;
+    case 2: g_preambleAuthor = text; break;
+    case 3: g_preambleDate = text; break;
+    default: break;
+  }
+}
+
 void CmdPreambleBeginEnd(int) {
   std::string name = getBraceParam();
-  if (name == "document") Environment(2 | ON);
+  if (name != "document")
+    diagnostics(0, "\\begin{%s} found before \\begin{document}.  Giving up.  Sorry",
+                name.c_str());
+  CallParamFunc("document", ON);
 }
-void CmdTitle(int) {}
-void CmdHyphenation(int) {}
-void CmdMakeTitle(int) {}
-void CmdHeadFoot(int) {}
-void CmdThePage(int) {}
-void setPackageBabel(const std::string&) {}
-void setPackageInputenc(const std::string&) {}
-void WriteRtfHeader() { fprintRTF("{\\rtf1\\ansi\\deff0\n"); }
-void WriteHeadFoot() {}
-void ResetPreamble() {}
+
+void CmdHyphenation(int) { getBraceParam(); }
+
+void CmdMakeTitle(int) {
+  int size = CurrentFontSize();
+  char title_size[32], author_size[32], date_size[32];
+  snprintf(title_size, sizeof title_size, "%s%2d", "\\fs", 30 * size / 20);
+  snprintf(author_size, sizeof author_size, "%s%2d", "\\fs", 24 * size / 20);
+  snprintf(date_size, sizeof date_size, "%s%2d", "\\fs", 24 * size / 20);
+
+  alignment = 'c';
+  WriteTitleLine(true, title_size, g_preambleTitle);
+  WriteTitleLine(false, author_size, g_preambleAuthor);
+  WriteTitleLine(false, date_size, g_preambleDate);
+  fprintRTF("\n\\par\n\\par\\pard\\q%c ", alignment);
+  alignment = 'j';
+  if (g_preambleTitlepage) fprintRTF("\\page ");
+}
+
+// --- running headers and footers ------------------------------------------
+
+void CmdHeadFoot(int code) {
+  std::string text = getBraceParam();
+  switch (code) {
+    case 1: g_preambleCFOOT = text; break;
+    case 2: g_preambleLFOOT = text; break;
+    case 3: g_preambleRFOOT = text; break;
+    case 4: g_preambleLHEAD = text; break;
+    case 5: g_preambleCHEAD = text; break;
+    case 6: g_preambleRHEAD = text; break;
+    default: break;
+  }
+  // In the body the new texts take effect from here on.
+  if (!g_processing_preamble) WriteHeadFoot();
+}
+
+void CmdThePage(int) { fprintRTF("\\chpgn "); }
+
+void WriteHeadFoot() {
+  WriteHeadFootGroup("footer", g_preambleLFOOT, g_preambleCFOOT, g_preambleRFOOT);
+  WriteHeadFootGroup("header", g_preambleLHEAD, g_preambleCHEAD, g_preambleRHEAD);
+}
+
+// --- the RTF header ---------------------------------------------------------
+
+void WriteRtfHeader() {
+  diagnostics(4, "Writing the RTF header");
+  fprintRTF("{\\rtf1\\ansi\\fs%d\\deff%d\\deflang1024\n", DefaultFontSize(), DefaultFontFamily());
+  WriteFontHeader();
+  WriteColorTable();
+  WriteStyleHeader();
+  WriteHeadFoot();
+  WritePageSize();
+}
+
+void WriteFontHeader() {
+  fprintRTF("{\\fonttbl\n");
+  int number = 3;
+  for (int p = CfgNext(CFG_FONTS, CfgStartIterate(CFG_FONTS)); p >= 0;
+       p = CfgNext(CFG_FONTS, p), ++number) {
+    const ConfigEntryT* entry = CfgEntry(CFG_FONTS, p);
+    if (!entry) break;
+    const std::string& name = entry->RtfCommand;
+    // Symbol fonts carry their own character set.
+    int charset = Contains(name, "Symbol") ? 2 : 0;
+    fprintRTF(" {\\f%d\\fnil\\fcharset%d %s;}\n", number, charset, name.c_str());
+  }
+  fprintRTF("}\n");
+}
+
+void WriteColorTable() {
+  fprintRTF("{\\colortbl\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red0\\green0\\blue255;}\n");
+}
+
+void WriteStyleHeader() {
+  int family = DefaultFontFamily();
+  fprintRTF("{\\stylesheet{\\fs%d\\lang1024\\snext0 Normal;}\n", CurrentFontSize());
+  fprintRTF("{%s\\f%d%s \\sbasedon0\\snext0 heading 1;}\n",
+            "\\s1\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl1\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxta .}}\\b",
+            family, "\\fs32\\lang1024\\kerning28");
+  fprintRTF("{%s\\f%d%s \\sbasedon0\\snext0 heading 2;}\n",
+            "\\s2\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl2\\pndec\\pnprev1\\pnstart1\\pnsp144}\\b", family,
+            "\\fs24\\lang1024");
+  fprintRTF("{%s\\f%d%s \\sbasedon0\\snext0 heading 3;}\n",
+            "\\s3\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl3\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}\\b",
+            family, "\\fs24\\lang1024");
+  fprintRTF("{%s\\f%d%s \\sbasedon0\\snext0 heading 4;}\n",
+            "\\s4\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl4\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}\\b",
+            family, "\\fs24\\lang1024");
+  fprintRTF("{\\*\\cs10 \\additive Default Paragraph Font;}\n}");
+  fprintRTF("\n");
+  fprintRTF("{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n");
+  fprintRTF("{\\*\\pnseclvl2\\pnucltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n");
+  fprintRTF("{\\*\\pnseclvl3\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n");
+  fprintRTF("{\\*\\pnseclvl4\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n");
+}
+
+void WritePageSize() {
+  fprintRTF("\\paperw%d\\paperh%d", getLength("pagewidth"), getLength("pageheight"));
+  if (g_preambleTwoside) fprintRTF("\\facingp");
+  if (g_preambleLandscape) fprintRTF("\\landscape");
+  if (g_preambleTwocolumn) fprintRTF("\\cols2\\colsx709");
+
+  int left = getLength("hoffset") + getLength("oddsidemargin") + 1440;
+  fprintRTF("\\margl%d", left);
+  fprintRTF("\\margr%d", getLength("pagewidth") - (getLength("textwidth") + left));
+  int top = getLength("voffset") + getLength("topmargin") + getLength("headheight") +
+            getLength("headsep") + 1440;
+  fprintRTF("\\margt%d", top);
+  fprintRTF("\\margb%d",
+            getLength("pageheight") - (getLength("textheight") + top + getLength("footskip")));
+  fprintRTF("\\pgnstart%d", getCounter("page"));
+  fprintRTF("\\widowctrl\\qj\\ftnbj\n");
+}
+
+void ResetPreamble() {
+  g_document_type = 1;
+  g_preambleTwoside = 0;
+  g_preambleTwocolumn = 0;
+  g_preambleTitlepage = 0;
+  g_preambleLandscape = 0;
+  g_preambleTitle.reset();
+  g_preambleAuthor.reset();
+  g_preambleDate.reset();
+  g_preambleCFOOT.reset();
+  g_preambleLFOOT.reset();
+  g_preambleRFOOT.reset();
+  g_preambleLHEAD.reset();
+  g_preambleCHEAD.reset();
+  g_preambleRHEAD.reset();
+}

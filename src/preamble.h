@@ -1,23 +1,58 @@
 // Preamble commands, document options, the RTF header, headers and footers.
+//
+// The preamble is converted with its output diverted, so the commands here
+// only record what the header and the body use later: the class, options,
+// packages, title data, page lengths and running header and footer texts.
 #pragma once
+#include <optional>
 #include <string>
 
 // Document class: 1 article (start value), 2 report, 3 book, 4 slides, 5 letter.
 extern int g_document_type;
 
+// Class options seen (0 or 1); read by the header and \maketitle.
+extern int g_preambleTwoside;
+extern int g_preambleTwocolumn;
+extern int g_preambleTitlepage;
+extern int g_preambleLandscape;
+
+// \documentclass and \documentstyle.
 void CmdDocumentStyle(int code);
 void CmdUsepackage(int code);
+// \begin while the preamble table is the innermost one: only "document".
 void CmdPreambleBeginEnd(int code);
+// \title (1), \author (2), \date (3): the raw text is kept for \maketitle.
 void CmdTitle(int code);
 void CmdHyphenation(int code);
 void CmdMakeTitle(int code);
+// \cfoot (1), \lfoot (2), \rfoot (3), \lhead (4), \chead (5), \rhead (6).
 void CmdHeadFoot(int code);
+// \thepage: the RTF page-number symbol.
 void CmdThePage(int code);
 
+// Option interpreters; each takes one option or name.
+void setDocumentOptions(const std::string& options);  // comma-separated list
+void setPointSize(const std::string& size);           // "10pt", "11pt", else 12pt
+void setPaperSize(const std::string& paper);
+// Sets `name` to a, b or c points for a 10pt, 11pt or other document size.
+void setThree(const std::string& name, int a, int b, int c);
 void setPackageBabel(const std::string& language);
 void setPackageInputenc(const std::string& encoding);
+void setPackageFont(const std::string& font);
 
+// The stored raw texts (none when never given).
+const std::optional<std::string>& PreambleTitle();
+const std::optional<std::string>& PreambleAuthor();
+const std::optional<std::string>& PreambleDate();
+
+// The whole RTF header; opens the document group, which stays open.
 void WriteRtfHeader();
+void WriteFontHeader();
+void WriteColorTable();
+void WriteStyleHeader();
+// The footer group, then the header group, each only when one of its three
+// texts is set.
 void WriteHeadFoot();
+void WritePageSize();
 
 void ResetPreamble();

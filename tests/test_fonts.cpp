@@ -1,0 +1,235 @@
+// The font state follows the RTF groups as written, and the font commands
+// write the RTF that the state then reads back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands.h"
+#include "convert.h"
+#include "fonts.h"
+#include "harness.h"
+#include "util.h"
+
+namespace {
+
+class Fonts : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
+    PushEnvironment(PREAMBLE);
+    PushEnvironment(DOCUMENT);
+    SetTexMode(MODE_HORIZONTAL);
+    Output();
+  }
+  std::string Run(const std::string& latex) {
+    ConvertString(latex);
+    return Output();
+  }
+  static std::string F(const char* key) { return std::to_string(TexFontNumber(key)); }
+};
+
+TEST_F(Fonts, MonitorReadsControlWords) {
+  struct Case {
+    const char* rtf;
+    int family, shape, series, size;
+  } cases[] = {
+      {"\\b ", 4, 13, 5, 20},
+      {"\\b\\i x", 4, 5, 5, 20},
+      {"\\b \\b0 ", 4, 13, 1, 20},
+      {"\\i \\i0 ", 4, 13, 1, 20},
+      {"\\scaps ", 4, 9, 1, 20},
+      {"\\scaps \\scaps0 ", 4, 13, 1, 20},
+      {"\\fs31 ", 4, 13, 1, 31},
+      {"\\f7 ", 7, 13, 1, 20},
+      {"\\i0\\scaps0\\b0\\f9 ", 9, 13, 1, 20},
+      // Neither a size without digits nor a first-line indent is a font.
+      {"\\fs \\fi300 \\fnil ", 4, 13, 1, 20},
+      // Longer control words that begin like font words change nothing.
+      {"\\bin \\ints \\scapsx ", 4, 13, 1, 20},
+      {"\\b \\i \\fs40 \\f8 \\plain ", 4, 13, 1, 20},
+  };
+  for (const Case& c : cases) {
+    ResetFonts();
+    InitializeDocumentFont(4, 20, 13, 1);
+    // Inside a group, as all RTF is: level 0 holds the document defaults.
+    fprintRTF("{%s", c.rtf);
+    EXPECT_EQ(CurrentFontFamily(), c.family) << c.rtf;
+    EXPECT_EQ(CurrentFontShape(), c.shape) << c.rtf;
+    EXPECT_EQ(CurrentFontSeries(), c.series) << c.rtf;
+    EXPECT_EQ(CurrentFontSize(), c.size) << c.rtf;
+  }
+}
+
+TEST_F(Fonts, CharacterByCharacterRtfOpensGroupsButSetsNoFont) {
+  fprintRTF("%c", '{');
+  fprintRTF("%c", '\\');
+  fprintRTF("%c", 'b');
+  fprintRTF("%c", ' ');
+  EXPECT_EQ(CurrentFontSeries(), 1);
+  fprintRTF("\\b ");
+  EXPECT_EQ(CurrentFontSeries(), 5);
+  fprintRTF("%c", '}');
+  EXPECT_EQ(CurrentFontSeries(), 1);
+}
+
+TEST_F(Fonts, GroupsRestoreTheOuterSettings) {
+  EXPECT_EQ(Run("a\\textbf{x}b"), "a{\\b x}b");
+  EXPECT_EQ(CurrentFontSeries(), 1);
+  fprintRTF("{\\i {\\b\\fs30 ");
+  EXPECT_EQ(CurrentFontShape(), 5);
+  EXPECT_EQ(CurrentFontSize(), 30);
+  fprintRTF("}");
+  EXPECT_EQ(CurrentFontSeries(), 1);
+  EXPECT_EQ(CurrentFontShape(), 5);
+  EXPECT_EQ(CurrentFontSize(), 20);
+  fprintRTF("}");
+  EXPECT_EQ(CurrentFontShape(), 13);
+}
+
+TEST_F(Fonts, DefaultsChangeOnlyWhereGiven) {
+  InitializeDocumentFont(-1, 24, -1, -1);
+  EXPECT_EQ(DefaultFontSize(), 24);
+  EXPECT_EQ(DefaultFontFamily(), TexFontNumber("Roman"));
+  EXPECT_EQ(DefaultFontShape(), 13);
+  EXPECT_EQ(DefaultFontSeries(), 1);
+  InitializeDocumentFont(11, -1, -1, -1);
+  EXPECT_EQ(DefaultFontFamily(), 11);
+  EXPECT_EQ(DefaultFontSize(), 24);
+}
+
+TEST_F(Fonts, HundredOpenGroupsAreFineTheNextEndsTheRun) {
+  for (int i = 0; i < 100; ++i) fprintRTF("{");
+  EXPECT_THROW(fprintRTF("{"), FatalError);
+  EXPECT_NE(Messages().find("FontInfoDepth too large, cannot PushFontSettings()!"),
+            std::string::npos);
+}
+
+TEST_F(Fonts, ClosingBelowTheDocumentLevelEndsTheRun) {
+  EXPECT_THROW(fprintRTF("}"), FatalError);
+  EXPECT_NE(Messages().find("FontInfoDepth = 0, cannot PopFontSettings()!"), std::string::npos);
+}
+
+TEST_F(Fonts, CommandsWriteTheirRtf) {
+  const std::string roman = F("Roman"), sans = F("Sans Serif"), tt = F("Typewriter"),
+                    cal = F("Calligraphic");
+  struct Case {
+    std::string latex, rtf;
+  } cases[] = {
+      {"\\rmfamily x", "\\f" + roman + " x"},
+      {"\\rm x", "\\i0\\scaps0\\b0\\f" + roman + " x"},
+      {"\\textrm{x}", "{\\f" + roman + " x}"},
+      {"\\sffamily x", "\\f" + sans + " x"},
+      {"\\textsf{x}", "{\\f" + sans + " x}"},
+      {"\\tt x", "\\i0\\scaps0\\b0\\f" + tt + " x"},
+      {"\\mathtt{x}", "{\\f" + tt + " x}"},
+      {"\\cal x", "\\i0\\scaps0\\b0\\f" + cal + " x"},
+      {"\\mathcal{x}", "{\\f" + cal + " x}"},
+      {"\\slshape x", "\\scaps0\\i x"},
+      {"\\sl x", "\\scaps0\\b0\\i x"},
+      {"\\textsl{x}", "{\\i x}"},
+      {"\\it x", "\\scaps0\\b0\\i x"},
+      {"\\textit{x}", "{\\i x}"},
+      {"\\scshape x", "\\scaps x"},
+      {"\\sc x", "\\i0\\b0\\scaps x"},
+      {"\\textsc{x}", "{\\scaps x}"},
+      {"\\upshape x", "\\i0\\scaps0 x"},
+      {"\\textup{x}", "{\\i0\\b0\\scaps0 x}"},
+      {"\\mdseries x", "\\b0 x"},
+      {"\\textmd{x}", "{\\b0 x}"},
+      {"\\bfseries x", "\\b x"},
+      {"\\bf x", "\\i0\\scaps0\\b x"},
+      {"\\underline{x}", "{\\ul x}"},
+      {"\\textbf{a \\textit{b}}", "{\\b a {\\i b}}"},
+  };
+  for (const Case& c : cases) {
+    ResetFonts();
+    InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
+    EXPECT_EQ(Run("{" + c.latex + "}"), "{" + c.rtf + "}") << c.latex;
+  }
+}
+
+TEST_F(Fonts, EnvironmentFormsWriteAtBeginOnly) {
+  const std::string sans = F("Sans Serif"), tt = F("Typewriter"), roman = F("Roman");
+  struct Case {
+    void (*handler)(int);
+    int code;
+    std::string rtf;
+  } cases[] = {
+      {CmdFontSeries, 8, "\\b "},
+      {CmdFontSeries, 4, "\\b0 "},
+      {CmdFontSeries, 9, "\\i0\\scaps0\\b "},
+      {CmdFontShape, 8, "\\scaps0\\i "},
+      {CmdFontShape, 12, "\\scaps "},
+      {CmdFontShape, 18, "\\scaps0\\b0\\i "},
+      {CmdFontShape, 19, "\\i0\\b0\\scaps "},
+      {CmdFontFamily, 8, "\\f" + sans + " "},
+      {CmdFontFamily, 17, "\\i0\\scaps0\\b0\\f" + sans + " "},
+      {CmdFontFamily, 18, "\\i0\\scaps0\\b0\\f" + tt + " "},
+      {CmdFontFamily, 19, "\\i0\\scaps0\\b0\\f" + roman + " "},
+      {CmdEmphasize, 4, "\\i "},
+  };
+  for (const Case& c : cases) {
+    c.handler(c.code | ON);
+    EXPECT_EQ(Output(), c.rtf) << c.code;
+    c.handler(c.code);
+    EXPECT_EQ(Output(), "") << c.code;
+  }
+}
+
+TEST_F(Fonts, UnknownCodesWriteNothing) {
+  CmdFontFamily(20);
+  CmdFontShape(0);
+  CmdFontSeries(10);
+  CmdEmphasize(1);
+  CmdTextNormal(4);
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(Fonts, EmphasisTurnsTheShapeAround) {
+  EXPECT_EQ(Run("\\emph{x}"), "{\\i x}");
+  EXPECT_EQ(Run("{\\itshape \\emph{x}}"), "{\\scaps0\\i {\\i0\\b0\\scaps0 x}}");
+  EXPECT_EQ(Run("{\\em x}"), "{\\i x}");
+  EXPECT_EQ(Run("{\\scshape \\em x}"), "{\\scaps \\i0 x}");
+}
+
+TEST_F(Fonts, SizesScaleFromTheDocumentSizeRoundingHalfUp) {
+  struct Case {
+    const char* command;
+    int base20, base22, base24;
+  } cases[] = {
+      {"tiny", 10, 11, 12},         {"ssmall", 12, 13, 14},     {"scriptsize", 14, 15, 17},
+      {"footnotesize", 16, 18, 19}, {"small", 18, 20, 22},      {"normalsize", 20, 22, 24},
+      {"large", 24, 26, 29},        {"Large", 28, 31, 34},      {"LARGE", 34, 37, 41},
+      {"huge", 40, 44, 48},         {"Huge", 50, 55, 60},       {"HUGE", 60, 66, 72},
+  };
+  for (const Case& c : cases) {
+    for (int base : {20, 22, 24}) {
+      InitializeDocumentFont(-1, base, -1, -1);
+      int expected = base == 20 ? c.base20 : base == 22 ? c.base22 : c.base24;
+      EXPECT_EQ(Run(std::string("\\") + c.command + " "), "\\fs" + std::to_string(expected) + " ")
+          << c.command << " at " << base;
+    }
+  }
+}
+
+TEST_F(Fonts, TextNormalRestoresOnlyWhatDiffers) {
+  InitializeDocumentFont(-1, 24, -1, -1);
+  EXPECT_EQ(Run("{\\bfseries\\itshape\\Large \\textnormal{x}}"),
+            "{\\b \\scaps0\\i \\fs34 {\\i0\\scaps0 \\b0 \\fs24 x}}");
+  EXPECT_EQ(Run("{\\bfseries \\textnormal{x}}"), "{\\b {\\b0 x}}");
+  EXPECT_EQ(Run("\\textnormal{x}"), "{x}");
+
+  // A family other than the document's is reset as well.
+  fprintRTF("{\\f99 ");
+  Output();
+  EXPECT_EQ(Run("\\normalfont{x}"), "{\\f" + F("Roman") + " x}");
+}
+
+TEST_F(Fonts, DefaultShapesAndSeriesAreRestoredByTheirOwnForms) {
+  InitializeDocumentFont(-1, -1, 5, 5);
+  EXPECT_EQ(Run("{\\upshape\\mdseries \\textnormal{x}}"),
+            "{\\i0\\scaps0 \\b0 {\\scaps0\\i \\b x}}");
+}
+
+}  // namespace
