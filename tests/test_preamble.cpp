@@ -1,0 +1,354 @@
+// Document class, options and packages, the RTF header, the title block and
+// the running headers and footers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands.h"
+#include "convert.h"
+#include "counters.h"
+#include "driver.h"
+#include "fonts.h"
+#include "funct1.h"
+#include "harness.h"
+#include "lengths.h"
+#include "preamble.h"
+#include "util.h"
+
+namespace {
+
+class Preamble : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
+    setLength("textwidth", 6900);
+    PushEnvironment(PREAMBLE);
+  }
+  void Run(const std::string& latex) { ConvertString(latex); }
+};
+
+// The line of the header that holds the page size and margins.
+std::string PageLine(const std::string& rtf) {
+  size_t at = rtf.find("\\paperw");
+  if (at == std::string::npos) return std::string();
+  return rtf.substr(at, rtf.find('\n', at) + 1 - at);
+}
+
+TEST_F(Preamble, OptionsActInTheirOrder) {
+  Run("\\documentclass[12pt,a4paper]{article}");
+  EXPECT_EQ(getLength("textwidth"), 7800);
+  EXPECT_EQ(getLength("oddsidemargin"), 620);
+  EXPECT_EQ(DefaultFontSize(), 24);
+
+  ResetFonts();
+  InitializeDocumentFont(3, 20, 13, 1);
+  // The paper is laid out while the size is still 10pt.
+  Run("\\documentclass[a4paper,12pt]{article}");
+  EXPECT_EQ(getLength("textwidth"), 6900);
+  EXPECT_EQ(getLength("oddsidemargin"), 1060);
+  EXPECT_EQ(DefaultFontSize(), 24);
+}
+
+TEST_F(Preamble, PointSizes) {
+  struct Case {
+    const char* option;
+    int size, baselineskip, parindent;
+  } cases[] = {
+      {"10pt", 20, 240, 300}, {"11pt", 22, 280, 340}, {"12pt", 24, 290, 360}, {"9pt", 24, 290, 360}};
+  for (const Case& c : cases) {
+    setLength("parskip", 50);
+    setPointSize(c.option);
+    EXPECT_EQ(DefaultFontSize(), c.size) << c.option;
+    EXPECT_EQ(getLength("baselineskip"), c.baselineskip) << c.option;
+    EXPECT_EQ(getLength("parindent"), c.parindent) << c.option;
+    EXPECT_EQ(getLength("parskip"), 0) << c.option;
+  }
+}
+
+TEST_F(Preamble, PaperSizes) {
+  struct Case {
+    const char* paper;
+    int size;
+    int pageheight, pagewidth, oddsidemargin, textheight, topmargin, textwidth;
+  } cases[] = {
+      {"a4paper", 20, 16900, 11960, 1060, 11960, 340, 6900},
+      {"a4paper", 22, 16900, 11960, 920, 11920, 340, 7200},
+      {"a4", 24, 16900, 11960, 280, 12420, 0, 8240},
+      {"a4wide", 22, 16900, 11960, 180, 12740, 0, 8860},
+      {"letterpaper", 20, 15900, 12280, 1240, 11000, 360, 6900},
+      {"legalpaper", 24, 20240, 12280, 780, 15320, 360, 7800},
+      {"a5paper", 24, 11960, 8420, 0, 7000, 360, 5520},
+      {"b5paper", 20, 14220, 10020, 0, 9200, 380, 7000},
+  };
+  for (const Case& c : cases) {
+    InitializeDocumentFont(-1, c.size, -1, -1);
+    setLength("hoffset", 9);
+    setLength("columnsep", 9);
+    setPaperSize(c.paper);
+    std::string what = std::string(c.paper) + " at " + std::to_string(c.size);
+    EXPECT_EQ(getLength("pageheight"), c.pageheight) << what;
+    EXPECT_EQ(getLength("pagewidth"), c.pagewidth) << what;
+    EXPECT_EQ(getLength("oddsidemargin"), c.oddsidemargin) << what;
+    EXPECT_EQ(getLength("textheight"), c.textheight) << what;
+    EXPECT_EQ(getLength("topmargin"), c.topmargin) << what;
+    EXPECT_EQ(getLength("textwidth"), c.textwidth) << what;
+    EXPECT_EQ(getLength("hoffset"), 0) << what;
+    EXPECT_EQ(getLength("headheight"), 240) << what;
+    EXPECT_EQ(getLength("footskip"), 600) << what;
+    EXPECT_EQ(getLength("headsep"), 500) << what;
+    EXPECT_EQ(getLength("columnsep"), 200) << what;
+  }
+}
+
+TEST_F(Preamble, LandscapeOnlySetsItsFlag) {
+  setLength("pagewidth", 12280);
+  Run("\\documentclass[landscape]{article}");
+  EXPECT_EQ(g_preambleLandscape, 1);
+  EXPECT_EQ(getLength("pagewidth"), 12280);
+}
+
+TEST_F(Preamble, DocumentClasses) {
+  struct Case {
+    const char* latex;
+    int type;
+  } cases[] = {
+      {"\\documentclass{book}", 3},     {"\\documentclass{ report }", 2},
+      {"\\documentstyle{letter}", 5},   {"\\documentclass{slides}", 4},
+      {"\\documentclass{article}", 1},
+  };
+  for (const Case& c : cases) {
+    g_document_type = 0;
+    Run(c.latex);
+    EXPECT_EQ(g_document_type, c.type) << c.latex;
+  }
+  Run("\\documentclass{report}\\documentclass{memoir}");
+  EXPECT_EQ(g_document_type, 1);
+  EXPECT_NE(Messages().find("\nDocument format <memoir> unknown, using article format"),
+            std::string::npos);
+}
+
+TEST_F(Preamble, FlagOptionsAndEmptyItems) {
+  Run("\\documentclass[a4paper,,twoside, twocolumn,titlepage]{report}");
+  EXPECT_EQ(g_document_type, 2);
+  EXPECT_EQ(getLength("pagewidth"), 11960);
+  EXPECT_EQ(g_preambleTwoside, 1);
+  EXPECT_EQ(g_preambleTwocolumn, 1);
+  EXPECT_EQ(g_preambleTitlepage, 1);
+  EXPECT_EQ(Messages().find("Unknown style option"), std::string::npos);
+}
+
+TEST_F(Preamble, UnknownAndPartialOptionsAreWarned) {
+  Run("\\documentclass[draft]{article}\\usepackage{fancyhdr}");
+  std::string messages = Messages();
+  EXPECT_NE(messages.find("Unknown style option draft ignored"), std::string::npos);
+  EXPECT_NE(messages.find("Only partial support for fancyhdr"), std::string::npos);
+}
+
+TEST_F(Preamble, InputEncodings) {
+  struct Case {
+    const char* latex;
+    const char* encoding;
+  } cases[] = {
+      {"\\usepackage[latin2]{inputenc}", "latin2"},
+      {"\\usepackage[ansinew]{inputenc}", "cp1252"},
+      {"\\usepackage[cp850]{inputenc}", "cp850"},
+      {"\\usepackage{isolatin1}", "latin1"},
+      {"\\documentclass[isolatin1]{article}", "latin1"},
+  };
+  for (const Case& c : cases) {
+    g_encoding = "none";
+    Run(c.latex);
+    EXPECT_EQ(g_encoding, c.encoding) << c.latex;
+  }
+  g_encoding = "cp437";
+  Run("\\usepackage[utf8]{inputenc}");
+  EXPECT_EQ(g_encoding, "cp437");
+  EXPECT_NE(Messages().find("\n Input Encoding <utf8> not supported"), std::string::npos);
+  // Without options the name is taken as a class option.
+  Run("\\usepackage{inputenc}");
+  EXPECT_NE(Messages().find("Unknown style option inputenc ignored"), std::string::npos);
+}
+
+TEST_F(Preamble, LanguagesPushTheirTables) {
+  int before = CurrentEnvironmentCount();
+  Run("\\usepackage[english,german]{babel}\\usepackage[spanish]{babel}");
+  EXPECT_EQ(GermanMode, 0);
+  EXPECT_EQ(CurrentEnvironmentCount(), before);
+
+  Run("\\usepackage[german]{babel}");
+  EXPECT_EQ(GermanMode, 1);
+  EXPECT_EQ(CurrentEnvironmentCount(), before + 1);
+  Run("\\usepackage{french}");
+  EXPECT_EQ(FrenchMode, 1);
+  EXPECT_EQ(CurrentEnvironmentCount(), before + 2);
+  Run("\\documentclass[hyperlatex]{article}");
+  EXPECT_EQ(CurrentEnvironmentCount(), before + 3);
+}
+
+TEST_F(Preamble, FontPackagesSetTheDocumentFamily) {
+  struct Case {
+    const char* package;
+    const char* font;
+  } cases[] = {
+      {"palatino", "Palatino"},      {"times", "Times"},
+      {"bookman", "Bookman"},        {"chancery", "Zapf Chancery"},
+      {"courier", "Courier"},        {"avant", "Avant Garde"},
+      {"newcent", "New Century Schoolbook"}, {"helvet", "Helvetica"},
+  };
+  for (const Case& c : cases) {
+    InitializeDocumentFont(999, -1, -1, -1);
+    Run(std::string("\\usepackage{") + c.package + "}");
+    EXPECT_EQ(DefaultFontFamily(), RtfFontNumber(c.font)) << c.package;
+  }
+  // A list of packages is a list of class options.
+  InitializeDocumentFont(999, -1, -1, -1);
+  Run("\\usepackage{times,fancyhdr}");
+  EXPECT_EQ(DefaultFontFamily(), 999);
+  EXPECT_NE(Messages().find("Unknown style option times ignored"), std::string::npos);
+}
+
+TEST_F(Preamble, OtherBeginsEndTheRun) {
+  EXPECT_THROW(Run("\\begin{abstract}"), FatalError);
+  EXPECT_NE(Messages().find("\\begin{abstract} found before \\begin{document}.  Giving up.  Sorry"),
+            std::string::npos);
+}
+
+TEST_F(Preamble, BeginDocumentEntersTheBody) {
+  int before = CurrentEnvironmentCount();
+  Run("\\begin{document}");
+  EXPECT_EQ(CurrentEnvironmentCount(), before + 1);
+}
+
+TEST_F(Preamble, MakeTitleWritesTheStoredTexts) {
+  Run("\\title{The Title}\\author{Me}\\date{}\\hyphenation{ex-am-ple}");
+  SetTexMode(MODE_HORIZONTAL);
+  PushEnvironment(DOCUMENT);
+  alignment = 'l';
+  Output();
+  CmdMakeTitle(0);
+  EXPECT_EQ(Output(),
+            "\n\\par\\pard\\qc {\\fs30 The Title}"
+            "\n\\par\\qc {\\fs24 Me}"
+            "\n\\par\\qc {\\fs24 }"
+            "\n\\par\n\\par\\pard\\qc ");
+  EXPECT_EQ(alignment, 'j');
+}
+
+TEST_F(Preamble, MakeTitleSizesFollowTheCurrentSizeAndTitlepageBreaks) {
+  Run("\\documentclass[titlepage]{article}\\title{T}");
+  SetTexMode(MODE_HORIZONTAL);
+  fprintRTF("{\\fs23 ");
+  Output();
+  CmdMakeTitle(0);
+  std::string rtf = Output();
+  // 30 x 23 / 20 and 24 x 23 / 20, truncated.
+  EXPECT_NE(rtf.find("{\\fs34 T}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\n\\par\\qc {\\fs27 }"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.substr(rtf.size() - 6), "\\page ");
+}
+
+TEST_F(Preamble, HeadersAndFootersSitAtTheirTabStops) {
+  SetTexMode(MODE_VERTICAL);
+  Run("\\rfoot{x}");
+  WriteHeadFoot();
+  EXPECT_EQ(Output(), "{\\footer\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 \\tab \\tab x\\par}\n");
+
+  Run("\\cfoot{\\thepage}\\lhead{A}\\rhead{B}");
+  WriteHeadFoot();
+  EXPECT_EQ(Output(),
+            "{\\footer\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 \\tab \\chpgn \\tab x\\par}\n"
+            "{\\header\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 A\\tab \\tab B\\par}\n");
+  // The header line is its own paragraph: no paragraph start, and the
+  // surrounding text keeps its mode.
+  EXPECT_EQ(GetTexMode(), MODE_VERTICAL);
+}
+
+TEST_F(Preamble, AnEmptyTextCountsAsSet) {
+  setLength("textwidth", 6901);
+  Run("\\chead{}");
+  WriteHeadFoot();
+  EXPECT_EQ(Output(), "{\\header\\pard\\plain\\tqc\\tx3450\\tqr\\tx6901 \\tab \\par}\n");
+}
+
+TEST_F(Preamble, HeadFootInTheBodyWritesTheGroupsThere) {
+  Run("\\cfoot{c}");
+  EXPECT_EQ(Output(), "");
+  g_processing_preamble = 0;
+  SetTexMode(MODE_HORIZONTAL);
+  Output();
+  Run("\\lfoot{l}");
+  EXPECT_EQ(Output(), "{\\footer\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 l\\tab c\\par}\n");
+  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+}
+
+TEST(PreambleHeader, DefaultPageGeometry) {
+  RunResult r = ConvertBody("x");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(PageLine(r.rtf),
+            "\\paperw12280\\paperh15900\\margl2680\\margr2700\\margt2540\\margb1760"
+            "\\pgnstart0\\widowctrl\\qj\\ftnbj\n");
+}
+
+TEST(PreambleHeader, GeometryFollowsThePaperAndSwitches) {
+  RunResult r = ConvertTex(
+      "\\documentclass[twocolumn,landscape,a4paper,twoside]{article}\n"
+      "\\setcounter{page}{3}\n\\begin{document}\nx\n\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(PageLine(r.rtf),
+            "\\paperw11960\\paperh16900\\facingp\\landscape\\cols2\\colsx709"
+            "\\margl2500\\margr2560\\margt2520\\margb1820\\pgnstart3\\widowctrl\\qj\\ftnbj\n");
+}
+
+TEST(PreambleHeader, MarginsAreNotClamped) {
+  RunResult r = ConvertBody("x", "\\setlength{\\textwidth}{8in}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  // 8in is 11563 twips: 12280 - (11563 + 2680)
+  EXPECT_NE(PageLine(r.rtf).find("\\margr-1963\\"), std::string::npos) << PageLine(r.rtf);
+}
+
+TEST(PreambleHeader, FixedPartsAreByteExact) {
+  RunResult r = ConvertBody("x", "", {});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  const std::string f = std::to_string(TexFontNumber("Roman"));
+  EXPECT_EQ(r.rtf.rfind("{\\rtf1\\ansi\\fs20\\deff", 0), 0u) << r.rtf;
+  EXPECT_NE(r.rtf.find("\\deflang1024\n{\\fonttbl\n"), std::string::npos);
+  const std::string tables =
+      "}\n{\\colortbl\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red0\\green0\\blue255;}\n"
+      "{\\stylesheet{\\fs20\\lang1024\\snext0 Normal;}\n"
+      "{\\s1\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl1\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxta .}}"
+      "\\b\\f" + f + "\\fs32\\lang1024\\kerning28 \\sbasedon0\\snext0 heading 1;}\n"
+      "{\\s2\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl2\\pndec\\pnprev1\\pnstart1\\pnsp144}"
+      "\\b\\f" + f + "\\fs24\\lang1024 \\sbasedon0\\snext0 heading 2;}\n"
+      "{\\s3\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl3\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}"
+      "\\b\\f" + f + "\\fs24\\lang1024 \\sbasedon0\\snext0 heading 3;}\n"
+      "{\\s4\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl4\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}"
+      "\\b\\f" + f + "\\fs24\\lang1024 \\sbasedon0\\snext0 heading 4;}\n"
+      "{\\*\\cs10 \\additive Default Paragraph Font;}\n}\n"
+      "{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
+      "{\\*\\pnseclvl2\\pnucltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
+      "{\\*\\pnseclvl3\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
+      "{\\*\\pnseclvl4\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
+      "\\paperw";
+  EXPECT_NE(r.rtf.find(tables), std::string::npos) << r.rtf;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+TEST(PreambleHeader, RunningHeadersComeBeforeThePageSize) {
+  RunResult r = ConvertBody("x", "\\cfoot{\\thepage}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("}\n{\\footer\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 \\tab \\chpgn \\par}\n"
+                       "\\paperw"),
+            std::string::npos)
+      << r.rtf;
+  EXPECT_EQ(r.rtf.find("{\\header"), std::string::npos);
+}
+
+TEST(PreambleHeader, PointSizeReachesTheHeader) {
+  RunResult r = ConvertTex("\\documentclass[11pt]{article}\n\\begin{document}\nx\n\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(r.rtf.rfind("{\\rtf1\\ansi\\fs22\\deff", 0), 0u);
+  EXPECT_NE(r.rtf.find("{\\stylesheet{\\fs22\\lang1024"), std::string::npos);
+}
+
+}  // namespace
