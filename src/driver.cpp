@@ -120,27 +120,6 @@ std::string ReplaceTexSuffix(const std::string& name, const char* suffix) {
   return name.substr(0, name.size() - 4) + suffix;
 }
 
-void InitializeLatexLengths() {
-  static const struct {
-    const char* name;
-    int value;
-  } lengths[] = {
-      {"pageheight", 15900},    {"hoffset", 0},           {"oddsidemargin", 1240},
-      {"headheight", 240},      {"textheight", 11000},    {"footskip", 600},
-      {"marginparpush", 100},   {"pagewidth", 12280},     {"voffset", 0},
-      {"topmargin", 360},       {"headsep", 500},         {"textwidth", 6900},
-      {"marginparsep", 200},    {"columnsep", 200},       {"smallskipamount", 60},
-      {"medskipamount", 120},   {"bigskipamount", 240},   {"evensidemargin", 220},
-      {"baselineskip", 240},    {"parindent", 300},       {"parskip", 0},
-  };
-  for (const auto& l : lengths) setLength(l.name, l.value);
-  static const char* const counters[] = {"page",      "chapter",       "section",
-                                         "subsection", "subsubsection", "paragraph",
-                                         "subparagraph", "figure",      "table",
-                                         "equation",  "footnote",      "mpfootnote"};
-  for (const char* c : counters) setCounter(c, 0);
-  setCounter("secnumdepth", 2);
-}
 
 void ConvertLatexPreamble() {
   diagnostics(4, "Reading LaTeX Preamble");
@@ -326,6 +305,28 @@ int Run(int argc, char** argv) {
 }
 
 }  // namespace
+
+void InitializeLatexLengths() {
+  static const struct {
+    const char* name;
+    int value;
+  } lengths[] = {
+      {"pageheight", 15900},    {"hoffset", 0},           {"oddsidemargin", 1240},
+      {"headheight", 240},      {"textheight", 11000},    {"footskip", 600},
+      {"marginparpush", 100},   {"pagewidth", 12280},     {"voffset", 0},
+      {"topmargin", 360},       {"headsep", 500},         {"textwidth", 6900},
+      {"marginparsep", 200},    {"columnsep", 200},       {"smallskipamount", 60},
+      {"medskipamount", 120},   {"bigskipamount", 240},   {"evensidemargin", 220},
+      {"baselineskip", 240},    {"parindent", 300},       {"parskip", 0},
+  };
+  for (const auto& l : lengths) setLength(l.name, l.value);
+  static const char* const counters[] = {"page",      "chapter",       "section",
+                                         "subsection", "subsubsection", "paragraph",
+                                         "subparagraph", "figure",      "table",
+                                         "equation",  "footnote",      "mpfootnote"};
+  for (const char* c : counters) setCounter(c, 0);
+  setCounter("secnumdepth", 2);
+}
 
 void CloseRtf() {
   if (!g_rtf_open || !g_rtf_stream) return;

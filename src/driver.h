@@ -8,6 +8,9 @@
 // called many times in one process.
 int RunLorvane(int argc, char** argv);
 
+// Creates the default lengths and counters, in the order lookups rely on.
+void InitializeLatexLengths();
+
 // Ends an open paragraph and writes the document's closing braces.
 void CloseRtf();
 

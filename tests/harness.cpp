@@ -120,6 +120,7 @@ bool BracesBalanced(const std::string& rtf) {
 void ModuleTest::SetUp() {
   ResetAll();
   InitializeStack();
+  InitializeLatexLengths();
   messages_ = tmpfile();
   SetMessageStream(messages_);
   PushOutputCapture();
