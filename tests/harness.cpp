@@ -10,6 +10,7 @@
 
 #include "driver.h"
 #include "fieldsep.h"
+#include "fonts.h"
 #include "stack.h"
 #include "util.h"
 
@@ -121,6 +122,11 @@ void ModuleTest::SetUp() {
   ResetAll();
   InitializeStack();
   InitializeLatexLengths();
+  InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
+  // Body text is written inside two groups, the one the header opens and
+  // the one around \begin{document}; the font state starts there too.
+  PushFontSettings();
+  PushFontSettings();
   messages_ = tmpfile();
   SetMessageStream(messages_);
   PushOutputCapture();

@@ -53,8 +53,9 @@ std::string AfterHeader(const std::string& rtf);
 bool BracesBalanced(const std::string& rtf);
 
 // Fixture for tests of a module's functions: every module reset, the level
-// stack initialised, the default lengths and counters created, the RTF output
-// captured in memory and the messages in a file. Output() returns (and
+// stack initialised, the default lengths, counters and document font set up,
+// the font state two groups deep (as body text is), the
+// RTF output captured in memory and the messages in a file. Output() returns (and
 // clears) the RTF written so far.
 class ModuleTest : public ::testing::Test {
  protected:

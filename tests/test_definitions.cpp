@@ -143,10 +143,11 @@ TEST_F(Definitions, BadDefinitions) {
 }
 
 TEST(DefinitionRun, UserEnvironmentWithArgumentInsideItsGroup) {
-  RunResult r = ConvertBody("\\begin{note}{Tip}body\\end{note} after",
+  // Text before the environment keeps the paragraph start out of its group.
+  RunResult r = ConvertBody("x\\begin{note}{Tip}body\\end{note} after",
                             "\\newenvironment{note}[1]{<#1|}{|end>}\n");
   EXPECT_EQ(r.status, 0) << r.messages;
-  EXPECT_NE(r.rtf.find("{<Tip|body|end>}"), std::string::npos) << r.rtf;
+  EXPECT_NE(r.rtf.find("x{<Tip|body|end>}"), std::string::npos) << r.rtf;
   EXPECT_EQ(r.messages.find("note"), std::string::npos) << r.messages;
 }
 

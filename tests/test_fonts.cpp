@@ -16,7 +16,6 @@ class Fonts : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
-    InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
     PushEnvironment(PREAMBLE);
     PushEnvironment(DOCUMENT);
     SetTexMode(MODE_HORIZONTAL);
@@ -99,6 +98,7 @@ TEST_F(Fonts, DefaultsChangeOnlyWhereGiven) {
 }
 
 TEST_F(Fonts, HundredOpenGroupsAreFineTheNextEndsTheRun) {
+  ResetFonts();
   for (int i = 0; i < 100; ++i) fprintRTF("{");
   EXPECT_THROW(fprintRTF("{"), FatalError);
   EXPECT_NE(Messages().find("FontInfoDepth too large, cannot PushFontSettings()!"),
@@ -106,6 +106,7 @@ TEST_F(Fonts, HundredOpenGroupsAreFineTheNextEndsTheRun) {
 }
 
 TEST_F(Fonts, ClosingBelowTheDocumentLevelEndsTheRun) {
+  ResetFonts();
   EXPECT_THROW(fprintRTF("}"), FatalError);
   EXPECT_NE(Messages().find("FontInfoDepth = 0, cannot PopFontSettings()!"), std::string::npos);
 }
@@ -214,7 +215,10 @@ TEST_F(Fonts, SizesScaleFromTheDocumentSizeRoundingHalfUp) {
 }
 
 TEST_F(Fonts, TextNormalRestoresOnlyWhatDiffers) {
+  // A 12pt document.
   InitializeDocumentFont(-1, 24, -1, -1);
+  fprintRTF("{\\plain ");
+  Output();
   EXPECT_EQ(Run("{\\bfseries\\itshape\\Large \\textnormal{x}}"),
             "{\\b \\scaps0\\i \\fs34 {\\i0\\scaps0 \\b0 \\fs24 x}}");
   EXPECT_EQ(Run("{\\bfseries \\textnormal{x}}"), "{\\b {\\b0 x}}");

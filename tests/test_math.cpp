@@ -190,6 +190,9 @@ TEST_F(Math, ArrayIsAnEqField) {
 }
 
 TEST_F(Math, StrayEndOfArrayLeavesTheCountersAtZero) {
+  // The stray end closes more RTF groups than it opens; give it groups to
+  // close so the font state does not end the run.
+  fprintRTF("{{{{");
   CmdArray(1);  // \end{array} with none open
   EXPECT_EQ(g_processing_fields, 0);
   EXPECT_EQ(g_processing_arrays, 0);

@@ -307,7 +307,9 @@ TEST(TablesProgram, KillWorksOnStandardOutput) {
   ASSERT_EQ(RunToStandardOutput(dir), 0) << dir.Read("err.txt");
   std::string out = dir.Read("out.txt");
   EXPECT_EQ(out.find("Killed"), std::string::npos) << out;
-  EXPECT_NE(out.find("\\tx1134 kept \\tab  text"), std::string::npos) << out;
+  // The paragraph start may stand between the tab stop and the text.
+  EXPECT_NE(out.find("\\tx1134 "), std::string::npos) << out;
+  EXPECT_NE(out.find("kept \\tab  text"), std::string::npos) << out;
   EXPECT_TRUE(BracesBalanced(out)) << out;
 }
 
