@@ -2,14 +2,17 @@
 // signature, and the postscript, copy and enclosure lines.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cfg.h"
 #include "commands.h"
 #include "convert.h"
 #include "funct1.h"
 #include "harness.h"
 #include "parser.h"
+#include "util.h"
 
 namespace {
 
@@ -76,6 +79,83 @@ TEST_F(Letter, LetterCommandsExistOnlyInsideTheLetter) {
   ConvertString("\\opening{Hi}");
   EXPECT_EQ(Output(), "{Hi}");
   EXPECT_NE(Messages().find("Command \\opening not found - ignored"), std::string::npos);
+}
+
+// Points the configuration search at `dir` for the life of the object.
+class ScopedRtfPath {
+ public:
+  explicit ScopedRtfPath(const std::string& dir) { setenv("RTFPATH", dir.c_str(), 1); }
+  ~ScopedRtfPath() { unsetenv("RTFPATH"); }
+  ScopedRtfPath(const ScopedRtfPath&) = delete;
+  ScopedRtfPath& operator=(const ScopedRtfPath&) = delete;
+};
+
+// \cc and \encl put the language file's word, converted, right before their
+// text; \ps has none.
+TEST_F(Letter, CopyAndEnclosureLinesStartWithTheLanguageWord) {
+  TempDir dir;
+  ScopedRtfPath path(dir.path());
+  dir.Write("withwords.cfg", "CCNAME,Copy to .\nENCLNAME,Encl.-- .\n");
+  dir.Write("nowords.cfg", "# no letter words\nPARTNAME,Part.\n");
+  ReadCfg();
+  ReadLanguage("withwords");
+  ConvertString("\\begin{letter}{A}");
+  Output();
+  struct Case {
+    const char* tex;
+    const char* rtf;
+  } with_words[] = {
+      {"\\cc{Bob}", "Copy to Bob"},
+      {"\\encl{Two pictures}", "Encl.\\endash  Two pictures"},
+      {"\\ps{P.S. x}", "P.S. x"},
+  };
+  for (const Case& c : with_words) {
+    ConvertString(c.tex);
+    EXPECT_EQ(Output(), c.rtf) << c.tex;
+  }
+  ReadLanguage("nowords");
+  ConvertString("\\cc{Bob}\\encl{E}");
+  EXPECT_EQ(Output(), "BobE");
+}
+
+// Each fragment must follow the one before it.
+void ExpectInOrder(const std::string& rtf, const std::vector<std::string>& fragments) {
+  size_t at = 0;
+  for (const std::string& f : fragments) {
+    size_t found = rtf.find(f, at);
+    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << f << "\n" << rtf;
+    at = found + f.size();
+  }
+}
+
+constexpr char kLetterDocument[] = R"(\documentclass{letter}
+\begin{document}
+\begin{letter}{Jane Doe\\Main Street 5}
+\address{Max Sender\\High Street 1}
+\signature{Max Sender}
+\opening{Dear Jane,}
+
+thank you for your letter.
+
+\closing{Yours sincerely,}
+\ps{P.S. See you soon.}
+\cc{Bob Builder}
+\encl{Two pictures}
+\end{letter}
+\end{document}
+)";
+
+TEST(LetterDocument, ConvertsAddressesClosingAndSignatureInPlace) {
+  RunResult r = ConvertTex(kLetterDocument);
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  ExpectInOrder(r.rtf, {"\n\\par\\pard\\qr ", "Max Sender", "High Street 1", "\\par\\chdate ",
+                        "\n\\par\\pard\\ql ", "Jane Doe", "Main Street 5", "Dear Jane,",
+                        "\n\\par\\pard\\qj ", "thank you for your letter.",
+                        "\n\\par\\pard\\qr ", "Yours sincerely,", "\n\\par\\par\\par ",
+                        "Max Sender", "\n\\par\\pard\\qj ", "P.S. See you soon.", "Bob Builder",
+                        "Two pictures"});
+  EXPECT_EQ(r.messages.find("not found"), std::string::npos) << r.messages;
 }
 
 }  // namespace
