@@ -15,7 +15,6 @@ int tabcounter = 0;
 int actCol = 0;
 bool tabbing_on = false;
 int colCount = 0;
-long pos_begin_kill = 0;
 
 namespace {
 
@@ -249,7 +248,6 @@ void ResetTables() {
   tabbing_on = false;
   colFmt.reset();
   colCount = 0;
-  pos_begin_kill = 0;
   multicolumn_warned = false;
   number_of_tabstops = 0;
   line_held = false;

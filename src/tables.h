@@ -5,8 +5,6 @@ extern int tabcounter;  // characters since the last line feed
 extern int actCol;      // current column of the tabular row
 extern bool tabbing_on;
 extern int colCount;         // columns of the open tabular (0: none open)
-// Kept for the line break; \kill works from the held line (TabbingNewLine).
-extern long pos_begin_kill;
 
 // Alignment letter ('l', 'c', 'r') of a tabular column; 'l' for a column
 // outside the open table's format (or when none is open).
