@@ -1,0 +1,173 @@
+// Lists and items, quotations, verse, verbatim text, inline verbatim,
+// boxes and the small commands.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands.h"
+#include "convert.h"
+#include "fonts.h"
+#include "funct1.h"
+#include "harness.h"
+#include "lengths.h"
+#include "parser.h"
+#include "util.h"
+
+namespace {
+
+class Lists : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    setLength("parindent", 300);
+    setLength("medskipamount", 120);
+    PushEnvironment(DOCUMENT);
+    SetTexMode(MODE_VERTICAL);
+    tt_ = std::to_string(TexFontNumber("Typewriter"));
+  }
+  std::string Convert(const std::string& tex) {
+    ConvertString(tex);
+    return Output();
+  }
+  std::string tt_;
+};
+
+TEST_F(Lists, ItemizeItemsAreIndentedBullets) {
+  EXPECT_EQ(Convert("\\begin{itemize}\n\\item One\n\\item Two\n\\end{itemize}"),
+            "{\\qj\\li512 \\li512 \\fi0 \\bullet\\tab One \\par\n"
+            "\\qj\\li512 \\li512 \\fi0 \\bullet\\tab Two \\par\n}");
+  // after a list even a blank line leaves the next paragraph unindented
+  EXPECT_EQ(Convert("\n\nAfter\n\n\\indent Again"),
+            "\\qj\\li0 \\fi0 After\\par\n\\qj\\li0 \\fi300 Again");
+}
+
+TEST_F(Lists, EnumerateNumbersEachDepth) {
+  std::string out = Convert(
+      "\\begin{enumerate}\\item a"
+      "\\begin{enumerate}\\item b\\item c"
+      "\\begin{enumerate}\\item d\\item e\\item f\\item g\\item h"
+      "\\begin{enumerate}\\item i\\item j"
+      "\\begin{enumerate}\\item k\\end{enumerate}"
+      "\\end{enumerate}\\end{enumerate}\\end{enumerate}"
+      "\\item l\\end{enumerate}");
+  const char* expected[] = {"1.\\tab a", "(a)\\tab b", "(b)\\tab c", "i.\\tab d",
+                            "ii.\\tab e", "iii.\\tab f", "iv.\\tab g", "v.\\tab h",
+                            "A.\\tab i", "B.\\tab j", "\\fi0 \\tab k", "2.\\tab l"};
+  size_t at = 0;
+  for (const char* e : expected) {
+    size_t found = out.find(e, at);
+    ASSERT_NE(found, std::string::npos) << e << " in " << out;
+    at = found;
+  }
+  EXPECT_NE(out.find("\\li2560 \\li2560 \\fi0 \\tab k"), std::string::npos);  // depth 5: no label
+  EXPECT_TRUE(BracesBalanced(out));
+  EXPECT_EQ(Convert("x"), "\\qj\\li0 \\fi0 x");  // every indent given back
+}
+
+TEST_F(Lists, LabelsBeyondTheAlphabetStayTextNotGroups) {
+  std::string tex = "\\begin{enumerate}\\item x\\begin{enumerate}";
+  for (int i = 0; i < 29; ++i) tex += "\\item y";
+  tex += "\\end{enumerate}\\end{enumerate}";
+  std::string out = Convert(tex);
+  EXPECT_NE(out.find("(z)\\tab y"), std::string::npos);
+  EXPECT_NE(out.find("(\\{)\\tab y"), std::string::npos);  // the character after z
+  EXPECT_NE(out.find("(\\})\\tab y"), std::string::npos);
+  EXPECT_TRUE(BracesBalanced(out)) << out;
+}
+
+TEST_F(Lists, OptionalLabelsAndDescriptions) {
+  EXPECT_EQ(Convert("\\begin{itemize}\\item[Note] text\\end{itemize}"),
+            "{\\qj\\li512 \\li512 \\fi0 {\\b Note}\\tab \\bullet\\tab  text\\par\n}");
+  EXPECT_EQ(Convert("\\begin{description}\\item[Term] text\\end{description}"),
+            "{\\qj\\li512 \\li512 \\fi0 {\\b Term}\\tab \\tab  text\\par\n}");
+}
+
+TEST_F(Lists, ItemReachesTheInnermostList) {
+  std::string out = Convert(
+      "\\begin{enumerate}\\item a\\begin{itemize}\\item b\\end{itemize}\\item c\\end{enumerate}");
+  EXPECT_NE(out.find("1.\\tab a"), std::string::npos);
+  EXPECT_NE(out.find("\\bullet\\tab b"), std::string::npos);
+  EXPECT_NE(out.find("2.\\tab c"), std::string::npos) << out;
+}
+
+TEST_F(Lists, RomanItem) {
+  struct Case {
+    int n;
+    const char* roman;
+  } cases[] = {{0, ""},  {1, "i"},     {3, "iii"},   {4, "iv"},       {5, "v"},
+               {8, "viii"}, {9, "ix"}, {14, "xiv"},  {19, "xix"},     {40, "xxxx"},
+               {49, "xxxxix"}, {-3, ""}};
+  for (const Case& c : cases) EXPECT_EQ(roman_item(c.n), c.roman) << c.n;
+}
+
+TEST_F(Lists, QuotationsAndVerse) {
+  EXPECT_EQ(Convert("\\begin{quote}\\begin{quotation}q\\end{quotation}\\end{quote}x"),
+            "{{\\qj\\li1024 \\li1024 \\fi0 q\\par\n}}\\qj\\li0 \\fi0 x");
+  EXPECT_EQ(Convert("\n\n\\begin{verse}line one\\\\line two\\end{verse}"),
+            "\\par\n{\\qj\\li1134 \\li1134 \\fi-567 \\ri1134\\keep line one\\par\n"
+            "\\qj\\li1134 \\li1134 \\fi0 line two\\par\n}");
+  EXPECT_EQ(getLength("parindent"), 300);
+}
+
+TEST_F(Lists, VerbatimEnvironments) {
+  EXPECT_EQ(Convert("\\begin{verbatim}\nA \\x {y} % no comment\n\\end{verbatim}"),
+            "{\\qj\\li0 \\fi0 \\pard\\ql\\b0\\i0\\scaps0\\f" + tt_ +
+                " \n\\par A \\\\x \\{y\\} % no comment\n\\par \\par\n}");
+  EXPECT_EQ(Convert("\\begin{Verbatim}\\end{verbatim}\\end{Verbatim}"),
+            "{\\qj\\li0 \\fi0 \\pard\\ql\\b0\\i0\\scaps0\\f" + tt_ +
+                " \\\\end\\{verbatim\\}\\par\n}");
+  // alltt: braces and commands are live, everything else is literal
+  EXPECT_EQ(Convert("\\begin{alltt}a{b}\\ldots{} %c\n\\end{alltt}"),
+            "{\\qj\\li0 \\fi0 \\pard\\ql\\b0\\i0\\scaps0\\f" + tt_ +
+                " a{b}...{} %c\n\\par \\par\n}");
+}
+
+TEST_F(Lists, InlineVerbatimAndUrl) {
+  const std::string open = "{\\b0\\i0\\scaps0\\f" + tt_ + " ";
+  struct Case {
+    const char* tex;
+    std::string expected;
+  } cases[] = {
+      {"\\verb|a{b}|", open + "a\\{b\\}}"},
+      {"\\verb*+x y+", open + "x y}"},
+      {"\\verb !%\\!", open + "%\\\\}"},
+      {"\\url{some/address%20x}", open + "some/address%20x}"},
+      {"\\url|a\\b|", open + "a\\\\b}"},
+      {"\\verb", open + "}"},
+  };
+  SetTexMode(MODE_HORIZONTAL);
+  Output();
+  for (const Case& c : cases) {
+    EXPECT_EQ(Convert(c.tex), c.expected) << c.tex;
+  }
+  SetTexMode(MODE_VERTICAL);
+  EXPECT_EQ(Convert("\\verb|v|"), "\\qj\\li0 \\fi300 " + open + "v}");
+}
+
+TEST_F(Lists, BoxesAndSmallCommands) {
+  SetTexMode(MODE_MATH);
+  EXPECT_EQ(Convert("\\mbox{x}"), "{\\i0 {x}}");
+  EXPECT_EQ(GetTexMode(), MODE_MATH);
+  SetTexMode(MODE_HORIZONTAL);
+  EXPECT_EQ(Convert("\\mbox{a b}"), "{a\\~b}");
+  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+  EXPECT_EQ(Convert("\\today\\ldots\\appendix\\protect\\samepage"), "\\chdate ...");
+}
+
+// A report with the structures of this module converts to a balanced
+// document with its lists and verbatim lines where they belong.
+TEST(ListsRun, ReportWithListsAndVerbatim) {
+  RunResult r = ConvertTex(
+      "\\documentclass{report}\n\\begin{document}\n\\chapter{One}\n"
+      "\\begin{itemize}\n\\item First\n\\begin{enumerate}\n\\item Inner\n\\end{enumerate}\n"
+      "\\end{itemize}\n\\begin{verbatim}\n\\section{Not a heading}\n\\end{verbatim}\n"
+      "\\begin{quote}Quoted\\end{quote}\n\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("\\bullet\\tab First"), std::string::npos);
+  EXPECT_NE(r.rtf.find("\\li1024 \\li1024 \\fi0 1.\\tab Inner"), std::string::npos);
+  EXPECT_NE(r.rtf.find("\\\\section\\{Not a heading\\}"), std::string::npos);
+  EXPECT_NE(r.rtf.find("\\li512 \\li512 \\fi0 Quoted"), std::string::npos);
+  EXPECT_TRUE(BracesBalanced(r.rtf));
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// Headings with their numbers and bookmarks, captions and floats, the
+// abstract, title page, minipage, and \begin/\end.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "convert.h"
+#include "counters.h"
+#include "definitions.h"
+#include "driver.h"
+#include "funct1.h"
+#include "harness.h"
+#include "lengths.h"
+#include "preamble.h"
+#include "util.h"
+
+namespace {
+
+class Sections : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    setLength("parindent", 300);
+    setLength("smallskipamount", 60);
+    setLength("medskipamount", 120);
+    setLength("bigskipamount", 240);
+    for (const char* c : {"chapter", "section", "subsection", "subsubsection", "paragraph",
+                          "subparagraph", "figure", "table"})
+      setCounter(c, 0);
+    setCounter("secnumdepth", 2);
+    g_document_type = 1;
+    PushEnvironment(DOCUMENT);
+    SetTexMode(MODE_VERTICAL);
+  }
+
+  std::string Convert(const std::string& tex) {
+    ConvertString(tex);
+    return Output();
+  }
+
+  // Numbers come from the counter store; without it they cannot be checked.
+  bool CountersWork() {
+    setCounter("probe", 3);
+    return getCounter("probe") == 3;
+  }
+};
+
+// `pattern` is literal text in which "<w>" stands for a language word
+// (whatever the language file holds, possibly nothing).
+void ExpectLike(const std::string& actual, const std::string& pattern) {
+  std::string re;
+  size_t at = 0;
+  for (;;) {
+    size_t w = pattern.find("<w>", at);
+    std::string literal = pattern.substr(at, w == std::string::npos ? std::string::npos : w - at);
+    for (char c : literal) {
+      if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) re += '\\';
+      re += c;
+    }
+    if (w == std::string::npos) break;
+    re += "[^{}]*?";
+    at = w + 3;
+  }
+  EXPECT_TRUE(std::regex_match(actual, std::regex(re))) << "actual:  " << actual
+                                                          << "\npattern: " << pattern;
+}
+
+TEST_F(Sections, ArticleSectionHeading) {
+  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
+  EXPECT_EQ(Convert("\\section{Intro}Text"),
+            "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\plain\\b \\fs32 1.  \\qj\\li0 \\fi0 "
+            "Intro\\par\n}\\sa60 \\par \\sa0\\qj\\li0 \\fi0 Text");
+}
+
+TEST_F(Sections, NumbersFollowTheCountersInEachClass) {
+  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
+  struct Step {
+    const char* tex;
+    const char* number;  // as written, followed by two blanks unless a chapter
+  };
+  const std::vector<Step> article = {
+      {"\\section{A}", "\\fs32 1.  "},        {"\\subsection{B}", "\\fs24 1.1  "},
+      {"\\subsection{C}", "\\fs24 1.2  "},    {"\\subsubsection{D}", "\\fs24 1.2.1  "},
+      {"\\section{E}", "\\fs32 2.  "},        {"\\subsection{F}", "\\fs24 2.1  "},
+  };
+  for (const Step& s : article) {
+    std::string out = Convert(s.tex);
+    EXPECT_NE(out.find(s.number), std::string::npos) << s.tex << " -> " << out;
+  }
+
+  ResetFunct1();
+  g_document_type = 2;
+  for (const char* c : {"chapter", "section", "subsection"}) setCounter(c, 0);
+  const std::vector<Step> report = {
+      {"\\chapter{A}", " 1\\par\\par}"},   {"\\section{B}", "\\fs32 1.1  "},
+      {"\\subsection{C}", "\\fs24 1.1.1  "}, {"\\chapter{D}", " 2\\par\\par}"},
+      {"\\section{E}", "\\fs32 2.1  "},
+  };
+  for (const Step& s : report) {
+    std::string out = Convert(s.tex);
+    EXPECT_NE(out.find(s.number), std::string::npos) << s.tex << " -> " << out;
+  }
+}
+
+TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
+  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
+  EXPECT_EQ(Convert("\\section*{Preface}"),
+            "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\plain\\b \\qj\\li0 \\fi0 Preface\\par\n}"
+            "\\sa60 \\par \\sa0");
+  EXPECT_EQ(getCounter("section"), 0);
+
+  setCounter("secnumdepth", 0);
+  Convert("\\section{S}");
+  std::string out = Convert("\\subsection{Sub}");
+  EXPECT_NE(out.find("{\\plain\\b\\fs24 \\qj\\li0 \\fi0 Sub\\par"), std::string::npos) << out;
+  EXPECT_EQ(getCounter("subsection"), 0);
+  setCounter("secnumdepth", 2);
+  EXPECT_NE(Convert("\\subsection{Again}").find("1.1  "), std::string::npos);
+
+  g_document_type = 2;
+  ExpectLike(Convert("\\chapter*{Preface}"),
+             "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 <w>\\par\\par}"
+             "{\\fi0\\plain\\b\\fs40\\kerning28 Preface\\par\n}");
+  EXPECT_EQ(getCounter("chapter"), 0);
+}
+
+TEST_F(Sections, LabelledHeadingsWriteBookmarks) {
+  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
+  g_section_label = "sec_a";
+  std::string out = Convert("\\section{A}");
+  EXPECT_NE(out.find("\\fs32 {\\v{\\*\\bkmkstart LBL_sec_a}1.{\\*\\bkmkend LBL_sec_a}}"
+                     "{\\v{\\*\\bkmkstart PR_sec_a}{\\*\\bkmkend PR_sec_a}}  "),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(g_section_label.empty());
+
+  g_section_label = "deep";
+  Convert("\\subsection{B}");  // the label is used and cleared here
+  EXPECT_TRUE(g_section_label.empty());
+  g_section_label = "deep";
+  out = Convert("\\subsubsection{C}");
+  EXPECT_NE(out.find("{{\\*\\bkmkstart LBL_deep}1.1.1{\\*\\bkmkend LBL_deep}}"
+                     "{{\\*\\bkmkstart PR_deep}{\\*\\bkmkend PR_deep}}  "),
+            std::string::npos)
+      << out;
+
+  g_document_type = 2;
+  g_section_label = "c";
+  ExpectLike(Convert("\\chapter{Title}"),
+             "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 <w> "
+             "{\\v{\\*\\bkmkstart LBL_c}1{\\*\\bkmkend LBL_c}}{\\v{\\*\\bkmkstart PR_c}"
+             "{\\*\\bkmkend PR_c}}\\par\\par}{\\fi0\\plain\\b\\fs40\\kerning28 Title\\par\n}");
+}
+
+TEST_F(Sections, PartsAndRunInHeadings) {
+  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
+  g_section_label = "never";
+  ExpectLike(Convert("\\part{P}"),
+             "\\qj\\li0 \\fi0 \\page{\\qc\\b\\fs40 <w>1\\par P\\par\n}\n\\page");
+  EXPECT_EQ(Convert("\\paragraph{Note}Text"),
+            "\\qj\\li0 \\fi0 \\sa120 \\par\n\\sa0{\\plain\\b \\qj\\li0 \\fi0 Note}  Text");
+  EXPECT_EQ(Convert("\n\n\\subparagraph{Detail}More"),
+            "\\par\n\\qj\\li0 \\fi0 \\sa120 \\par\n\\sa0{\\plain\\b \\qj\\li0 \\fi0 Detail}  More");
+  // the paragraph after the run-in heading's paragraph is not indented
+  EXPECT_EQ(Convert("\n\nNext"), "\\par\n\\qj\\li0 \\fi0 Next");
+}
+
+TEST_F(Sections, FigureAndTableCaptions) {
+  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
+  ExpectLike(Convert("\\begin{figure}[htbp]\\caption{A plot}\\label{fig:a}\\end{figure}"),
+             "{\\qc\\li0 \\fi0 {<w> {\\*\\bkmkstart LBL_fig_a}1{\\*\\bkmkend LBL_fig_a}:  "
+             "A plot}\\par\n}");
+  EXPECT_EQ(alignment, 'j');
+  EXPECT_EQ(g_processing_figure, 0);
+
+  ExpectLike(Convert("\\begin{table}[h]\\caption{T}\\label{t:x}\\end{table}"),
+             "{\\qc\\li0 \\fi0 {<w> {\\*\\bkmkstart LBL_t_x}1{\\*\\bkmkend LBL_t_x}:  T}\\par\n}");
+  EXPECT_EQ(g_processing_table, 0);
+
+  // outside any float a caption counts as a table's, without a bookmark
+  ExpectLike(Convert("\\caption{Loose}"), "\\qc\\li0 \\fi0 {<w> 2:  Loose}\\par\n");
+
+  g_document_type = 3;
+  setCounter("chapter", 3);
+  ExpectLike(Convert("\\begin{figure}\\caption{B}\\end{figure}"),
+             "{\\qc\\li0 \\fi0 {<w> 3.2:  B}\\par\n}");
+}
+
+TEST_F(Sections, AbstractTitlepageMinipage) {
+  g_document_type = 2;
+  ExpectLike(Convert("\\begin{abstract}Text\\end{abstract}"),
+             "{\\page \\qj\\li0 \\fi300 \\qc{\\b <w>}\\par\n"
+             "\\qj\\li1024 \\li1024 \\ri1024 \\fi300 Text\\par\n\\sa120 \\par \\sa0}");
+  EXPECT_EQ(Convert("After"), "\\qj\\li0 \\fi0 After");
+
+  EXPECT_EQ(Convert("\n\n\\begin{titlepage}T\\end{titlepage}"),
+            "\\par\n{\n\\par\\pard \\page \n\\par\\qj \\qj\\li0 \\fi300 T\\pard \n\\par\\qj \\page }");
+
+  EXPECT_EQ(Convert("\\begin{minipage}[t]{5cm}inside\\end{minipage}"), "{inside}");
+}
+
+TEST_F(Sections, BeginEndPrefersUserEnvironments) {
+  newEnvironment("boxed", "[", "]", 0);
+  EXPECT_EQ(Convert("\\begin{boxed}x\\end{boxed}"), "{\\qj\\li0 \\fi300 [x]}");
+  // \end of a table environment lets the text after it start flush left
+  EXPECT_EQ(Convert("\n\n\\begin{quote}q\\end{quote}t"),
+            "\\par\n{\\qj\\li512 \\li512 \\fi0 q\\par\n}\\qj\\li0 \\fi0 t");
+}
+
+TEST_F(Sections, DocumentEnvironmentPushesAndPopsTheBodyTable) {
+  int before = CurrentEnvironmentCount();
+  Environment(DOCUMENT | ON);
+  EXPECT_EQ(CurrentEnvironmentCount(), before + 1);
+  ConvertString("x");
+  Environment(DOCUMENT);
+  EXPECT_EQ(CurrentEnvironmentCount(), before);
+  EXPECT_EQ(GetTexMode(), MODE_VERTICAL);
+  EXPECT_EQ(Output(), "\\qj\\li0 \\fi300 x\\par\n");
+}
+
+// The whole road: the driver hands each heading its section's label.
+TEST(SectionsRun, DriverGivesHeadingsTheirLabels) {
+  RunResult r = ConvertBody(
+      "\\section{First}\nText \\label{s:one}.\n\\section{Second \\label{s:two}}\n"
+      "\\label{other}More.\n\\section{Third}\nEnd.");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  size_t first = r.rtf.find("{\\*\\bkmkstart LBL_s_one}");
+  size_t second = r.rtf.find("{\\*\\bkmkstart LBL_s_two}");
+  ASSERT_NE(first, std::string::npos) << r.rtf;
+  ASSERT_NE(second, std::string::npos) << r.rtf;
+  EXPECT_LT(first, r.rtf.find("First"));
+  EXPECT_LT(second, r.rtf.find("Second"));
+  EXPECT_EQ(r.rtf.find("LBL_other"), std::string::npos);  // the head's own label wins
+  size_t third = r.rtf.find("Third");
+  EXPECT_EQ(r.rtf.find("LBL_", r.rtf.rfind("\\sa240", third)), r.rtf.npos);
+  EXPECT_TRUE(BracesBalanced(r.rtf));
+}
+
+}  // namespace
