@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "commands.h"
+#include "cfg.h"
 #include "convert.h"
 #include "driver.h"
 #include "fonts.h"
 #include "harness.h"
 #include "lengths.h"
 #include "parser.h"
+#include "preamble.h"
 #include "xref.h"
 
 namespace {
@@ -96,6 +98,22 @@ TEST_F(Notes, BibliographyIsConvertedInPlaceAndPoppedOnce) {
   // standard input: nothing is inserted and nothing reported
   BblName.clear();
   EXPECT_EQ(Run("\\bibliography{refs}"), "{refs}");
+}
+
+TEST_F(Notes, BibliographyHeadingWordFollowsTheClass) {
+  ReadCfg();
+  for (int type : {1, 2, 3}) {
+    g_document_type = type;
+    PushString("{99}");
+    CmdThebibliography(ON);
+    PopSource();
+    std::string out = Output();
+    EXPECT_NE(out.find("{\\qj\\li0 \\fi0 \\fs28\\b "), std::string::npos) << out;
+    const char* word = type == 1 ? "References" : "Bibliography";
+    EXPECT_NE(out.find(std::string("\\b ") + word), std::string::npos) << type << out;
+    CmdThebibliography(0);
+    EXPECT_EQ(Output(), "");
+  }
 }
 
 TEST_F(Notes, Index) {
