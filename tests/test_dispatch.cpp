@@ -1,0 +1,157 @@
+// Command dispatch: one-character commands, reading a command name, the
+// order of lookups, and the messages for unknown and ignored commands.
+#include <string>
+
+#include "cfg.h"
+#include "cfg_fixture.h"
+#include "commands.h"
+#include "convert.h"
+#include "funct1.h"
+#include "parser.h"
+#include "util.h"
+
+namespace {
+
+class DispatchTest : public CfgDirTest {
+ protected:
+  void SetUp() override {
+    CfgDirTest::SetUp();
+    UseFiles({{"fonts.cfg", "Roman,Times New Roman.\nTypewriter,Courier New.\n"},
+              {"direct.cfg", "\\zzfoo,FOO.\n\\zzfoo*,FOOSTAR.\n\\ldots,DIRECT.\n"}});
+    ReadCfg();
+    PushEnvironment(PREAMBLE);
+    PushEnvironment(DOCUMENT);
+    SetTexMode(MODE_HORIZONTAL);
+    Output();
+  }
+  // Dispatches the command whose backslash has just been read.
+  std::string Translate(const std::string& after_backslash, std::string* rest = nullptr) {
+    PushString("\\" + after_backslash);
+    getTexChar();  // the backslash, read as the conversion loop reads it
+    TranslateCommand();
+    std::string left = Rest();
+    PopSource();
+    if (rest) *rest = left;
+    return Output();
+  }
+};
+
+TEST_F(DispatchTest, OneCharacterCommands) {
+  struct Case {
+    const char* input;
+    const char* rtf;
+    const char* rest;
+  } cases[] = {
+      {"{x", "\\{", "x"},   {"}x", "\\}", "x"},       {"#", "#", ""},   {"$", "$", ""},
+      {"&", "&", ""},       {"_", "_", ""},           {"%x", "%", "x"}, {"3", "{\\'df}", ""},
+      {"-", "\\-", ""},     {"   x", " ", "x"},       {"/x", "", "x"},  {"1", "", "1"},
+      {"\n  joined", "", "joined"},  // a backslash at a line end joins the lines
+  };
+  for (const auto& c : cases) {
+    std::string rest;
+    EXPECT_EQ(Translate(c.input, &rest), c.rtf) << c.input;
+    EXPECT_EQ(rest, c.rest) << c.input;
+  }
+}
+
+TEST_F(DispatchTest, OneCharacterCommandStartsAParagraph) {
+  CmdEndParagraph(0);
+  ASSERT_EQ(GetTexMode(), MODE_VERTICAL);
+  Output();
+  std::string rtf = Translate("{");
+  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+  EXPECT_EQ(rtf.substr(rtf.size() - 2), "\\{");
+}
+
+TEST_F(DispatchTest, ReadingACommandName) {
+  struct Case {
+    const char* input;
+    const char* rtf;
+    const char* rest;
+  } cases[] = {
+      {"zzfoo%comment\nbar", "FOO", "bar"},
+      {"zzfoo   \n   bar", "FOO", "bar"},  // blanks and one line feed are dropped
+      {"zzfoo\n\nbar", "FOO", "\nbar"},     // a second line feed stays: the paragraph ends
+      {"zzfoo*{x}", "FOOSTAR", "{x}"},
+      {"zzfoo *{x}", "FOO", "*{x}"},
+      {"zzfoo1", "FOO", "1"},
+  };
+  for (const auto& c : cases) {
+    std::string rest;
+    EXPECT_EQ(Translate(c.input, &rest), c.rtf) << c.input;
+    EXPECT_EQ(rest, c.rest) << c.input;
+  }
+}
+
+TEST_F(DispatchTest, TablesComeBeforeDirectTranslations) {
+  EXPECT_EQ(Translate("ldots").find("DIRECT"), std::string::npos);
+}
+
+TEST_F(DispatchTest, InnermostTableFirst) {
+  PushEnvironment(ENUMERATE);
+  PushEnvironment(ITEMIZE);
+  EXPECT_NE(Translate("item a").find("\\bullet"), std::string::npos);
+  PopEnvironment();
+  EXPECT_EQ(Translate("item b").find("\\bullet"), std::string::npos);
+}
+
+TEST_F(DispatchTest, UserDefinitionOverridesTheTable) {
+  ConvertString("\\newcommand{\\today}{MYDATE}\\today");
+  EXPECT_NE(Output().find("MYDATE"), std::string::npos);
+}
+
+TEST_F(DispatchTest, UnknownCommandWarnsAndLeavesItsArguments) {
+  std::string rest;
+  EXPECT_EQ(Translate("zznothing {arg}", &rest), "");
+  EXPECT_EQ(rest, "{arg}");
+  EXPECT_NE(Messages().find("Command \\zznothing not found - ignored"), std::string::npos);
+}
+
+TEST_F(DispatchTest, IgnoredTableCommandSkipsItsArgument) {
+  std::string rest;
+  EXPECT_EQ(Translate("input{chapter.tex}rest", &rest), "");
+  EXPECT_EQ(rest, "rest");
+  EXPECT_NE(Messages().find("Command \\input ignored"), std::string::npos);
+}
+
+TEST_F(DispatchTest, EnvironmentsAreGroups) {
+  ConvertString("\\begin{zzenv}inside\\end{zzenv}after");
+  std::string rtf = Output();
+  EXPECT_EQ(rtf.substr(0, 1), "{") << rtf;
+  size_t notice = rtf.find("[Sorry. Ignored {\\plain\\f");
+  ASSERT_NE(notice, std::string::npos) << rtf;
+  const std::string shown = "\\\\begin\\{zzenv\\} ... \\\\end\\{zzenv\\}}]";
+  size_t shown_at = rtf.find(shown, notice);
+  ASSERT_NE(shown_at, std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("inside"), std::string::npos);
+  size_t after = rtf.find("after");
+  ASSERT_NE(after, std::string::npos);
+  // the group closes at \end, before the text that follows
+  EXPECT_NE(rtf.substr(shown_at + shown.size(), after - shown_at - shown.size()).find('}'),
+            std::string::npos)
+      << rtf;
+  EXPECT_TRUE(BracesBalanced(rtf)) << rtf;
+  EXPECT_NE(Messages().find("Environment <zzenv> ignored.  Not defined in commands"),
+            std::string::npos);
+
+  ConvertString("\\begin{center}x\\end{center}");
+  rtf = Output();
+  EXPECT_EQ(rtf.front(), '{') << rtf;
+  EXPECT_EQ(rtf.back(), '}') << rtf;
+}
+
+TEST_F(DispatchTest, EndIsUnknownInThePreamble) {
+  PopEnvironment();  // only the preamble table is left
+  Translate("end{document}");
+  EXPECT_NE(Messages().find("Command \\end not found - ignored"), std::string::npos);
+}
+
+TEST(DispatchRun, UnknownCommandArgumentsAreConvertedAsText) {
+  RunResult r = ConvertBody("\\zzunknown{argument} text");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.messages.find("Command \\zzunknown not found - ignored"), std::string::npos);
+  EXPECT_NE(r.rtf.find("argument"), std::string::npos);
+  EXPECT_NE(r.rtf.find("text"), std::string::npos);
+}
+
+}  // namespace
