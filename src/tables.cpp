@@ -107,6 +107,9 @@ void CmdTabular(int code) {
     actCol = 1;
     diagnostics(4, "Tabular with %d columns <%s>", colCount, colFmt->c_str() + 1);
 
+    // Started here, the paragraph cannot start inside the first cell and
+    // override that cell's alignment.
+    if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
     fprintRTF("\\par\\trowd\\trqc\\trrh0");
     const int width = kTableWidth / colCount;
     for (int k = 1; k <= colCount; ++k) fprintRTF("\\cellx%d ", k * width);

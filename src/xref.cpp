@@ -210,6 +210,8 @@ void CmdFootNote(int code) {
 void CmdNoCite(int) { getBraceParam(); }
 
 void CmdBibliography(int) {
+  // The database names are BibTeX's business; LaTeX never prints them.
+  getBraceParam();
   if (BblName.empty()) return;
   const int depth = SourceDepth();
   // An empty string below the .bbl file stops the conversion at the file's

@@ -86,18 +86,18 @@ TEST_F(Notes, BibliographyIsConvertedInPlaceAndPoppedOnce) {
   dir_.Write("doc.bbl", "<bbl>");
   BblName = dir_.File("doc.bbl");
   const int depth = SourceDepth();
-  EXPECT_EQ(Run("before \\bibliography{refs} after"), "before <bbl>{refs} after");
+  EXPECT_EQ(Run("before \\bibliography{refs} after"), "before <bbl> after");
   EXPECT_EQ(SourceDepth(), depth);
 
   BblName = dir_.File("absent.bbl");
-  EXPECT_EQ(Run("\\bibliography{refs}"), "{refs}");
+  EXPECT_EQ(Run("\\bibliography{refs}"), "");
   EXPECT_NE(Messages().find("Cannot open bibliography file.  Create " + BblName + " using BibTeX"),
             std::string::npos);
   EXPECT_EQ(SourceDepth(), depth);
 
   // standard input: nothing is inserted and nothing reported
   BblName.clear();
-  EXPECT_EQ(Run("\\bibliography{refs}"), "{refs}");
+  EXPECT_EQ(Run("\\bibliography{refs}"), "");
 }
 
 TEST_F(Notes, BibliographyHeadingWordFollowsTheClass) {
@@ -144,13 +144,13 @@ TEST(NotesRun, BibliographyFromBblWithCitations) {
     EXPECT_NE(rtf.find("\\fs28\\b "), std::string::npos) << rtf;
     size_t first = rtf.find("[{\\*\\bkmkstart BIB_knuth}1{\\*\\bkmkend BIB_knuth}]\\tab Knuth.");
     size_t second = rtf.find("[{\\*\\bkmkstart BIB_lamport}2{\\*\\bkmkend BIB_lamport}]\\tab ");
-    size_t after = rtf.find("{refs}");
+    size_t after = rtf.find("After.");
     ASSERT_NE(first, std::string::npos) << rtf;
     ASSERT_NE(second, std::string::npos) << rtf;
     ASSERT_NE(after, std::string::npos) << rtf;
     EXPECT_LT(first, second);
     EXPECT_LT(second, after);
-    EXPECT_NE(rtf.find("After.", after), std::string::npos);
+    EXPECT_EQ(rtf.find("refs"), std::string::npos);
     EXPECT_NE(rtf.find("REF BIB_lamport}}{\\fldrslt{2}}}"), std::string::npos);
   }
 }

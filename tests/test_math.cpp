@@ -199,4 +199,41 @@ TEST_F(Math, StrayEndOfArrayLeavesTheCountersAtZero) {
   EXPECT_EQ(Run(Sep("1$SEP2 & 3")), Sep("1$SEP2 & 3"));
 }
 
+// Whole documents: \label in the display and the line break of the rows.
+TEST(MathDocument, EqnarrayRowsAndLabels) {
+  RunResult r = ConvertBody(
+      "\\begin{eqnarray}\na & = & b \\label{r1} \\\\\nc & = & d \\nonumber \\\\\ne & f\n"
+      "\\end{eqnarray}\nNext");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  std::string body = AfterHeader(r.rtf);
+  EXPECT_NE(body.find("{\\i b}\\tab({\\*\\bkmkstart LBL_r1}"), std::string::npos) << body;
+  EXPECT_NE(body.find("{\\*\\bkmkend LBL_r1})\\par\n\\tab {\\i c}"), std::string::npos) << body;
+  // The suppressed row still ends; the last gets its number at the end.
+  EXPECT_NE(body.find("{\\i d}\\par\n\\tab {\\i e}\\tab {\\i f}\\tab \\tab{\\b0 ("),
+            std::string::npos)
+      << body;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+TEST(MathDocument, ArrayCellsAndRows) {
+  RunResult r = ConvertBody(Sep("$\\begin{array}{cc} a & b \\\\\n c & 1$SEP5 \\end{array}$"));
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find(Sep("\\\\co2 ({\\i a}$SEP{\\i b}$SEP{\\i c}$SEP1\\\\$SEP5)}}")),
+            std::string::npos)
+      << r.rtf;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+TEST(MathDocument, DisplayEndsTheParagraphAndTheNextIsNotIndented) {
+  RunResult r = ConvertBody("Text\n$$x$$\nmore\n\nNew paragraph.");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  const std::string& body = r.rtf;
+  size_t display = body.find("Text \\par\n{\\pard\\tqc\\tx");
+  ASSERT_NE(display, std::string::npos) << body;
+  size_t after = body.find("{\\i x}\\par\n}", display);
+  ASSERT_NE(after, std::string::npos) << body;
+  EXPECT_NE(body.find("\\fi0 more", after), std::string::npos) << body;
+  EXPECT_EQ(body.find("\\fi0 New"), std::string::npos) << body;
+}
+
 }  // namespace

@@ -26,8 +26,10 @@ class Tables : public ModuleTest {
     ConvertString(text);
     return Output();
   }
-  // Opens a tabular directly (no dispatch group) with `format`.
+  // Opens a tabular directly (no dispatch group) with `format`, inside a
+  // paragraph.
   std::string Open(const std::string& format) {
+    SetTexMode(MODE_HORIZONTAL);
     Output();
     PushString(format);
     CmdTabular(1 | ON);
@@ -246,6 +248,48 @@ TEST_F(Tables, KilledLineLeavesNoTrace) {
   size_t text = out.find("x\\par");
   ASSERT_NE(text, std::string::npos) << out;
   EXPECT_GT(text, stop + 8) << "paragraph start expected before the text: " << out;
+}
+
+// Whole documents: the line break ends rows and tabbing lines.
+TEST(TablesDocument, RowsEndAtLineBreaks) {
+  RunResult r = ConvertBody("\\begin{tabular}{|l|c|r|}\na & b & c \\\\\nd & e \\\\\n\\end{tabular}");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  const std::string& body = r.rtf;
+  // The first cell keeps its column's alignment: no paragraph start in it.
+  EXPECT_NE(body.find("\\cellx7236 \n\\pard\\intbl\\ql  a"), std::string::npos) << body;
+  EXPECT_NE(body.find(" \\cell \\pard \\intbl \\qr  c \\cell\\pard\\intbl\\row\n\\pard\\intbl\\ql d"),
+            std::string::npos)
+      << body;
+  // A short row is padded; the end closes one more, empty row.
+  EXPECT_NE(body.find("e \\cell\\pard\\intbl\\cell\\pard\\intbl\\row\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("\\pard\\intbl\\ql \\cell\\pard\\intbl \\cell\\pard\\intbl \\cell\\pard\\intbl\\row\n"),
+            std::string::npos)
+      << body;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+TEST(TablesDocument, TabbingLinesAndKill) {
+  RunResult r = ConvertBody(
+      "\\begin{tabbing}\nName \\= Value \\kill\na \\> b \\\\\nc \\> d\n\\end{tabbing}\nAfter.");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  const std::string& body = r.rtf;
+  EXPECT_EQ(body.find("Name"), std::string::npos) << body;
+  EXPECT_EQ(r.messages.find("kill"), std::string::npos) << r.messages;
+  size_t stop = body.find("\\tx567 ");
+  ASSERT_NE(stop, std::string::npos) << body;
+  EXPECT_LT(stop, body.find("a \\tab  b"));
+  EXPECT_LT(body.find("b \\par"), body.find("c \\tab  d"));
+  EXPECT_NE(body.find("After."), std::string::npos) << body;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+TEST(TablesDocument, FatalErrorInsideTabbingKeepsTheHeldLine) {
+  RunResult r = ConvertBody(
+      "\\begin{tabbing}\nkept line \\\\\nheld \\> line \\multicolumn{x}{c}{y}\n\\end{tabbing}");
+  EXPECT_EQ(r.status, 1);
+  ASSERT_TRUE(r.rtf_exists);
+  EXPECT_NE(r.rtf.find("held \\tab  line"), std::string::npos) << r.rtf;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
 }
 
 int RunToStandardOutput(const TempDir& dir) {
