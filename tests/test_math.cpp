@@ -97,7 +97,9 @@ TEST_F(Math, TabStopsFollowTheTextWidth) {
 }
 
 TEST_F(Math, NumberedEquationWithLabel) {
-  const std::string number = CountersWork() ? "1" : std::to_string(getCounter("equation") + 0);
+  const bool counting = CountersWork();
+  if (counting) setCounter("equation", 0);
+  const std::string number = counting ? "1" : "0";
   Run("\\begin{equation}x");
   g_equation_label = "e1";  // what \label does in displaymath mode
   std::string out = Run("\\end{equation}", MODE_DISPLAYMATH);
