@@ -7,6 +7,8 @@
 #include "commands.h"
 #include "convert.h"
 #include "fonts.h"
+#include "cfg.h"
+#include "cfg_fixture.h"
 #include "harness.h"
 #include "util.h"
 
@@ -234,6 +236,46 @@ TEST_F(Fonts, DefaultShapesAndSeriesAreRestoredByTheirOwnForms) {
   InitializeDocumentFont(-1, -1, 5, 5);
   EXPECT_EQ(Run("{\\upshape\\mdseries \\textnormal{x}}"),
             "{\\i0\\scaps0 \\b0 {\\scaps0\\i \\b x}}");
+}
+
+}  // namespace
+
+namespace {
+
+class FontNumbers : public CfgDirTest {
+ protected:
+  void Use(const std::string& fonts) {
+    UseFiles({{"fonts.cfg", fonts}});
+    ReadCfg();
+    InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
+    PushEnvironment(DOCUMENT);
+    SetTexMode(MODE_HORIZONTAL);
+    Output();
+  }
+};
+
+TEST_F(FontNumbers, NumbersFollowTheSortedKeys) {
+  Use("Typewriter,Courier New.\nRoman,Times New Roman.\nSans Serif,Arial.\n"
+      "Calligraphic,Zapf Chancery.\n");
+  EXPECT_EQ(TexFontNumber("Calligraphic"), 3);
+  EXPECT_EQ(TexFontNumber("Roman"), 4);
+  EXPECT_EQ(TexFontNumber("Sans Serif"), 5);
+  EXPECT_EQ(TexFontNumber("Typewriter"), 6);
+  EXPECT_EQ(RtfFontNumber("Courier New"), 6);
+  EXPECT_EQ(RtfFontNumber("Zapf Chancery"), 3);
+  // Unknown names fall back to the first entry and to Roman.
+  EXPECT_EQ(TexFontNumber("Fraktur"), 3);
+  EXPECT_EQ(RtfFontNumber("Arial Black"), 4);
+  EXPECT_EQ(RtfFontNumber("arial"), 4);
+
+  ConvertString("\\textrm{x}\\cal y");
+  EXPECT_EQ(Output(), "{\\f4 x}\\i0\\scaps0\\b0\\f3 y");
+  EXPECT_EQ(DefaultFontFamily(), 4);
+}
+
+TEST_F(FontNumbers, FirstEntryWithTheNameWins) {
+  Use("b,Times.\na,Times.\nRoman,Arial.\n");
+  EXPECT_EQ(RtfFontNumber("Times"), 4);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "driver.h"
 #include "fonts.h"
 #include "funct1.h"
+#include "cfg.h"
+#include "cfg_fixture.h"
 #include "harness.h"
 #include "lengths.h"
 #include "preamble.h"
@@ -307,33 +309,6 @@ TEST(PreambleHeader, MarginsAreNotClamped) {
   EXPECT_NE(PageLine(r.rtf).find("\\margr-1963\\"), std::string::npos) << PageLine(r.rtf);
 }
 
-TEST(PreambleHeader, FixedPartsAreByteExact) {
-  RunResult r = ConvertBody("x", "", {});
-  ASSERT_EQ(r.status, 0) << r.messages;
-  const std::string f = std::to_string(TexFontNumber("Roman"));
-  EXPECT_EQ(r.rtf.rfind("{\\rtf1\\ansi\\fs20\\deff", 0), 0u) << r.rtf;
-  EXPECT_NE(r.rtf.find("\\deflang1024\n{\\fonttbl\n"), std::string::npos);
-  const std::string tables =
-      "}\n{\\colortbl\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red0\\green0\\blue255;}\n"
-      "{\\stylesheet{\\fs20\\lang1024\\snext0 Normal;}\n"
-      "{\\s1\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl1\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxta .}}"
-      "\\b\\f" + f + "\\fs32\\lang1024\\kerning28 \\sbasedon0\\snext0 heading 1;}\n"
-      "{\\s2\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl2\\pndec\\pnprev1\\pnstart1\\pnsp144}"
-      "\\b\\f" + f + "\\fs24\\lang1024 \\sbasedon0\\snext0 heading 2;}\n"
-      "{\\s3\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl3\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}"
-      "\\b\\f" + f + "\\fs24\\lang1024 \\sbasedon0\\snext0 heading 3;}\n"
-      "{\\s4\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl4\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}"
-      "\\b\\f" + f + "\\fs24\\lang1024 \\sbasedon0\\snext0 heading 4;}\n"
-      "{\\*\\cs10 \\additive Default Paragraph Font;}\n}\n"
-      "{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
-      "{\\*\\pnseclvl2\\pnucltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
-      "{\\*\\pnseclvl3\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
-      "{\\*\\pnseclvl4\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
-      "\\paperw";
-  EXPECT_NE(r.rtf.find(tables), std::string::npos) << r.rtf;
-  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
-}
-
 TEST(PreambleHeader, RunningHeadersComeBeforeThePageSize) {
   RunResult r = ConvertBody("x", "\\cfoot{\\thepage}\n");
   ASSERT_EQ(r.status, 0) << r.messages;
@@ -344,11 +319,93 @@ TEST(PreambleHeader, RunningHeadersComeBeforeThePageSize) {
   EXPECT_EQ(r.rtf.find("{\\header"), std::string::npos);
 }
 
+TEST(PreambleHeader, HeaderTextsLeaveTheFirstParagraphItsStart) {
+  RunResult r = ConvertBody("Hello", "\\lhead{Left}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("{\\header\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 Left\\tab \\par}\n"),
+            std::string::npos)
+      << r.rtf;
+  EXPECT_NE(AfterHeader(r.rtf).find("\\fi300 Hello"), std::string::npos) << r.rtf;
+}
+
 TEST(PreambleHeader, PointSizeReachesTheHeader) {
   RunResult r = ConvertTex("\\documentclass[11pt]{article}\n\\begin{document}\nx\n\\end{document}\n");
   ASSERT_EQ(r.status, 0) << r.messages;
   EXPECT_EQ(r.rtf.rfind("{\\rtf1\\ansi\\fs22\\deff", 0), 0u);
   EXPECT_NE(r.rtf.find("{\\stylesheet{\\fs22\\lang1024"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class FontTable : public CfgDirTest {};
+
+TEST_F(FontTable, WholeHeaderIsByteExact) {
+  UseFiles({{"fonts.cfg", "Symbol,Symbol.\nRoman,Times New Roman.\n"}});
+  RunResult r = ConvertBody("x", "\\lfoot{L}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  const std::string header =
+      "{\\rtf1\\ansi\\fs20\\deff3\\deflang1024\n"
+      "{\\fonttbl\n"
+      " {\\f3\\fnil\\fcharset0 Times New Roman;}\n"
+      " {\\f4\\fnil\\fcharset2 Symbol;}\n"
+      "}\n"
+      "{\\colortbl\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red0\\green0\\blue255;}\n"
+      "{\\stylesheet{\\fs20\\lang1024\\snext0 Normal;}\n"
+      "{\\s1\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl1\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxta .}}"
+      "\\b\\f3\\fs32\\lang1024\\kerning28 \\sbasedon0\\snext0 heading 1;}\n"
+      "{\\s2\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl2\\pndec\\pnprev1\\pnstart1\\pnsp144}"
+      "\\b\\f3\\fs24\\lang1024 \\sbasedon0\\snext0 heading 2;}\n"
+      "{\\s3\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl3\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}"
+      "\\b\\f3\\fs24\\lang1024 \\sbasedon0\\snext0 heading 3;}\n"
+      "{\\s4\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl4\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}"
+      "\\b\\f3\\fs24\\lang1024 \\sbasedon0\\snext0 heading 4;}\n"
+      "{\\*\\cs10 \\additive Default Paragraph Font;}\n}\n"
+      "{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
+      "{\\*\\pnseclvl2\\pnucltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
+      "{\\*\\pnseclvl3\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
+      "{\\*\\pnseclvl4\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
+      "{\\footer\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 L\\tab \\par}\n"
+      "\\paperw12280\\paperh15900\\margl2680\\margr2700\\margt2540\\margb1760"
+      "\\pgnstart0\\widowctrl\\qj\\ftnbj\n";
+  EXPECT_EQ(r.rtf.substr(0, header.size()), header);
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+TEST_F(FontTable, SymbolFontsGetTheirCharacterSet) {
+  UseFiles({{"fonts.cfg", "c,MT Extra.\na,Times New Roman.\nb,Symbol.\nd,Symbol MT.\n"}});
+  ReadCfg();
+  Output();
+  WriteFontHeader();
+  EXPECT_EQ(Output(),
+            "{\\fonttbl\n"
+            " {\\f3\\fnil\\fcharset0 Times New Roman;}\n"
+            " {\\f4\\fnil\\fcharset2 Symbol;}\n"
+            " {\\f5\\fnil\\fcharset0 MT Extra;}\n"
+            " {\\f6\\fnil\\fcharset2 Symbol MT;}\n"
+            "}\n");
+}
+
+TEST_F(FontTable, EmptyConfigurationGivesAnEmptyTable) {
+  UseFiles({});
+  ReadCfg();
+  Output();
+  WriteFontHeader();
+  EXPECT_EQ(Output(), "{\\fonttbl\n}\n");
+}
+
+TEST_F(FontTable, FontPackagesPickTheirFontByName) {
+  UseFiles({{"fonts.cfg", "Roman,Times New Roman.\nTimes,Times.\nHelvetica,Helvetica.\n"}});
+  ReadCfg();
+  PushEnvironment(PREAMBLE);
+  ConvertString("\\usepackage{helvet}");
+  EXPECT_EQ(DefaultFontFamily(), 3);
+  ConvertString("\\usepackage{times}");
+  EXPECT_EQ(DefaultFontFamily(), 5);
+  // A font that fonts.cfg lacks gives Roman.
+  ConvertString("\\usepackage{palatino}");
+  EXPECT_EQ(DefaultFontFamily(), 4);
 }
 
 }  // namespace
