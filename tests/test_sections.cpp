@@ -40,12 +40,6 @@ class Sections : public ModuleTest {
     ConvertString(tex);
     return Output();
   }
-
-  // Numbers come from the counter store; without it they cannot be checked.
-  bool CountersWork() {
-    setCounter("probe", 3);
-    return getCounter("probe") == 3;
-  }
 };
 
 // `pattern` is literal text in which "<w>" stands for a language word
@@ -69,14 +63,12 @@ void ExpectLike(const std::string& actual, const std::string& pattern) {
 }
 
 TEST_F(Sections, ArticleSectionHeading) {
-  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
   EXPECT_EQ(Convert("\\section{Intro}Text"),
             "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\plain\\b \\fs32 1.  \\qj\\li0 \\fi0 "
             "Intro\\par\n}\\sa60 \\par \\sa0\\qj\\li0 \\fi0 Text");
 }
 
 TEST_F(Sections, NumbersFollowTheCountersInEachClass) {
-  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
   struct Step {
     const char* tex;
     const char* number;  // as written, followed by two blanks unless a chapter
@@ -106,7 +98,6 @@ TEST_F(Sections, NumbersFollowTheCountersInEachClass) {
 }
 
 TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
-  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
   EXPECT_EQ(Convert("\\section*{Preface}"),
             "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\plain\\b \\qj\\li0 \\fi0 Preface\\par\n}"
             "\\sa60 \\par \\sa0");
@@ -128,7 +119,6 @@ TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
 }
 
 TEST_F(Sections, LabelledHeadingsWriteBookmarks) {
-  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
   g_section_label = "sec_a";
   std::string out = Convert("\\section{A}");
   EXPECT_NE(out.find("\\fs32 {\\v{\\*\\bkmkstart LBL_sec_a}1.{\\*\\bkmkend LBL_sec_a}}"
@@ -156,7 +146,6 @@ TEST_F(Sections, LabelledHeadingsWriteBookmarks) {
 }
 
 TEST_F(Sections, PartsAndRunInHeadings) {
-  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
   g_section_label = "never";
   ExpectLike(Convert("\\part{P}"),
              "\\qj\\li0 \\fi0 \\page{\\qc\\b\\fs40 <w>1\\par P\\par\n}\n\\page");
@@ -169,7 +158,6 @@ TEST_F(Sections, PartsAndRunInHeadings) {
 }
 
 TEST_F(Sections, FigureAndTableCaptions) {
-  if (!CountersWork()) GTEST_SKIP() << "counter store not available";
   ExpectLike(Convert("\\begin{figure}[htbp]\\caption{A plot}\\label{fig:a}\\end{figure}"),
              "{\\qc\\li0 \\fi0 {<w> {\\*\\bkmkstart LBL_fig_a}1{\\*\\bkmkend LBL_fig_a}:  "
              "A plot}\\par\n}");
