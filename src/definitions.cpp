@@ -148,8 +148,8 @@ void newEnvironment(const std::string& name, const std::string& begdef, const st
   NewEnvironments.push_back({name, begdef, enddef, params});
 }
 
-void renewEnvironment(const std::string& name, const std::string& begdef,
-                      const std::string& enddef, int params) {
+void renewEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
+                      int params) {
   int index = existsEnvironment(name);
   if (index < 0) {
     newEnvironment(name, begdef, enddef, params);

@@ -151,9 +151,9 @@ void CmdLabel(int code) {
       size_t from = 0;
       for (;;) {
         size_t comma = keys.find(',', from);
-        const std::string key = keys.substr(from, comma == std::string::npos ? comma : comma - from);
-        fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF BIB_%s}}",
-                  strdup_nobadchars(key).c_str());
+        const std::string key =
+            keys.substr(from, comma == std::string::npos ? comma : comma - from);
+        fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF BIB_%s}}", strdup_nobadchars(key).c_str());
         WriteFieldResult(ScanAux("bibcite", key, 0));
         if (comma == std::string::npos) break;
         fprintRTF(",");
@@ -173,8 +173,7 @@ void CmdLabel(int code) {
       fprintRTF("{\\fldrslt{}}}");
       break;
 
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -200,8 +199,7 @@ void CmdFootNote(int code) {
       fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
       fprintRTF("\\fs%d {\\up%d %d}", size, raise, thankno);
       break;
-    default:
-      return;
+    default: return;
   }
   Convert();
   fprintRTF("}\n ");

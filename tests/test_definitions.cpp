@@ -74,7 +74,8 @@ TEST_F(Definitions, TableHoldsHundredsOfDefinitions) {
   std::string text;
   for (int i = 0; i < 600; ++i) {
     std::string name;
-    for (int n = i; n >= 0; n = n / 26 - 1) name.insert(name.begin(), static_cast<char>('a' + n % 26));
+    for (int n = i; n >= 0; n = n / 26 - 1)
+      name.insert(name.begin(), static_cast<char>('a' + n % 26));
     text += "\\newcommand{\\m" + name + "}{" + std::to_string(i) + "}";
   }
   text += "\\mwb\\ma";  // entry 600 - 1 ("wb") and entry 0
@@ -162,8 +163,7 @@ TEST(DefinitionRunaway, EndsWithFatalErrorAndClosedRtf) {
   for (const char* body : bodies) {
     auto start = std::chrono::steady_clock::now();
     RunResult r = ConvertBody(std::string("Text ") + body);
-    auto seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 5.0) << body;
     EXPECT_EQ(r.status, 1) << body;
     EXPECT_NE(r.messages.find("Error!"), std::string::npos) << body << r.messages;

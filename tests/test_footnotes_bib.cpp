@@ -2,8 +2,8 @@
 // index.
 #include <gtest/gtest.h>
 
-#include "commands.h"
 #include "cfg.h"
+#include "commands.h"
 #include "convert.h"
 #include "driver.h"
 #include "fonts.h"
@@ -39,9 +39,8 @@ class Notes : public ModuleTest {
 
 TEST_F(Notes, Footnotes) {
   const std::string up = "\\up" + std::to_string(Raise());
-  EXPECT_EQ(Run("text\\footnote{Note.} more"),
-            "text{" + up + "\\chftn}\n" + NoteStart() + Size() + " {" + up +
-                "\\chftn}{Note.}}\n  more");
+  EXPECT_EQ(Run("text\\footnote{Note.} more"), "text{" + up + "\\chftn}\n" + NoteStart() + Size() +
+                                                   " {" + up + "\\chftn}{Note.}}\n  more");
   // the author's own number is dropped
   EXPECT_EQ(Run("\\footnote[7]{x}"),
             "{" + up + "\\chftn}\n" + NoteStart() + Size() + " {" + up + "\\chftn}{x}}\n ");
@@ -119,7 +118,8 @@ TEST_F(Notes, BibliographyHeadingWordFollowsTheClass) {
 TEST_F(Notes, Index) {
   EXPECT_EQ(Run("\\index{alpha@Alpha!sub@Sub!x}"), "{\\xe{\\v Alpha\\:Sub\\:x}}");
   EXPECT_EQ(Run("\\index{word}"), "{\\xe{\\v word}}");
-  EXPECT_EQ(Run("\\printindex"), "\\par\n\\page {\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{}}}");
+  EXPECT_EQ(Run("\\printindex"),
+            "\\par\n\\page {\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{}}}");
 }
 
 TEST(NotesRun, BibliographyFromBblWithCitations) {

@@ -169,8 +169,7 @@ TEST(XrefRun, ReferencesInADocument) {
       {}, {{"doc.aux", kAux}});
   EXPECT_EQ(r.status, 0) << r.messages;
   EXPECT_NE(r.rtf.find(Ref("LBL_sec_intro", "2.1")), std::string::npos) << r.rtf;
-  EXPECT_NE(r.rtf.find("[" + Ref("BIB_a", "1") + "," + Ref("BIB_b", "4") + "]"),
-            std::string::npos);
+  EXPECT_NE(r.rtf.find("[" + Ref("BIB_a", "1") + "," + Ref("BIB_b", "4") + "]"), std::string::npos);
   EXPECT_TRUE(BracesBalanced(r.rtf));
 
   r = ConvertBody("\\ref{a} \\ref{b}");
