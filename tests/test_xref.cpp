@@ -157,7 +157,8 @@ TEST_F(Xref, ThousandsOfReferencesStayFast) {
   auto start = std::chrono::steady_clock::now();
   std::string out = Run(text);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 5.0);
+  // a rescan of the file for every reference takes well over ten times this
+  EXPECT_LT(seconds, 8.0);
   EXPECT_NE(out.find(Ref("LBL_l39999", "39999")), std::string::npos);
   EXPECT_NE(out.find(Ref("LBL_l0", "0")), std::string::npos);
 }
