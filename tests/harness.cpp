@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cfg.h"
 #include "driver.h"
 #include "fieldsep.h"
 #include "fonts.h"
@@ -120,6 +121,7 @@ bool BracesBalanced(const std::string& rtf) {
 
 void ModuleTest::SetUp() {
   ResetAll();
+  ReadCfg();
   InitializeStack();
   InitializeLatexLengths();
   InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
