@@ -121,6 +121,8 @@ bool BracesBalanced(const std::string& rtf) {
 
 void ModuleTest::SetUp() {
   ResetAll();
+  messages_ = tmpfile();
+  SetMessageStream(messages_);
   ReadCfg();
   InitializeStack();
   InitializeLatexLengths();
@@ -129,8 +131,6 @@ void ModuleTest::SetUp() {
   // the one around \begin{document}; the font state starts there too.
   PushFontSettings();
   PushFontSettings();
-  messages_ = tmpfile();
-  SetMessageStream(messages_);
   PushOutputCapture();
 }
 

@@ -141,9 +141,10 @@ TEST_F(Preamble, FlagOptionsAndEmptyItems) {
 }
 
 TEST_F(Preamble, UnknownAndPartialOptionsAreWarned) {
-  Run("\\documentclass[draft]{article}\\usepackage{fancyhdr}");
+  // An option that neither the converter nor ignore.cfg knows.
+  Run("\\documentclass[nosuchoption]{article}\\usepackage{fancyhdr}");
   std::string messages = Messages();
-  EXPECT_NE(messages.find("Unknown style option draft ignored"), std::string::npos);
+  EXPECT_NE(messages.find("Unknown style option nosuchoption ignored"), std::string::npos);
   EXPECT_NE(messages.find("Only partial support for fancyhdr"), std::string::npos);
 }
 
@@ -167,9 +168,10 @@ TEST_F(Preamble, InputEncodings) {
   Run("\\usepackage[utf8]{inputenc}");
   EXPECT_EQ(g_encoding, "cp437");
   EXPECT_NE(Messages().find("\n Input Encoding <utf8> not supported"), std::string::npos);
-  // Without options the name is taken as a class option.
+  // Without options the name is taken as a class option, which changes no
+  // encoding (ignore.cfg accepts it silently).
   Run("\\usepackage{inputenc}");
-  EXPECT_NE(Messages().find("Unknown style option inputenc ignored"), std::string::npos);
+  EXPECT_EQ(g_encoding, "cp437");
 }
 
 TEST_F(Preamble, LanguagesPushTheirTables) {
