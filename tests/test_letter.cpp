@@ -158,4 +158,34 @@ TEST(LetterDocument, ConvertsAddressesClosingAndSignatureInPlace) {
   EXPECT_EQ(r.messages.find("not found"), std::string::npos) << r.messages;
 }
 
+// What a language word of the installed language file converts to.
+std::string InstalledWord(const std::string& language, const std::string& key) {
+  ReadCfg();
+  ReadLanguage(language);
+  SetTexMode(MODE_HORIZONTAL);  // inside a paragraph, as in the letter
+  PushOutputCapture();
+  ConvertBabelName(key);
+  return PopOutputCapture();
+}
+
+class FrenchLetter : public ModuleTest {};
+
+TEST_F(FrenchLetter, WritesFrenchWordsAndOrdinals) {
+  const std::string cc = InstalledWord("french", "CCNAME");
+  const std::string encl = InstalledWord("french", "ENCLNAME");
+  ASSERT_FALSE(cc.empty());
+  ASSERT_FALSE(encl.empty());
+  EXPECT_NE(cc, InstalledWord("english", "CCNAME"));
+
+  RunResult r = ConvertTex(
+      "\\documentclass{letter}\n\\usepackage[french]{babel}\n\\begin{document}\n"
+      "\\begin{letter}{A}\n\\opening{Madame,}\n"
+      "le 1\\ier{} et le 2\\ieme{} jour, \\numero 5.\n"
+      "\\closing{Salut}\n\\cc{Bob}\n\\encl{Photos}\n\\end{letter}\n\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  // At 10pt the suffixes are set at 15 half-points, raised by 4.
+  ExpectInOrder(r.rtf, {"1{\\fs15\\up4 er}", "2{\\fs15\\up4 e}", "n{\\fs15\\up4 o}", cc + "Bob",
+                        encl + "Photos"});
+}
+
 }  // namespace

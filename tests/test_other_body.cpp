@@ -203,4 +203,13 @@ TEST_F(OtherBody, OtherPictureFormatsAreDroppedSilently) {
   EXPECT_EQ(Messages(), "");
 }
 
+TEST(GermanDocument, BabelGermanTurnsOnTheShortcuts) {
+  RunResult r = ConvertBody("Gr\"u\"se, \"`Stra\"se\"' \\glqq x\\grqq{} \\glq y\\grq.",
+                            "\\usepackage[german]{babel}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("Gr\\'fc\\'dfe, {\\'84}Stra\\'dfe\\ldblquote  {\\'84}x\\ldblquote {} ,y\\lquote ."),
+            std::string::npos)
+      << r.rtf;
+}
+
 }  // namespace
