@@ -2,22 +2,32 @@
 #pragma once
 #include <string>
 
+// The first command of that name (no backslash), or -1.
 int existsDefinition(const std::string& name);
+// Appends; a later entry of a name already defined is never found.
 void newDefinition(const std::string& name, const std::string& def, int params);
+// Replaces the text of an existing name, else defines it and warns.
 void renewDefinition(const std::string& name, const std::string& def, int params);
+// Reads the command's arguments from the input and converts its text.
 void expandDefinition(int index);
 int existsEnvironment(const std::string& name);
 void newEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
                     int params);
 void renewEnvironment(const std::string& name, const std::string& begdef,
                       const std::string& enddef, int params);
-// code 1 at \begin, 2 at \end
+// code 1 at \begin (reads the arguments), 2 at \end (takes none)
 void expandEnvironment(int index, int code);
+// Reads `params` braced arguments, puts them in place of #1..#9, joins
+// \csname...\endcsname, and converts the result.
 void expandmacro(const std::string& text, int params);
 
+// \newcommand (1), \renewcommand (2), \def (3).
 void CmdNewDef(int code);
+// \newenvironment (1), \renewenvironment (2).
 void CmdNewEnvironment(int code);
+// \newcount, \output: drops up to and through the next braced group.
 void CmdIgnoreDef(int code);
+// \let: drops the whole assignment.
 void CmdIgnoreLet(int code);
 
 void ResetDefinitions();

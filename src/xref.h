@@ -1,17 +1,33 @@
 // Labels, references, citations, footnotes, bibliography and index.
+//
+// \label in displaymath records its label in g_equation_label (driver.h) for
+// the equation number to carry; floats' labels are written by their captions
+// (g_processing_figure, g_processing_table, also in driver.h).
 #pragma once
 #include <optional>
 #include <string>
 
+// \label (1), \Ref (2), \ref (3), \Cite (4), \cite (5), \Pageref (6),
+// \pageref (7): bookmarks and REF/PAGEREF fields with results from the .aux.
 void CmdLabel(int code);
+
+// The entry of "\token{reference}" in the .aux file, from the first line that
+// holds it: code 1 the first group of the second argument, 0 the whole
+// second argument. None when absent or when there is no .aux file (reported
+// once per run).
 std::optional<std::string> ScanAux(const std::string& token, const std::string& reference,
                                    int code);
+
+// \footnote (1), \footnotetext (2), \thanks (3, numbered from 2).
 void CmdFootNote(int code);
 void CmdNoCite(int code);
+// Converts the .bbl file in place; the database names are dropped.
 void CmdBibliography(int code);
 void CmdThebibliography(int code);
+// One entry with its BIB_ bookmark and a hanging indent.
 void CmdBibitem(int code);
 void CmdNewblock(int code);
+// An index entry: levels split at '!', the display form after '@'.
 void CmdIndex(int code);
 void CmdPrintIndex(int code);
 
