@@ -35,12 +35,18 @@ __attribute__((format(printf, 1, 0))) std::string FormatV(const char* format, va
 }
 
 int g_group_depth = 0;
+// The last byte written was a backslash that starts an escape or a control
+// word; it may end one call and the escaped brace begin the next.
+bool g_after_backslash = false;
 
 void WriteTracked(const char* text, size_t length) {
   size_t start = 0;
   for (size_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
+    bool escaped = g_after_backslash;
+    g_after_backslash = false;
     if (c < 0x80 && c != '{' && c != '}' && c != '\\') continue;
+    if (c < 0x80 && escaped) continue;  // \{ \} \\ are characters, not groups
     if (i > start) WriteRtfRaw(text + start, i - start);
     start = i + 1;
     if (c >= 0x80) {
@@ -54,9 +60,10 @@ void WriteTracked(const char* text, size_t length) {
     } else if (c == '}') {
       --g_group_depth;
       PopFontSettings();
-    }
-    else
+    } else {
+      g_after_backslash = true;
       MonitorFontChanges(text + i);
+    }
   }
   if (length > start) WriteRtfRaw(text + start, length - start);
 }
@@ -213,6 +220,7 @@ void ResetRtfGroupDepth() { g_group_depth = 0; }
 void ResetUtil() {
   fRtf = stdout;
   g_group_depth = 0;
+  g_after_backslash = false;
   g_captures.clear();
   g_closing = false;
 }

@@ -62,3 +62,23 @@ TEST(StringHelpers, ExtractLabelTag) {
 }
 
 }  // namespace
+
+namespace {
+
+class Tracking : public ModuleTest {};
+
+TEST_F(Tracking, EscapedBracesAreNotGroups) {
+  int depth = RtfGroupDepth();
+  fprintRTF("\\{a\\}\\\\");
+  fprintRTF("{b}");
+  fprintRTF("\\");  // an escape may straddle two calls
+  fprintRTF("{");
+  EXPECT_EQ(RtfGroupDepth(), depth);
+  fprintRTF("{\\b x");
+  EXPECT_EQ(RtfGroupDepth(), depth + 1);
+  fprintRTF("}");
+  EXPECT_EQ(RtfGroupDepth(), depth);
+  EXPECT_EQ(this->ModuleTest::Output(), "\\{a\\}\\\\{b}\\{{\\b x}");
+}
+
+}  // namespace
