@@ -49,6 +49,9 @@ void CmdOpening(int) {
   fprintRTF("\\par\\chdate ");
   NewAlignedParagraph('l');
   ConvertStored(g_letterToAddress);
+  // The salutation is a paragraph of its own, not the tail of the address's
+  // last line.
+  if (g_letterToAddress && GetTexMode() != MODE_VERTICAL) fprintRTF("\\par ");
   ConvertString(getBraceParam());
   NewAlignedParagraph(previous);
 }

@@ -34,14 +34,22 @@ TEST_F(Letter, OpeningSetsTheAddressesAndTheDate) {
   EXPECT_EQ(Output(),
             "{"
             "\n\\par\\pard\\qr Me\\par\\chdate "
-            "\n\\par\\pard\\ql Jane DoeDear Jane,"
+            "\n\\par\\pard\\ql Jane Doe\\par Dear Jane,"
             "\n\\par\\pard\\qc ");
   EXPECT_EQ(alignment, 'c');
 }
 
 TEST_F(Letter, OpeningWithoutSenderAddressHoldsOnlyTheDate) {
   ConvertString("\\begin{letter}{Jane}\\opening{Hi}");
-  EXPECT_EQ(Output(), "{\n\\par\\pard\\qr \\par\\chdate \n\\par\\pard\\ql JaneHi\n\\par\\pard\\qj ");
+  EXPECT_EQ(Output(), "{\n\\par\\pard\\qr \\par\\chdate \n\\par\\pard\\ql Jane\\par Hi\n\\par\\pard\\qj ");
+}
+
+TEST_F(Letter, AddressEndingInALineBreakGetsNoEmptyParagraph) {
+  ConvertString("\\begin{letter}{Jane\\\\}\\opening{Hi}");
+  const std::string rtf = Output();
+  EXPECT_NE(rtf.find("\\ql Jane\\par\n"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("\\par\n\\par "), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("Hi\n\\par\\pard\\qj "), std::string::npos) << rtf;
 }
 
 TEST_F(Letter, ClosingIsFollowedByTheSignature) {
@@ -57,7 +65,7 @@ TEST_F(Letter, SecondLetterKeepsAddressAndSignatureUntilReplaced) {
   ConvertString("\\begin{letter}{A}\\address{Me}\\signature{S}\\end{letter}");
   Output();
   ConvertString("\\begin{letter}{B}\\opening{Hi}");
-  EXPECT_NE(Output().find("\\qr Me\\par\\chdate \n\\par\\pard\\ql BHi"), std::string::npos);
+  EXPECT_NE(Output().find("\\qr Me\\par\\chdate \n\\par\\pard\\ql B\\par Hi"), std::string::npos);
   ConvertString("\\address{New}\\signature{T}\\opening{Hi}\\closing{C}");
   std::string rtf = Output();
   EXPECT_NE(rtf.find("\\qr New\\par\\chdate "), std::string::npos) << rtf;
@@ -150,7 +158,7 @@ TEST(LetterDocument, ConvertsAddressesClosingAndSignatureInPlace) {
   ASSERT_EQ(r.status, 0) << r.messages;
   EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
   ExpectInOrder(r.rtf, {"\n\\par\\pard\\qr ", "Max Sender", "High Street 1", "\\par\\chdate ",
-                        "\n\\par\\pard\\ql ", "Jane Doe", "Main Street 5", "Dear Jane,",
+                        "\n\\par\\pard\\ql ", "Jane Doe", "Main Street 5", "\\par Dear Jane,",
                         "\n\\par\\pard\\qj ", "thank you for your letter.",
                         "\n\\par\\pard\\qr ", "Yours sincerely,", "\n\\par\\par\\par ",
                         "Max Sender", "\n\\par\\pard\\qj ", "P.S. See you soon.", "Bob Builder",
