@@ -125,12 +125,8 @@ void MessageRaw(const char* format, ...) {
 }
 
 void diagnostics(int level, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string message = FormatV(format, args);
-  va_end(args);
   FILE* err = MessageStream();
-
+  // Traces are asked for on every character read; unshown ones cost nothing.
   if (level > g_verbosity_level) {
     if (level == 0) {
       fputc('\n', err);
@@ -138,6 +134,11 @@ void diagnostics(int level, const char* format, ...) {
     }
     return;
   }
+  va_list args;
+  va_start(args, format);
+  std::string message = FormatV(format, args);
+  va_end(args);
+
   switch (level) {
     case 0:
       fprintf(err, "\nError! line=%d ", CurrentLineNumber());
