@@ -203,13 +203,24 @@ TEST_F(OtherBody, OtherPictureFormatsAreDroppedSilently) {
   EXPECT_EQ(Messages(), "");
 }
 
-TEST(GermanDocument, BabelGermanTurnsOnTheShortcuts) {
-  RunResult r = ConvertBody("Gr\"u\"se, \"`Stra\"se\"' \\glqq x\\grqq{} \\glq y\\grq.",
-                            "\\usepackage[german]{babel}\n");
-  ASSERT_EQ(r.status, 0) << r.messages;
-  EXPECT_NE(r.rtf.find("Gr\\'fc\\'dfe, {\\'84}Stra\\'dfe\\ldblquote  {\\'84}x\\ldblquote {} ,y\\lquote ."),
-            std::string::npos)
-      << r.rtf;
+// Babel, the class option and german.sty each turn German mode on.
+TEST(GermanDocument, EveryWayOfSelectingGermanTurnsOnTheShortcuts) {
+  const std::string text = "Gr\"u\"se, \"`Stra\"se\"' \\glqq x\\grqq{} \\glq y\\grq.";
+  const std::string documents[] = {
+      "\\documentclass{article}\n\\usepackage[german]{babel}\n\\begin{document}\n" + text +
+          "\n\\end{document}\n",
+      "\\documentclass[german]{article}\n\\begin{document}\n" + text + "\n\\end{document}\n",
+      "\\documentclass{article}\n\\begin{document}\n\\input{german.sty}\n" + text +
+          "\n\\end{document}\n",
+  };
+  for (const std::string& tex : documents) {
+    RunResult r = ConvertTex(tex);
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_NE(
+        r.rtf.find("Gr\\'fc\\'dfe, {\\'84}Stra\\'dfe\\ldblquote  {\\'84}x\\ldblquote {} ,y\\lquote ."),
+        std::string::npos)
+        << tex << "\n" << r.rtf;
+  }
 }
 
 }  // namespace
