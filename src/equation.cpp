@@ -23,6 +23,8 @@ void StartParagraphIfVertical() {
 
 // Unbalanced \right or \end{array} must not drive the depth below zero,
 // or every later separator in plain text would be escaped.
+int g_open_lefts = 0;  // \left fields still waiting for their \right
+
 void LeaveField() {
   if (g_processing_fields > 0) --g_processing_fields;
 }
@@ -195,9 +197,11 @@ void CmdArray(int code) {
     ++g_processing_arrays;
     return;
   }
+  // An \end{array} that closes no array would close groups it never opened.
+  if (g_processing_arrays <= 0) return;
   fprintRTF(")}}{\\fldrslt{0}}}");
   LeaveField();
-  if (g_processing_arrays > 0) --g_processing_arrays;
+  --g_processing_arrays;
 }
 
 void CmdFraction(int) {
@@ -265,6 +269,7 @@ void CmdLeftRight(int code) {
   if (code == 0) {
     if (delimiter == '.') diagnostics(1, "\\left. not supported");
     ++g_processing_fields;
+    ++g_open_lefts;
     fprintRTF("{\\field{\\*\\fldinst{EQ \\\\b ");
     // A brace is escaped, or it would end an RTF group; the end of the
     // input gives plain parentheses rather than a NUL byte.
@@ -278,6 +283,9 @@ void CmdLeftRight(int code) {
       fprintRTF("\\\\bc\\\\%c (", delimiter);
     return;
   }
+  // A \right with no \left open would close groups it never opened.
+  if (g_open_lefts <= 0) return;
+  --g_open_lefts;
   LeaveField();
   fprintRTF(")}}{\\fldrslt{0}}}");
   if (delimiter == '.') diagnostics(1, "\\right. not supported");
@@ -287,4 +295,7 @@ void CmdSuperscript(int) { WriteScript("up"); }
 
 void CmdSubscript(int) { WriteScript("dn"); }
 
-void ResetEquation() { g_equation_label.clear(); }
+void ResetEquation() {
+  g_equation_label.clear();
+  g_open_lefts = 0;
+}

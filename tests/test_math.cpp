@@ -239,3 +239,22 @@ TEST(MathDocument, DisplayEndsTheParagraphAndTheNextIsNotIndented) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MathRobustness, StrayClosersWriteNothing) {
+  // A closer with nothing to close would end groups it never opened.
+  for (const char* body : {"$\\right)$ after", "$a\\right] \\right)$ after"}) {
+    RunResult r = ConvertBody(body);
+    EXPECT_EQ(r.status, 0) << body << "\n" << r.messages;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << body << "\n" << r.rtf;
+    EXPECT_NE(r.rtf.find("after"), std::string::npos) << body;
+  }
+  // A stray \end unbalances the document's groups, which is fatal, but the
+  // array itself must not close anything.
+  RunResult r = ConvertBody("\\end{array} after");
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  EXPECT_EQ(r.messages.find("PopFontSettings"), std::string::npos) << r.messages;
+}
+
+}  // namespace
