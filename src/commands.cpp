@@ -292,6 +292,10 @@ const CommandArray PreambleCommands[] = {
     {"oddsidemargin", CmdSetTexLength, 11},
     {"evensidemargin", CmdSetTexLength, 12},
     {"footnotetext", CmdFootNote, 2},
+    // Letters give the sender's address and signature in the preamble; the
+    // handlers only store them, so they are safe here.
+    {"address", CmdAddress, 0},
+    {"signature", CmdSignature, 0},
     {"", nullptr, 0},
 };
 

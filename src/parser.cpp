@@ -322,6 +322,9 @@ std::string getBraceParam() {
   if (c == '\\') {
     ungetTexChar(c);
     result = getSimpleCommand().value_or(std::string());
+    // Blanks after a command name belong to the name, as everywhere in TeX:
+    // ma\^\i tre is one word.
+    if (result.size() > 1) skipSpaces();
   } else if (c == '{') {
     result = getDelimitedText('{', '}', false);
   } else if (c != '\0') {

@@ -300,6 +300,10 @@ const Expected kPreamble[] = {
     {"oddsidemargin", CmdSetTexLength, 11},
     {"evensidemargin", CmdSetTexLength, 12},
     {"footnotetext", CmdFootNote, 2},
+    // Letters give the sender's address and signature in the preamble; they
+    // are only stored, so the preamble may hold them too.
+    {"address", CmdAddress, 0},
+    {"signature", CmdSignature, 0},
 };
 const Expected kItemizeCommands[] = {
     {"item", CmdItem, 3},

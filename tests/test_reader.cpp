@@ -170,3 +170,14 @@ TEST_F(Reader, NulBytesInAFileDoNotEndIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReaderWhole, BlanksAfterACommandNameArgumentAreDropped) {
+  RunResult r = ConvertBody("ma\\^\\i tre");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(r.rtf.find("\\'ee tre"), std::string::npos) << r.rtf;
+  EXPECT_NE(r.rtf.find("ma\\'eetre"), std::string::npos) << r.rtf;
+}
+
+}  // namespace

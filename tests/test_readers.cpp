@@ -58,7 +58,7 @@ TEST_F(ReaderTest, BraceParam) {
   } cases[] = {
       {"{a{b}c}d", "a{b}c", "d"},
       {" \n {x}y", "x", "y"},
-      {"\\alpha b", "\\alpha", " b"},
+      {"\\alpha b", "\\alpha", "b"},  // blanks after a name go with it
       {"xy", "x", "y"},
       {"", "", ""},
       {"{a\\}b}c", "a\\}b", "c"},
