@@ -40,7 +40,7 @@ const ConfigInfoT* Table(int which) {
   return &configinfo[which];
 }
 
-std::string FormatArgs(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string FormatArgs(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   int n = vsnprintf(nullptr, 0, format, copy);

@@ -524,7 +524,7 @@ constexpr SectionPattern kSectionPatterns[] = {
     {"\\url", nullptr},
 };
 constexpr int kPatternCount = sizeof kSectionPatterns / sizeof kSectionPatterns[0];
-constexpr int kFirstSectioning = 6, kLastSectioning = 13, kLabel = 14, kInput = 15,
+constexpr int kFirstSectioning = 6, kLabel = 14, kInput = 15,
               kInclude = 16, kVerb = 17, kUrl = 18;
 
 void increase_buffer_size() {

@@ -26,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* args[] = {"lorvane", "-o", output.c_str(), "-a", aux.c_str(),
                         "-b", bbl.c_str(), input.c_str(), nullptr};
   SetMessageStream(sink);
+  // The run ends by writing a line feed to standard output.
+  fflush(stdout);
+  FILE* saved = stdout;
+  stdout = sink;
   RunLorvane(8, const_cast<char**>(args));
+  stdout = saved;
   return 0;
 }
