@@ -148,6 +148,14 @@ std::string ModuleTest::Output() {
   return text;
 }
 
+void ModuleTest::StartAtFontSize(int size) {
+  PopFontSettings();
+  PopFontSettings();
+  InitializeDocumentFont(-1, size, -1, -1);
+  PushFontSettings();
+  PushFontSettings();
+}
+
 std::string ModuleTest::Messages() { return ReadStream(messages_); }
 
 char FieldSep() { return kFieldSeparator; }

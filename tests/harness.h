@@ -63,6 +63,8 @@ class ModuleTest : public ::testing::Test {
   void TearDown() override;
   std::string Output();
   std::string Messages();
+  // Restarts the font state as for a document of `size` half-points.
+  void StartAtFontSize(int size);
 
  private:
   FILE* messages_ = nullptr;

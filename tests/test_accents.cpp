@@ -41,7 +41,7 @@ class AccentTest : public ModuleTest {
   }
   // False when the font state cannot be put at `size` half-points.
   bool AtSize(int size) {
-    InitializeDocumentFont(-1, size, -1, -1);
+    StartAtFontSize(size);
     return CurrentFontSize() == size;
   }
 };
@@ -107,7 +107,7 @@ TEST_F(AccentTest, VectorArrowSitsLowerOverShortLetters) {
 }
 
 TEST_F(AccentTest, OffsetsFollowTheFontSizeAt12pt) {
-  if (!AtSize(24)) GTEST_SKIP() << "the font state does not take a size yet";
+  ASSERT_TRUE(AtSize(24));
   EXPECT_EQ(Run("\\c{s}"), Field("s", "\\dn6\\'b8)}"));
   EXPECT_EQ(Run("\\u{a}"), Field("a", "\\\\S(\\up12\\f$M \\\\())}"));
   EXPECT_EQ(Run("\\d{s}"), Field("s", "\\\\S(\\dn10\\'2e))}"));
@@ -159,7 +159,7 @@ TEST_F(AccentTest, LogosAreBuiltFromRaisedAndLoweredLetters) {
 }
 
 TEST_F(AccentTest, LogoSizesAtOtherFontSizes) {
-  if (!AtSize(24)) GTEST_SKIP() << "the font state does not take a size yet";
+  ASSERT_TRUE(AtSize(24));
   EXPECT_EQ(Run("\\LaTeX"), "{\\plain L{\\up6\\fs19 A}T{\\dn7 E}X}");
   ASSERT_TRUE(AtSize(12));  // a small size scales the A by 0.9
   EXPECT_EQ(Run("\\LaTeX"), "{\\plain L{\\up3\\fs11 A}T{\\dn4 E}X}");
@@ -187,7 +187,7 @@ TEST_F(AccentTest, FrenchOrdinalsRaiseASmallSuffix) {
 }
 
 TEST_F(AccentTest, FrenchOrdinalsAtOtherSizes) {
-  if (!AtSize(22)) GTEST_SKIP() << "the font state does not take a size yet";
+  ASSERT_TRUE(AtSize(22));
   PushEnvironment(FRENCH_MODE);
   EXPECT_EQ(Run("\\ier"), "{\\fs16\\up5 er}");
   ASSERT_TRUE(AtSize(14));  // small sizes are not scaled down

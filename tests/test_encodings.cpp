@@ -150,8 +150,8 @@ TEST_F(EncodingTest, CharacteristicBytesOfEveryCodePage) {
 }
 
 TEST_F(EncodingTest, SizedAccentsFollowTheFontSize) {
-  InitializeDocumentFont(-1, 24, -1, -1);
-  if (CurrentFontSize() != 24) GTEST_SKIP() << "the font state does not take a size yet";
+  StartAtFontSize(24);
+  ASSERT_EQ(CurrentFontSize(), 24);
   EXPECT_EQ(Write("latin2", 0xBA), Overstrike('s', "\\dn6\\'b8"));
   EXPECT_EQ(Write("latin2", 0xE3), Overstrike('a', "\\up12\\f$M \\\\("));
 }
