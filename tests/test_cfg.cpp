@@ -302,6 +302,52 @@ TEST_F(ShippedCfgTest, DirectValuesHaveWellFormedFontEscapesAndBraces) {
     EXPECT_NE(SearchRtfCmd(name, CFG_DIRECT), nullptr) << name;
 }
 
+// A reader that knows \uN skips one character after it, one that does not
+// shows that character: it must be a single plain character or one \'xx
+// escape. A digit would run into N, a blank is the delimiter and not
+// skipped, and readers differ on escaped symbols such as \\ (LibreOffice
+// shows the backslash as well).
+TEST_F(ShippedCfgTest, UnicodeEscapesHaveOneFallbackCharacter) {
+  int escapes = 0;
+  for (const ConfigEntryT* e : Entries(CFG_DIRECT)) {
+    const std::string& v = e->RtfCommand;
+    for (size_t at = v.find("\\u"); at != std::string::npos; at = v.find("\\u", at + 1)) {
+      size_t digits = at + 2;
+      size_t end = digits;
+      while (end < v.size() && isdigit(static_cast<unsigned char>(v[end]))) ++end;
+      if (end == digits) continue;  // \ul, \up and other control words
+      ++escapes;
+      EXPECT_LE(std::stol(v.substr(digits, end - digits)), 32767) << e->TexCommand;
+      ASSERT_LT(end, v.size()) << e->TexCommand << " has no fallback";
+      std::string rest = v.substr(end);
+      bool hex = rest.size() >= 4 && rest.compare(0, 2, "\\'") == 0 &&
+                 isxdigit(static_cast<unsigned char>(rest[2])) &&
+                 isxdigit(static_cast<unsigned char>(rest[3]));
+      bool plain = strchr("\\{} ", rest[0]) == nullptr && rest[0] > ' ' && rest[0] < 0x7f;
+      bool star = rest.compare(0, 2, "**") == 0;  // one literal asterisk
+      EXPECT_TRUE(hex || plain || star) << e->TexCommand << "," << v;
+    }
+  }
+  EXPECT_GT(escapes, 100);
+}
+
+// Characters whose code points are easily confused with a neighbour's.
+TEST_F(ShippedCfgTest, DirectValuesOfLookalikeSymbols) {
+  const struct {
+    const char* command;
+    const char* rtf;
+  } cases[] = {
+      {"\\preceq", "\\u10927?"},       // U+2AAF, not the curly U+227C
+      {"\\succeq", "\\u10928?"},       // U+2AB0
+      {"\\setminus", "\\u8726\\'5c"},  // U+2216
+      {"\\phi", "{\\f*Symbol*\\'6a}"},  // the straight phi of the Symbol font
+      {"\\varphi", "{\\f*Symbol*\\'66}"},
+      {"\\Upsilon", "{\\f*Symbol*\\'a1}"},
+      {"\\hbar", "\\u8463h"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(SearchRtfCmd(c.command, CFG_DIRECT), c.rtf) << c.command;
+}
+
 TEST_F(ShippedCfgTest, LanguageFilesHoldTheNineWords) {
   for (const char* language : {"english", "german", "french"}) {
     ReadLanguage(language);
