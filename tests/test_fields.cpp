@@ -129,7 +129,7 @@ TEST_F(Fields, ScriptsFollowTheCurrentSize) {
   for (const Case& c : cases) {
     SetTexMode(MODE_MATH);
     fprintRTF("{\\fs%d ", c.size);
-    if (CurrentFontSize() != c.size) GTEST_SKIP() << "font state not built yet";
+    ASSERT_EQ(CurrentFontSize(), c.size);
     Output();
     ConvertString(c.in);
     EXPECT_EQ(Output(), c.out) << c.size;

@@ -97,9 +97,9 @@ TEST_F(Math, TabStopsFollowTheTextWidth) {
 }
 
 TEST_F(Math, NumberedEquationWithLabel) {
-  const bool counting = CountersWork();
-  if (counting) setCounter("equation", 0);
-  const std::string number = counting ? "1" : "0";
+  ASSERT_TRUE(CountersWork());
+  setCounter("equation", 0);
+  const std::string number = "1";
   Run("\\begin{equation}x");
   g_equation_label = "e1";  // what \label does in displaymath mode
   std::string out = Run("\\end{equation}", MODE_DISPLAYMATH);
@@ -110,7 +110,7 @@ TEST_F(Math, NumberedEquationWithLabel) {
 }
 
 TEST_F(Math, UnnumberedDisplaysDoNotCount) {
-  if (!CountersWork()) GTEST_SKIP() << "counter store not built yet";
+  ASSERT_TRUE(CountersWork());
   setCounter("equation", 0);
   Run("\\begin{equation}a\\end{equation}");
   Run("\\begin{equation}b\\nonumber\\end{equation}");
@@ -144,10 +144,10 @@ TEST_F(Math, NonumberOnlyWhereThereIsANumber) {
 }
 
 TEST_F(Math, EqnarrayRowsAreNumberedAtTheirEnds) {
-  const bool counting = CountersWork();
-  if (counting) setCounter("equation", 0);
-  const std::string n1 = counting ? "1" : "0";
-  const std::string n2 = counting ? "2" : "0";
+  ASSERT_TRUE(CountersWork());
+  setCounter("equation", 0);
+  const std::string n1 = "1";
+  const std::string n2 = "2";
   Run("\\begin{eqnarray}a&=&b");
   EXPECT_EQ(g_processing_eqnarray, 1);
   EXPECT_EQ(g_processing_tabular, 1);
