@@ -25,6 +25,11 @@ void StartParagraphIfVertical() {
 // or every later separator in plain text would be escaped.
 int g_open_lefts = 0;  // \left fields still waiting for their \right
 
+// Groups opened by "$" or \( and by "$$" or \[: a closer with none open
+// would end a group it never opened.
+int g_open_inline = 0;
+int g_open_displays = 0;
+
 void LeaveField() {
   if (g_processing_fields > 0) --g_processing_fields;
 }
@@ -51,6 +56,7 @@ void WriteEquationNumber(const char* open, const char* close) {
 // a size smaller by a sixth.
 void WriteScript(const char* direction) {
   std::string argument = getBraceParam();
+  StartParagraphIfVertical();
   const int size = CurrentFontSize();
   fprintRTF("{\\%s%d\\fs%d ", direction, size / 3, static_cast<int>(size / 1.2));
   ConvertString(argument);
@@ -65,20 +71,28 @@ void CmdMath(int code) {
   switch (code) {
     case 2:
       if (GetTexMode() == MODE_MATH) {
-        fprintRTF("}");
+        // Inside \begin{math} a "$" leaves math mode but has no group to end.
+        if (g_open_inline > 0) {
+          --g_open_inline;
+          fprintRTF("}");
+        }
         SetTexMode(MODE_HORIZONTAL);
       } else {
         StartParagraphIfVertical();
         fprintRTF("{");
+        ++g_open_inline;
         SetTexMode(MODE_MATH);
       }
       break;
     case 3:
       StartParagraphIfVertical();
       fprintRTF("{");
+      ++g_open_inline;
       SetTexMode(MODE_MATH);
       break;
     case 5:
+      if (g_open_inline <= 0) break;
+      --g_open_inline;
       fprintRTF("}");
       SetTexMode(MODE_HORIZONTAL);
       break;
@@ -107,7 +121,11 @@ void CmdDisplayMath(int code) {
       SetTexMode(MODE_DISPLAYMATH);
       g_show_equation_number = 0;
       fprintRTF("{\\pard\\tqc\\tx%d\\tab ", half);
+      ++g_open_displays;
     } else {
+      // "$$" in a displayed environment has no group of its own to end.
+      if (g_open_displays <= 0) return;
+      --g_open_displays;
       CmdEndParagraph(0);
       CmdIndent(2);
       fprintRTF("}");
@@ -117,9 +135,12 @@ void CmdDisplayMath(int code) {
   if (code == 4) {
     SetTexMode(MODE_DISPLAYMATH);
     fprintRTF("\\par\\par\n{\\pard\\tqc\\tx%d\\tqr\\tx%d\n\\tab ", half, width);
+    ++g_open_displays;
     return;
   }
   if (code == 6) {
+    if (g_open_displays <= 0) return;
+    --g_open_displays;
     SetTexMode(MODE_VERTICAL);
     fprintRTF("\\par\\par\n}");
     return;
@@ -298,4 +319,6 @@ void CmdSubscript(int) { WriteScript("dn"); }
 void ResetEquation() {
   g_equation_label.clear();
   g_open_lefts = 0;
+  g_open_inline = 0;
+  g_open_displays = 0;
 }

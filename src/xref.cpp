@@ -83,7 +83,35 @@ std::optional<std::string> ExtractAuxGroup(const std::string& line, const std::s
 // Text read from the .aux file is LaTeX's, not ours: it is escaped so that a
 // stray brace in it cannot break the groups of the RTF.
 void WriteAuxText(const std::string& text) {
-  for (char c : text) putRtfChar(c);
+  for (char c : text)
+    if (c != '\0') putRtfChar(c);
+}
+
+// The author's label of a \bibitem is written as it stands, groups and all;
+// only a brace that would end a group it did not open is dropped, and groups
+// left open are closed.
+void WriteRawLabel(const std::string& label) {
+  std::string text;
+  int depth = 0;
+  for (size_t i = 0; i < label.size(); ++i) {
+    const char c = label[i];
+    if (c == '\\') {
+      if (i + 1 == label.size()) break;  // a lone backslash would take the "]"
+      text += c;
+      text += label[++i];
+    } else if (c == '{') {
+      ++depth;
+      text += c;
+    } else if (c == '}') {
+      if (depth == 0) continue;
+      --depth;
+      text += c;
+    } else {
+      text += c;
+    }
+  }
+  text.append(depth, '}');
+  fprintRTF("[%s]", text.c_str());
 }
 
 void WriteFieldResult(const std::optional<std::string>& found) {
@@ -252,7 +280,7 @@ void CmdBibitem(int) {
   CmdStartParagraph(0);
   fprintRTF("\\li450 ");
 
-  if (std::optional<std::string> label = getBracketParam()) fprintRTF("[%s]", label->c_str());
+  if (std::optional<std::string> label = getBracketParam()) WriteRawLabel(*label);
 
   const std::string key = getBraceParam();
   const std::string tag = strdup_nobadchars(key);

@@ -91,10 +91,7 @@ TEST_F(Fields, NamedDelimiterGivesItsFirstLetter) {
 }
 
 TEST_F(Fields, UnbalancedRightDoesNotUnbalanceLaterFields) {
-  // The stray \right closes more RTF groups than it opens; give it groups
-  // to close so the font state does not end the run.
-  fprintRTF("{{{{");
-  Run("\\right)");
+  EXPECT_EQ(Run("\\right)"), "");
   EXPECT_EQ(g_processing_fields, 0);
   EXPECT_EQ(Run(Sep("\\left(1$SEP2\\right)")),
             Sep("{\\field{\\*\\fldinst{EQ \\\\b (1\\\\$SEP2)}}{\\fldrslt{0}}}"));

@@ -74,6 +74,23 @@ TEST_F(Notes, BibitemMarksTheNumber) {
             std::string::npos)
       << out;
 
+  // The author's label is written as it stands, but cannot unbalance the
+  // groups around it.
+  struct Label {
+    const char* in;
+    const char* out;
+  } labels[] = {
+      {"\\bibitem[{Knuth(1984)}]{knuth}", "[{Knuth(1984)}]["},
+      {"\\bibitem[a}b]{knuth}", "[ab]["},
+      {"\\bibitem[{a]{knuth}", "[{a}]["},
+      {"\\bibitem[\\{x]{knuth}", "[\\{x]["},
+  };
+  for (const Label& l : labels) {
+    out = Run(l.in);
+    EXPECT_NE(out.find(l.out), std::string::npos) << l.in << ": " << out;
+    EXPECT_TRUE(BracesBalanced(out)) << l.in << ": " << out;
+  }
+
   // a key with no \bibcite leaves the number empty
   out = Run("\\bibitem{other:key} y");
   EXPECT_NE(out.find("[{\\*\\bkmkstart BIB_other_key}{\\*\\bkmkend BIB_other_key}]"),

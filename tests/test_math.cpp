@@ -53,22 +53,57 @@ TEST_F(Math, InlineFormulaIsAGroup) {
 }
 
 TEST_F(Math, FormulaOpeningAParagraphStartsItFirst) {
-  std::string out = Run("$x$ y", MODE_VERTICAL);
-  size_t group = out.find("{{\\i x}}");
-  ASSERT_NE(group, std::string::npos) << out;
-  EXPECT_GT(group, 0u) << "paragraph start must precede the formula: " << out;
-  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+  // The paragraph's formatting must not sit inside the formula's group,
+  // which would take it back at its end.
+  struct Case {
+    const char* in;
+    const char* group;
+  } cases[] = {
+      {"$x$ y", "{{\\i x}}"},
+      {"\\(x\\) y", "{{\\i x}}"},
+      {"\\begin{math}x\\end{math} y", "{\\i x}"},
+      {"\\textsuperscript{st} y", "{\\up6\\fs16 st}"},
+      {"_a y", "{\\dn6\\fs16 a}"},
+  };
+  for (const Case& c : cases) {
+    std::string out = Run(c.in, MODE_VERTICAL);
+    size_t start = out.find("\\fi");
+    size_t group = out.find(c.group);
+    ASSERT_NE(group, std::string::npos) << c.in << ": " << out;
+    EXPECT_LT(start, group) << c.in << ": " << out;
+    EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL) << c.in;
+  }
 }
 
-TEST_F(Math, StrayClosingsStillCloseAndChangeMode) {
+TEST_F(Math, ClosersWithNothingOpenWriteNothing) {
+  // Each would end a group it never opened.
   SetTexMode(MODE_HORIZONTAL);
   Output();
-  CmdMath(5);  // \)
-  EXPECT_EQ(Output(), "}");
-  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+  CmdMath(5);         // \)
   CmdDisplayMath(6);  // \]
-  EXPECT_EQ(Output(), "\\par\\par\n}");
-  EXPECT_EQ(GetTexMode(), MODE_VERTICAL);
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+  SetTexMode(MODE_DISPLAYMATH);  // as in \begin{equation}
+  CmdDisplayMath(14);            // $$
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(GetTexMode(), MODE_DISPLAYMATH);
+  SetTexMode(MODE_MATH);  // as in \begin{math}
+  CmdMath(2);             // $
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+
+  // A closer ends only a group of its own kind, and each group once.
+  CmdMath(3);
+  CmdDisplayMath(6);
+  CmdMath(5);
+  CmdMath(5);
+  EXPECT_EQ(Output(), "{}");
+  SetTexMode(MODE_VERTICAL);
+  CmdDisplayMath(4);
+  SetTexMode(MODE_DISPLAYMATH);
+  CmdDisplayMath(14);
+  CmdDisplayMath(6);
+  EXPECT_EQ(Output(), "\\par\\par\n{\\pard\\tqc\\tx4320\\tqr\\tx8640\n\\tab \\par\n}");
 }
 
 TEST_F(Math, DisplayedFormulasWithoutNumbers) {
@@ -192,9 +227,6 @@ TEST_F(Math, ArrayIsAnEqField) {
 }
 
 TEST_F(Math, StrayEndOfArrayLeavesTheCountersAtZero) {
-  // The stray end closes more RTF groups than it opens; give it groups to
-  // close so the font state does not end the run.
-  fprintRTF("{{{{");
   CmdArray(1);  // \end{array} with none open
   EXPECT_EQ(g_processing_fields, 0);
   EXPECT_EQ(g_processing_arrays, 0);
@@ -250,11 +282,15 @@ TEST(MathRobustness, StrayClosersWriteNothing) {
     EXPECT_TRUE(BracesBalanced(r.rtf)) << body << "\n" << r.rtf;
     EXPECT_NE(r.rtf.find("after"), std::string::npos) << body;
   }
-  // A stray \end unbalances the document's groups, which is fatal, but the
-  // array itself must not close anything.
-  RunResult r = ConvertBody("\\end{array} after");
-  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
-  EXPECT_EQ(r.messages.find("PopFontSettings"), std::string::npos) << r.messages;
+  // A stray closing command unbalances the document's groups, which is
+  // fatal, but the closer itself must not end any group.
+  for (const char* body : {"\\end{array} after", "a \\) b \\] c",
+                           "\\begin{math} x $ y \\end{math} after",
+                           "\\begin{equation} x $$ y \\end{equation} after"}) {
+    RunResult r = ConvertBody(body);
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << body << "\n" << r.rtf;
+    EXPECT_EQ(r.messages.find("PopFontSettings"), std::string::npos) << body << r.messages;
+  }
 }
 
 }  // namespace

@@ -144,6 +144,10 @@ TEST_F(Xref, AuxTextIsEscaped) {
   std::string out = Run("\\cite{nat}");
   EXPECT_EQ(out, "[" + Ref("BIB_nat", "\\{1") + "]");
   EXPECT_TRUE(BracesBalanced(out));
+  // nor put a NUL byte into it
+  UseAux(std::string("\\newlabel{z}{{4\0a}{1}}\n", 23));
+  ResetXref();
+  EXPECT_EQ(Run("\\ref{z}"), Ref("LBL_z", "4a"));
 }
 
 TEST_F(Xref, ThousandsOfReferencesStayFast) {
