@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cfg.h"
@@ -55,6 +56,9 @@ int g_enumerate_depth = 0;
 std::vector<int> item_number;  // per enumerate depth
 int previous_indentation = 0;
 int previous_parindent = 0;
+// The recursion and brace levels of the text of each item being converted,
+// innermost last (see CmdItem).
+std::vector<std::pair<int, int>> pending_items;
 
 bool IsMathMode(int mode) { return mode == MODE_MATH || mode == MODE_DISPLAYMATH; }
 
@@ -589,6 +593,12 @@ void CmdItem(int code) {
     ItemNumber(g_enumerate_depth) = 1;
     return;
   }
+  // An \item met directly in the text of the item before it (same Convert
+  // call, same group) ends that item here and lets the pending conversion
+  // carry on: nesting one conversion per item would stop a long list at
+  // the depth limit, and the output is the same.
+  const bool follows_item = !pending_items.empty() &&
+                            pending_items.back() == std::make_pair(RecursionLevel, BraceLevel);
   CmdEndParagraph(0);
   CmdIndent(1);
   CmdStartParagraph(0);
@@ -625,9 +635,11 @@ void CmdItem(int code) {
     default: break;
   }
 
-  // The next \item is dispatched from inside this conversion; the list's
-  // \end makes every pending item return in turn.
+  if (follows_item) return;
+  // The list's \end makes the pending conversion return.
+  pending_items.emplace_back(RecursionLevel + 1, BraceLevel);
   Convert();
+  pending_items.pop_back();
   CmdEndParagraph(0);
   CmdIndent(1);
 }
@@ -734,10 +746,6 @@ namespace {
 // The target of the last \link: kept, never written.
 std::optional<std::string> hyperref;
 
-void ToHorizontalMode() {
-  if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
-}
-
 // Big-endian signed 16-bit integers, the byte order of PICT files.
 bool ReadBigEndian16(FILE* file, int* value) {
   unsigned char bytes[2];
@@ -791,8 +799,6 @@ void TranslateGerman() {
 }
 
 void GermanPrint(int code) {
-  // Like the quote shortcuts, these are text and belong in a paragraph.
-  ToHorizontalMode();
   switch (code) {
     case 1: fprintRTF("ck"); break;
     case 2: fprintRTF("{\\'84}"); break;
@@ -877,4 +883,5 @@ void ResetFunct1() {
   item_number.clear();
   previous_indentation = 0;
   previous_parindent = 0;
+  pending_items.clear();
 }

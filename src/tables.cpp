@@ -52,6 +52,26 @@ void ReleaseTabbingLine() {
   WriteRtfRaw(line.data(), line.size());
 }
 
+// The group braces of `rtf` that it does not close itself: the closing ones
+// first (they end groups opened before it), then the opening ones.
+std::string UnmatchedBraces(const std::string& rtf) {
+  int closing = 0;
+  int opening = 0;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\') {
+      ++i;  // an escaped brace is a character
+    } else if (rtf[i] == '{') {
+      ++opening;
+    } else if (rtf[i] == '}') {
+      if (opening > 0)
+        --opening;
+      else
+        ++closing;
+    }
+  }
+  return std::string(static_cast<size_t>(closing), '}') + std::string(static_cast<size_t>(opening), '{');
+}
+
 void WriteEmptyCell() {
   fprintRTF(" \\cell \\pard \\intbl ");
   ++actCol;
@@ -201,9 +221,11 @@ void CmdColsep(int) {
 
 void CmdTabbing(int code) {
   if (code & ON) {
+    // A tabbing inside a tabbing pushes no second table: its end pops the
+    // one table and ends tabbing for both.
+    if (!tabbing_on) PushEnvironment(TABBING);
     tabbing_on = true;
     number_of_tabstops = 0;
-    PushEnvironment(TABBING);
     fprintRTF("\\par\\line ");
     ReleaseTabbingLine();
     HoldTabbingLine();
@@ -232,13 +254,19 @@ void TabbingNewLine() {
 void CmdTabkill(int) {
   if (!tabbing_on || !line_held) return;
   diagnostics(4, "Killing tabbing line, %d tab stops", number_of_tabstops);
-  PopOutputCapture();
+  std::string killed = PopOutputCapture();
   line_held = false;
   // The line never happened: back to the mode it began in, keeping only
-  // the tab stops it set.
+  // the tab stops it set and the group braces that other text still
+  // pairs with (already tracked when written, so they go out raw).
   SetTexMode(line_start_mode);
   HoldTabbingLine();
+  std::string braces = UnmatchedBraces(killed);
+  size_t openers = braces.find('{');
+  if (openers == std::string::npos) openers = braces.size();
+  WriteRtfRaw(braces.data(), openers);
   for (int i = 0; i < number_of_tabstops; ++i) fprintRTF("\\tx%d ", tabstoparray[i]);
+  WriteRtfRaw(braces.data() + openers, braces.size() - openers);
   number_of_tabstops = 0;
   tabcounter = 0;
 }

@@ -75,6 +75,23 @@ TEST_F(Lists, LabelsBeyondTheAlphabetStayTextNotGroups) {
   EXPECT_TRUE(BracesBalanced(out)) << out;
 }
 
+// Items follow one another without nesting a conversion each, so a list is
+// not limited by the nesting depth, and the text after it is as for a short
+// list.
+TEST_F(Lists, LongListsConvertWhole) {
+  std::string tex = "\\begin{enumerate}";
+  for (int i = 0; i < 400; ++i) tex += "\\item x\n";
+  tex += "\\end{enumerate}\n\nAfter";
+  std::string out = Convert(tex);
+  EXPECT_NE(out.find("\\fi0 400.\\tab x"), std::string::npos);
+  EXPECT_EQ(out.find("401."), std::string::npos);
+  EXPECT_TRUE(BracesBalanced(out));
+  const std::string tail = "400.\\tab x \\par\n}\\qj\\li0 \\fi0 After";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  EXPECT_EQ(CurrentEnvironmentCount(), 1);
+}
+
 TEST_F(Lists, OptionalLabelsAndDescriptions) {
   EXPECT_EQ(Convert("\\begin{itemize}\\item[Note] text\\end{itemize}"),
             "{\\qj\\li512 \\li512 \\fi0 {\\b Note}\\tab \\bullet\\tab  text\\par\n}");
@@ -152,6 +169,17 @@ TEST_F(Lists, BoxesAndSmallCommands) {
   EXPECT_EQ(Convert("\\mbox{a b}"), "{a\\~b}");
   EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
   EXPECT_EQ(Convert("\\today\\ldots\\appendix\\protect\\samepage"), "\\chdate ...");
+}
+
+TEST(ListsRun, ListOfManyItemsInADocument) {
+  std::string body = "\\begin{itemize}\n";
+  for (int i = 0; i < 1000; ++i) body += "\\item Entry " + std::to_string(i) + "\n";
+  body += "\\end{itemize}\nDone.";
+  RunResult r = ConvertBody(body);
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("\\bullet\\tab Entry 999"), std::string::npos);
+  EXPECT_NE(r.rtf.find("Done."), std::string::npos);
+  EXPECT_TRUE(BracesBalanced(r.rtf));
 }
 
 // A report with the structures of this module converts to a balanced

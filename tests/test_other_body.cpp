@@ -77,12 +77,13 @@ TEST_F(OtherBody, GermanCommandsWriteQuotationMarks) {
   EXPECT_EQ(Output(), "");
 }
 
-TEST_F(OtherBody, GermanCommandStartsTheParagraph) {
+// Like any named command, the quotation commands leave the mode alone: the
+// paragraph starts at the text that follows.
+TEST_F(OtherBody, GermanCommandLeavesTheModeAlone) {
   SetTexMode(MODE_VERTICAL);
   PushEnvironment(GERMAN_MODE);
-  ConvertString("\\glqq");
-  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
-  EXPECT_TRUE(Output().find("{\\'84}") != std::string::npos);
+  ConvertString("\\glqq Wort");
+  EXPECT_EQ(Output(), "{\\'84}\\qj\\li0 \\fi300 Wort");
 }
 
 TEST_F(OtherBody, LinkWritesOnlyItsText) {

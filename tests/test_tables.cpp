@@ -250,6 +250,29 @@ TEST_F(Tables, KilledLineLeavesNoTrace) {
   EXPECT_GT(text, stop + 8) << "paragraph start expected before the text: " << out;
 }
 
+// The killed line's text goes, but a group it opened or closed stays paired.
+TEST_F(Tables, KillKeepsTheGroupsOfTheLineBalanced) {
+  const char* texts[] = {
+      "\\begin{tabbing}{a \\= b \\kill} c\\end{tabbing}",
+      "\\begin{tabbing}a \\= {\\bf b \\kill c} d\\\\ e\\end{tabbing}",
+      "\\begin{tabbing}{x\\\\ a} \\= b \\kill c\\end{tabbing}",
+  };
+  for (const char* tex : texts) {
+    std::string out = Run(tex, MODE_VERTICAL);
+    EXPECT_TRUE(BracesBalanced(out)) << tex << "\n" << out;
+    EXPECT_EQ(out.find("a \\tx"), std::string::npos) << out;
+    EXPECT_NE(out.find("\\tx"), std::string::npos) << out;
+  }
+}
+
+// A tabbing inside a tabbing: the inner end leaves the command tables as
+// they were before the outer one.
+TEST_F(Tables, NestedTabbingLeavesTheTablesBalanced) {
+  Run("\\begin{tabbing}\\begin{tabbing}x\\end{tabbing}y\\end{tabbing}", MODE_VERTICAL);
+  EXPECT_EQ(CurrentEnvironmentCount(), 1);
+  EXPECT_FALSE(tabbing_on);
+}
+
 // Whole documents: the line break ends rows and tabbing lines.
 TEST(TablesDocument, RowsEndAtLineBreaks) {
   RunResult r = ConvertBody("\\begin{tabular}{|l|c|r|}\na & b & c \\\\\nd & e \\\\\n\\end{tabular}");
