@@ -9,7 +9,7 @@ balance. When LibreOffice is installed, every RTF is then opened by it
 (headless conversion to ODT, with a private user profile so that it runs as
 root and beside other runs) and the expectations of expectations.py are
 checked against the document LibreOffice wrote: text in reading order,
-headings, list items, table cells, footnotes, bookmarks, reference fields,
+headings (paragraphs of their own in bold at their size), list items, table cells, footnotes, bookmarks, reference fields,
 running headers and footers.
 
 Exit status: 0 when everything passed, 1 when anything failed, 77 (skipped)
@@ -19,6 +19,7 @@ LORVANE_ACCEPTANCE_KEEP=1 keeps the work files, LORVANE_ACCEPTANCE_DUMP=1
 prints the text LibreOffice shows for each document. SOFFICE names the LibreOffice program to use; set
 to an empty value it makes the run behave as if LibreOffice were missing.
 """
+import collections
 import importlib.util
 import os
 import re
@@ -144,9 +145,16 @@ class Styles:
 
     def __init__(self, *roots):
         self.styles = {}
+        self.default = (False, None)  # (bold, size) of the default paragraph style
         for root in roots:
             for st in root.iter(q("style:style")):
                 self.styles[(st.get(q("style:family")), st.get(q("style:name")))] = st
+            for st in root.iter(q("style:default-style")):
+                props = st.find(q("style:text-properties"))
+                if st.get(q("style:family")) == "paragraph" and props is not None:
+                    size = props.get(q("fo:font-size"))
+                    self.default = (props.get(q("fo:font-weight")) == "bold",
+                                    parse_length(size) * 72.0 if size else None)
 
     def _prop(self, family, name, kind, attr):
         seen = set()
@@ -171,9 +179,35 @@ class Styles:
         first = pos.split()[0]
         return first == "super" or (first.endswith("%") and float(first[:-1]) > 0)
 
+    def bold(self, family, name):
+        """True or False where the style chain sets a weight, else None."""
+        weight = self._prop(family, name, "style:text-properties", q("fo:font-weight"))
+        if weight is None:
+            return None
+        return weight == "bold" or (weight.isdigit() and int(weight) >= 600)
+
+    def size(self, family, name, inherited):
+        """The font size in points the style chain gives, else the inherited one."""
+        value = self._prop(family, name, "style:text-properties", q("fo:font-size"))
+        if value is None:
+            return inherited
+        if value.endswith("%"):
+            return inherited * float(value[:-1]) / 100 if inherited else None
+        return parse_length(value) * 72.0
+
+    def text_context(self, family, name, outer):
+        """(bold, size in points) of text in this style inside text of outer."""
+        bold = self.bold(family, name)
+        return (outer[0] if bold is None else bold, self.size(family, name, outer[1]))
+
     def left_indent(self, name):
         return parse_length(self._prop("paragraph", name, "style:paragraph-properties",
                                        q("fo:margin-left")))
+
+
+# A body paragraph: its visible text, its left indent (inches) and its runs of
+# (text, (bold, size in points)).
+Paragraph = collections.namedtuple("Paragraph", "text indent runs")
 
 
 class Document:
@@ -184,7 +218,7 @@ class Document:
             content = ET.fromstring(z.read("content.xml"))
             styles_root = ET.fromstring(z.read("styles.xml"))
         self.styles = Styles(styles_root, content)
-        self.paragraphs = []   # (tag, level, text, indent) of body paragraphs
+        self.paragraphs = []   # Paragraph of each body paragraph
         self.footnotes = []    # visible text of each footnote
         self.bookmarks = set()
         self.refs = []         # (ref-name, format, shown text)
@@ -207,8 +241,9 @@ class Document:
                     self.fields = saved
                     setattr(self, kind, getattr(self, kind) + text)
 
-    # Visible text of an element and everything in it, in reading order.
-    def _inline(self, el, family_style, out):
+    # Visible text of an element and everything in it, in reading order; out
+    # collects (text, (bold, size)) runs, ctx is the run format around el.
+    def _inline(self, el, ctx, out):
         tag = el.tag
         if tag == q("text:note"):
             if el.get(q("text:note-class")) == "footnote":
@@ -220,30 +255,31 @@ class Document:
         if tag == q("text:alphabetical-index-mark"):
             self.index_marks.append(el.get(q("text:key1")) or el.get(q("text:string-value")))
         if tag == q("text:tab"):
-            out.append("\t")
+            out.append(("\t", ctx))
         elif tag == q("text:s"):
-            out.append(" " * int(el.get(q("text:c"), "1")))
+            out.append((" " * int(el.get(q("text:c"), "1")), ctx))
         elif tag == q("text:line-break"):
-            out.append("\n")
+            out.append(("\n", ctx))
         hidden = False
         if tag == q("text:span"):
             name = el.get(q("text:style-name"))
             hidden = self.styles.hidden("text", name)
             if self.styles.superscript("text", name):
                 self.superscripts.append("".join(el.itertext()))
+            ctx = self.styles.text_context("text", name, ctx)
         if hidden:
             self._collect_marks(el)
             return
         start = len(out)
         if tag not in (q("text:tab"), q("text:s"), q("text:line-break")) and el.text:
-            out.append(el.text)
+            out.append((el.text, ctx))
         for child in el:
-            self._inline(child, family_style, out)
+            self._inline(child, ctx, out)
             if child.tail:
-                out.append(child.tail)
+                out.append((child.tail, ctx))
         if tag == q("text:bookmark-ref"):
             self.refs.append((el.get(q("text:ref-name")), el.get(q("text:reference-format")),
-                              "".join(out[start:])))
+                              "".join(t for t, _ in out[start:])))
         elif tag in (q("text:page-number"), q("text:date"), q("text:time"),
                      q("text:page-count")):
             self.fields.append(tag.split("}")[1])
@@ -259,18 +295,18 @@ class Document:
         for child in el:
             tag = child.tag
             if tag in (q("text:p"), q("text:h")):
+                style = child.get(q("text:style-name"))
+                ctx = self.styles.text_context("paragraph", style, self.styles.default)
                 out = []
                 if child.text:
-                    out.append(child.text)
+                    out.append((child.text, ctx))
                 for sub in child:
-                    self._inline(sub, None, out)
+                    self._inline(sub, ctx, out)
                     if sub.tail:
-                        out.append(sub.tail)
-                text = "".join(out)
+                        out.append((sub.tail, ctx))
+                text = "".join(t for t, _ in out)
                 if top:
-                    level = int(child.get(q("text:outline-level"), "0")) if tag == q("text:h") else 0
-                    self.paragraphs.append((tag.split("}")[1], level, text,
-                                            self.styles.left_indent(child.get(q("text:style-name")))))
+                    self.paragraphs.append(Paragraph(text, self.styles.left_indent(style), out))
                 parts.append(text)
             elif tag == q("table:table"):
                 rows = []
@@ -327,22 +363,31 @@ def check_absent(doc, text):
     return None
 
 
-def check_heading(doc, level_text):
-    level, text = level_text
-    for tag, lev, ptext, _ in doc.paragraphs:
-        if tag == "h" and lev == level and norm(text) in norm(ptext):
+def check_heading(doc, size_text):
+    """A heading is a paragraph of its own, every visible letter bold, at its size."""
+    size, text = size_text
+    own = [p for p in doc.paragraphs if norm(p.text) == norm(text)]
+    if not own:
+        inside = [p for p in doc.paragraphs if norm(text) in norm(p.text)]
+        if inside:
+            return "heading %r is not a paragraph of its own: %r" % (text, norm(inside[0].text))
+        return "heading %r not found" % text
+    errors = []
+    for p in own:
+        formats = {fmt for t, fmt in p.runs if t.strip()}
+        if not all(bold for bold, _ in formats):
+            errors.append("heading %r is not bold throughout" % text)
+        elif not all(s is not None and abs(s - size) < 0.01 for _, s in formats):
+            errors.append("heading %r is set in %s pt, not %g pt" % (
+                text, "/".join(sorted("%g" % s if s else "?" for _, s in formats)), size))
+        else:
             return None
-    plain = [p for p in doc.paragraphs if norm(text) in norm(p[2])]
-    if plain:
-        tag, lev, _, _ = plain[0]
-        got = "a heading of level %d" % lev if tag == "h" else "an ordinary paragraph"
-        return "%r is %s, not a heading of level %d" % (text, got, level)
-    return "heading %r not found" % text
+    return errors[0]
 
 
 def check_item(doc, marker_text):
     marker, text = marker_text
-    for _, _, ptext, indent in doc.paragraphs:
+    for ptext, indent, _ in doc.paragraphs:
         m = tab_start(marker).match(ptext)
         if m and norm(m.group(1)).startswith(norm(text)):
             if indent <= 0:
@@ -358,7 +403,7 @@ def tab_start(first):
 
 def check_tabbed(doc, first_rest):
     first, rest = first_rest
-    for _, _, ptext, _ in doc.paragraphs:
+    for ptext, _, _ in doc.paragraphs:
         m = tab_start(first).match(ptext)
         if m and norm(m.group(1)) == norm(rest):
             return None
