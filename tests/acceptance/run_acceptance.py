@@ -9,8 +9,8 @@ balance. When LibreOffice is installed, every RTF is then opened by it
 (headless conversion to ODT, with a private user profile so that it runs as
 root and beside other runs) and the expectations of expectations.py are
 checked against the document LibreOffice wrote: text in reading order,
-headings (paragraphs of their own in bold at their size), list items, table cells, footnotes, bookmarks, reference fields,
-running headers and footers.
+headings (paragraphs of their own, bold at their size), list items, table
+cells, footnotes, bookmarks, reference fields, running headers and footers.
 
 Exit status: 0 when everything passed, 1 when anything failed, 77 (skipped)
 when the checks without LibreOffice passed but LibreOffice is not installed.
