@@ -312,17 +312,46 @@ void CmdUnderline(int) {
   TraceState("CmdUnderline", "after");
 }
 
+namespace {
+
+// Writes the default shape, series, size and family where the current ones
+// differ.
+void RestoreDefaultFont() {
+  const RtfFontInfoType& d = RtfFontInfo[0];
+  if (CurrentFontShape() != d.shape) CmdFontShape(d.shape);
+  if (CurrentFontSeries() != d.series) CmdFontSeries(d.series);
+  if (CurrentFontSize() != d.size) fprintRTF("\\fs%d ", d.size);
+  if (CurrentFontFamily() != d.family) fprintRTF("\\f%d ", d.family);
+}
+
+// Whether a braced argument follows, as getBraceParam would find it: after
+// blanks and at most one line end. Only the blanks are consumed.
+bool BraceFollows() {
+  char c = getNonSpace();
+  if (c != '\n') {
+    ungetTexChar(c);
+    return c == '{';
+  }
+  char next = getNonSpace();
+  ungetTexChar(next);
+  ungetTexChar(c);
+  return next == '{';
+}
+
+}  // namespace
+
 void CmdTextNormal(int code) {
   code &= ~ON;
   TraceState("CmdTextNormal", "before");
-  if (code == 3) {
+  if (code == 3 && !BraceFollows()) {
+    // \normalfont is mostly used as a declaration, {\normalfont text}: taking
+    // the next letter as its argument would leave the rest in the old font.
+    // The group it stands in ends its effect.
+    RestoreDefaultFont();
+  } else if (code == 3) {
     std::string text = getBraceParam();
     fprintRTF("{");
-    const RtfFontInfoType& d = RtfFontInfo[0];
-    if (CurrentFontShape() != d.shape) CmdFontShape(d.shape);
-    if (CurrentFontSeries() != d.series) CmdFontSeries(d.series);
-    if (CurrentFontSize() != d.size) fprintRTF("\\fs%d ", d.size);
-    if (CurrentFontFamily() != d.family) fprintRTF("\\f%d ", d.family);
+    RestoreDefaultFont();
     ConvertString(text);
     fprintRTF("}");
   }

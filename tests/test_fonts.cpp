@@ -232,6 +232,15 @@ TEST_F(Fonts, TextNormalRestoresOnlyWhatDiffers) {
   EXPECT_EQ(Run("\\normalfont{x}"), "{\\f" + F("Roman") + " x}");
 }
 
+// Without a braced argument \normalfont is the declaration it is in LaTeX:
+// the rest of its group, not only the next letter, is in the default font.
+TEST_F(Fonts, NormalFontWithoutBracesIsADeclaration) {
+  EXPECT_EQ(Run("{\\bfseries B {\\normalfont normal} B}"), "{\\b B {\\b0 normal} B}");
+  EXPECT_EQ(Run("\\textit{a \\normalfont\nb}"), "{\\i a \\i0\\scaps0 b}");
+  EXPECT_EQ(Run("{\\itshape \\textnormal\n{x}y}"), "{\\scaps0\\i {\\i0\\scaps0 x}y}");
+  EXPECT_EQ(Run("\\normalfont"), "");  // at the end of the text, and nothing to restore
+}
+
 TEST_F(Fonts, DefaultShapesAndSeriesAreRestoredByTheirOwnForms) {
   InitializeDocumentFont(-1, -1, 5, 5);
   EXPECT_EQ(Run("{\\upshape\\mdseries \\textnormal{x}}"),
