@@ -1,6 +1,8 @@
 #include "preamble.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "cfg.h"
 #include "commands.h"
@@ -77,6 +79,11 @@ bool IsOneOf(const std::string& text, std::initializer_list<const char*> names) 
   for (const char* name : names)
     if (text == name) return true;
   return false;
+}
+
+int ClampToInt(long long value) {
+  return static_cast<int>(
+      std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool Contains(const std::string& text, const char* part) {
@@ -433,14 +440,16 @@ void WritePageSize() {
   if (g_preambleLandscape) fprintRTF("\\landscape");
   if (g_preambleTwocolumn) fprintRTF("\\cols2\\colsx709");
 
-  int left = getLength("hoffset") + getLength("oddsidemargin") + 1440;
-  fprintRTF("\\margl%d", left);
-  fprintRTF("\\margr%d", getLength("pagewidth") - (getLength("textwidth") + left));
-  int top = getLength("voffset") + getLength("topmargin") + getLength("headheight") +
-            getLength("headsep") + 1440;
-  fprintRTF("\\margt%d", top);
+  // Lengths near the ends of the int range must not overflow the sums.
+  auto length = [](const char* name) { return static_cast<long long>(getLength(name)); };
+  const long long left = length("hoffset") + length("oddsidemargin") + 1440;
+  fprintRTF("\\margl%d", ClampToInt(left));
+  fprintRTF("\\margr%d", ClampToInt(length("pagewidth") - (length("textwidth") + left)));
+  const long long top =
+      length("voffset") + length("topmargin") + length("headheight") + length("headsep") + 1440;
+  fprintRTF("\\margt%d", ClampToInt(top));
   fprintRTF("\\margb%d",
-            getLength("pageheight") - (getLength("textheight") + top + getLength("footskip")));
+            ClampToInt(length("pageheight") - (length("textheight") + top + length("footskip"))));
   fprintRTF("\\pgnstart%d", getCounter("page"));
   fprintRTF("\\widowctrl\\qj\\ftnbj\n");
 }

@@ -2,6 +2,7 @@
 // the running headers and footers.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "commands.h"
@@ -309,6 +310,25 @@ TEST(PreambleHeader, MarginsAreNotClamped) {
   ASSERT_EQ(r.status, 0) << r.messages;
   // 8in is 11563 twips: 12280 - (11563 + 2680)
   EXPECT_NE(PageLine(r.rtf).find("\\margr-1963\\"), std::string::npos) << PageLine(r.rtf);
+}
+
+TEST_F(Preamble, ExtremeLengthsDoNotOverflowTheMargins) {
+  const int most = std::numeric_limits<int>::max();
+  const int least = std::numeric_limits<int>::min();
+  setLength("pagewidth", 12280);
+  setLength("pageheight", 15900);
+  setLength("hoffset", most);
+  setLength("oddsidemargin", most);
+  setLength("textwidth", 0);
+  setLength("voffset", least);
+  setLength("topmargin", least);
+  setLength("textheight", 0);
+  setCounter("page", 1);
+  Output();
+  WritePageSize();
+  EXPECT_EQ(Output(), "\\paperw12280\\paperh15900\\margl" + std::to_string(most) + "\\margr" +
+                          std::to_string(least) + "\\margt" + std::to_string(least) + "\\margb" +
+                          std::to_string(most) + "\\pgnstart1\\widowctrl\\qj\\ftnbj\n");
 }
 
 TEST(PreambleHeader, RunningHeadersComeBeforeThePageSize) {
