@@ -509,11 +509,17 @@ bool TranslateOneCharacter(char c, int mode) {
       PushBrace();
       return true;
     case ')':
-      CmdMath(5);
-      ret = RecursionLevel - PopBrace();
-      return true;
     case ']':
-      CmdDisplayMath(6);
+      // Outside mathematics there is no formula group to close: closing one
+      // would end an enclosing group, in the RTF and in the levels alike.
+      if (mode != MODE_MATH && mode != MODE_DISPLAYMATH) {
+        diagnostics(1, "\\%c outside mathematics ignored", c);
+        return true;
+      }
+      if (c == ')')
+        CmdMath(5);
+      else
+        CmdDisplayMath(6);
       ret = RecursionLevel - PopBrace();
       return true;
     case '/': case '!': case '@':

@@ -331,18 +331,31 @@ void InitializeLatexLengths() {
 void CloseRtf() {
   if (!g_rtf_open || !g_rtf_stream) return;
   fRtf = g_rtf_stream;  // a fatal error in the preamble finds fRtf elsewhere
-  FlushTabbingLine();   // a tabbing line still held back
-  // Stopped before the header: still leave an (empty) RTF document.
+  // Stopped before the header: still leave an (empty) RTF document. The
+  // group is written untracked: the font state may be the one that failed.
+  int untracked_groups = 0;
   if (g_processing_preamble) {
     ResetRtfGroupDepth();
-    fprintRTF("{\\rtf1\\ansi\n");
+    static const char kEmptyHeader[] = "{\\rtf1\\ansi\n";
+    WriteRtfRaw(kEmptyHeader, sizeof kEmptyHeader - 1);
+    untracked_groups = 1;
   }
-  CmdEndParagraph(0);
+  try {
+    FlushTabbingLine();  // a tabbing line still held back
+    CmdEndParagraph(0);
+  } catch (const FatalError&) {
+    // Met while closing for another fatal error: its message is out, and the
+    // braces below must still be written. Otherwise that error has closed
+    // the document itself and ends the run.
+    if (!g_rtf_open) throw;
+  }
+  fRtf = g_rtf_stream;
   // Groups left open by a fatal error or an unclosed group in the source are
-  // closed, so the document stays readable.
+  // closed, so the document stays readable; the last one is the document's
+  // own, unless a stray closing brace has already ended it.
   std::string closing;
-  for (int depth = RtfGroupDepth(); depth > 1; --depth) closing += '}';
-  closing += "}\n";
+  for (int depth = RtfGroupDepth() + untracked_groups; depth > 0; --depth) closing += '}';
+  closing += '\n';
   closing.append(static_cast<size_t>(g_safety_braces), '}');
   WriteRtfRaw(closing.data(), closing.size());
   if (fRtf != stdout && fRtf != stderr) {

@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -277,6 +278,18 @@ void SetScanAhead(int flag) { g_parser_scan_ahead = flag; }
 
 // --- argument readers ----------------------------------------------------
 
+namespace {
+
+// Truncates toward zero. An eighteen-digit number overflows an int: it is
+// held at the largest length of its sign rather than wrapping to the other.
+int TruncateToTwips(double twips) {
+  if (twips >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (twips <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(twips);
+}
+
+}  // namespace
+
 std::string getDelimitedText(char left, char right, bool raw) {
   std::string result;
   int depth = 1;
@@ -422,7 +435,7 @@ int getDimension() {
     std::string name = getSimpleCommand().value_or("\\");
     diagnostics(4, "getDimension() dimension is <%s>", name.c_str());
     float product = num * static_cast<float>(getLength(name.substr(1)));
-    return static_cast<int>(product);
+    return TruncateToTwips(product);
   }
   char u2 = static_cast<char>(tolower(static_cast<unsigned char>(getTexChar())));
   char unit[3] = {u1, u2, '\0'};
@@ -456,7 +469,7 @@ int getDimension() {
     ungetTexChar(u1);
     twips = n;
   }
-  return static_cast<int>(twips);
+  return TruncateToTwips(twips);
 }
 
 void CmdIgnoreParameter(int code) {

@@ -146,6 +146,21 @@ TEST_F(DispatchTest, EndIsUnknownInThePreamble) {
   EXPECT_NE(Messages().find("Command \\end not found - ignored"), std::string::npos);
 }
 
+TEST(DispatchRun, MathClosersOutsideMathCloseNothing) {
+  // A stray \) or \] must not end the document's group or its brace level.
+  RunResult r = ConvertBody("before \\) middle \\] after");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  EXPECT_NE(r.rtf.find("before  middle  after \\par"), std::string::npos) << r.rtf;
+  EXPECT_NE(r.messages.find("\\) outside mathematics ignored"), std::string::npos) << r.messages;
+  EXPECT_NE(r.messages.find("\\] outside mathematics ignored"), std::string::npos) << r.messages;
+  // Inside a formula they still end it.
+  r = ConvertBody("a \\(x\\) b \\[y\\] c");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  EXPECT_EQ(r.messages.find("outside mathematics"), std::string::npos) << r.messages;
+}
+
 TEST(DispatchRun, UnknownCommandArgumentsAreConvertedAsText) {
   RunResult r = ConvertBody("\\zzunknown{argument} text");
   EXPECT_EQ(r.status, 0);

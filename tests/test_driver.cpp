@@ -199,12 +199,15 @@ namespace {
 TEST(Driver, FatalErrorsLeaveBalancedDocuments) {
   struct Case {
     const char* name;
-    const char* tex;
+    std::string tex;
   } cases[] = {
       {"inside nested groups",
        "\\documentclass{article}\n\\begin{document}\n{\\em {deep \\begin{unterminated\n"},
       {"in the preamble",
        "\\documentclass{article}\n\\begin{oops\n\\begin{document}\nx\n\\end{document}\n"},
+      // the font state itself has run out when the document is closed
+      {"font state exhausted in the preamble",
+       "\\documentclass{article}\n" + std::string(150, '{') + "\n\\begin{document}\nx\n"},
   };
   for (const Case& c : cases) {
     RunResult r = ConvertTex(c.tex);

@@ -1,4 +1,5 @@
 // The argument and token readers.
+#include <climits>
 #include <string>
 
 #include "cfg_fixture.h"
@@ -48,6 +49,24 @@ TEST_F(ReaderTest, DimensionWithoutKnownUnitOrNumber) {
   size_t at = 0, count = 0;
   while ((at = log.find("Screwy number in TeX dimension", at)) != std::string::npos) ++count, ++at;
   EXPECT_EQ(count, 3u);
+}
+
+TEST_F(ReaderTest, HugeDimensionsHoldAtTheLimitOfTheirSign) {
+  // Eighteen digits fit the reader but not an int: no wrap to the other sign.
+  struct Case {
+    const char* input;
+    int twips;
+  } cases[] = {
+      {"999999999999999999pt", INT_MAX},
+      {"-99999999999999999in", INT_MIN},
+      {"99999999999999999\\textwidth", INT_MAX},
+      {"100000000pt", 2000000000},
+  };
+  for (const auto& c : cases) {
+    PushString(c.input);
+    EXPECT_EQ(getDimension(), c.twips) << c.input;
+    PopSource();
+  }
 }
 
 TEST_F(ReaderTest, BraceParam) {
