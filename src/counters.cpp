@@ -71,10 +71,12 @@ void setCounter(const std::string& name, int value) {
 
 void incrementCounter(const std::string& name) {
   int index = existsCounter(name);
-  if (index >= 0)
-    ++Counters[static_cast<size_t>(index)].number;
-  else
+  if (index >= 0) {
+    int& number = Counters[static_cast<size_t>(index)].number;
+    if (number < INT_MAX) ++number;  // a counter set to the largest int stays there
+  } else {
     newCounter(name, 1);
+  }
 }
 
 int getCounter(const std::string& name) {

@@ -372,17 +372,24 @@ std::string getTexUntil(const std::string& target, bool raw) {
   diagnostics(3, "getTexUntil target = <%s> raw_search = %d ", target.c_str(), raw ? 1 : 0);
   std::string buffer;
   size_t matched = 0;
+  // The backslash count just after the first matched character: the text
+  // read again after a failed match must see "\%" as the character again.
+  int saved_backslashes = 0;
   bool found = target.empty();
   while (!found) {
     char c = raw ? getRawTexChar() : getTexChar();
     if (c == '\0') break;
     if (c == target[matched]) {
       buffer += c;
-      if (matched == 0) SaveFilePosition();
+      if (matched == 0) {
+        SaveFilePosition();
+        saved_backslashes = g_parser_backslashes;
+      }
       if (++matched == target.size()) found = true;
     } else if (matched > 0) {
       // back to just after the first character of the failed match
       RestoreFilePosition(0);
+      g_parser_backslashes = saved_backslashes;
       buffer.resize(buffer.size() - matched + 1);
       matched = 0;
     } else {

@@ -1,6 +1,7 @@
 // The length and counter stores and the commands that change them.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "commands.h"
@@ -113,6 +114,13 @@ TEST_F(Store, CounterCommands) {
   incrementCounter("fresh");
   EXPECT_EQ(getCounter("mine"), 1);
   EXPECT_EQ(getCounter("fresh"), 1);
+  // Values beyond int are held at its limits, also when counted on.
+  Run("\\setcounter{section}{99999999999}");
+  EXPECT_EQ(getCounter("section"), INT_MAX);
+  incrementCounter("section");
+  EXPECT_EQ(getCounter("section"), INT_MAX);
+  Run("\\addtocounter{section}{-99999999999}\\addtocounter{section}{-99999999999}");
+  EXPECT_EQ(getCounter("section"), INT_MIN);
 }
 
 TEST_F(Store, BadCounterValueLeavesTheCounter) {

@@ -177,6 +177,15 @@ TEST_F(Sections, FigureAndTableCaptions) {
              "{\\qc\\li0 \\fi0 {<w> 3.2:  B}\\par\n}");
 }
 
+// An escaped per cent sign in a float is a character, not a comment that
+// would hide the float's end.
+TEST_F(Sections, PercentSignsInFloatsStayText) {
+  ExpectLike(Convert("\\begin{figure}50\\% done\\caption{a 10\\% b}\\end{figure}after"),
+             "{\\qj\\li0 \\fi300 50% done\\par\n\\qc\\li0 \\fi0 {<w> 1:  a 10% b}\\par\n}"
+             "\\qj\\li0 \\fi0 after");
+  ExpectLike(Convert("\\begin{table}x\\%\\end{table}"), "{\\par\n\\qj\\li0 \\fi0 x%\\par\n}");
+}
+
 TEST_F(Sections, AbstractTitlepageMinipage) {
   g_document_type = 2;
   ExpectLike(Convert("\\begin{abstract}Text\\end{abstract}"),
