@@ -53,6 +53,7 @@ std::string g_table_label;
 
 // --- lists and verse -------------------------------------------------------
 int g_enumerate_depth = 0;
+int open_lists = 0;  // lists of any kind now open
 std::vector<int> item_number;  // per enumerate depth
 int previous_indentation = 0;
 int previous_parindent = 0;
@@ -542,6 +543,10 @@ void CmdMinipage(int code) {
 void CmdList(int code) {
   CmdEndParagraph(0);
   CmdIndent(2);
+  // The end of a list that is not open would pop the body's own command
+  // table and leave the rest of the document without its commands.
+  if (!(code & ON) && open_lists == 0) return;
+  open_lists += (code & ON) ? 1 : -1;
   switch (code) {
     case 3 | ON:
       PushEnvironment(ITEMIZE);
@@ -880,6 +885,7 @@ void ResetFunct1() {
   g_figure_label.clear();
   g_table_label.clear();
   g_enumerate_depth = 0;
+  open_lists = 0;
   item_number.clear();
   previous_indentation = 0;
   previous_parindent = 0;

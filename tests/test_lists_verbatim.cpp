@@ -107,6 +107,18 @@ TEST_F(Lists, ItemReachesTheInnermostList) {
   EXPECT_NE(out.find("2.\\tab c"), std::string::npos) << out;
 }
 
+// The end of a list that is not open keeps the command tables and indents.
+TEST_F(Lists, EndOfAListNotOpenChangesNothing) {
+  const int tables = CurrentEnvironmentCount();
+  CmdList(3);
+  CmdList(4);
+  CmdList(5);
+  EXPECT_EQ(CurrentEnvironmentCount(), tables);
+  EXPECT_EQ(Convert("\\begin{itemize}\\item a\\end{itemize}"),
+            "{\\qj\\li512 \\li512 \\fi0 \\bullet\\tab a\\par\n}");
+  EXPECT_EQ(Convert("\\textbf{b}"), "{\\b \\qj\\li0 \\fi0 b}");
+}
+
 TEST_F(Lists, RomanItem) {
   struct Case {
     int n;

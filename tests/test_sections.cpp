@@ -97,6 +97,32 @@ TEST_F(Sections, NumbersFollowTheCountersInEachClass) {
   }
 }
 
+// The run-in levels are numbered once secnumdepth reaches them; a part
+// zeroes nothing below it.
+TEST_F(Sections, DeepLevelsAndParts) {
+  setCounter("secnumdepth", 4);
+  struct Step {
+    int document_type;
+    const char* tex;
+    const char* number;
+  } steps[] = {
+      {1, "\\section{A}", "\\fs32 1.  "},
+      {1, "\\subsubsection{B}", "\\fs24 1.0.1  "},
+      {1, "\\paragraph{C}", "{\\plain\\b 1.0.1.1  "},
+      {1, "\\subparagraph{D}", "{\\plain\\b 1.0.1.1.1  "},
+      {1, "\\paragraph{E}", "{\\plain\\b 1.0.1.2  "},
+      {2, "\\chapter{F}", " 1\\par\\par}"},
+      {2, "\\part{G}", "1\\par G"},
+      {2, "\\paragraph{H}", "{\\plain\\b 1.0.0.0.1  "},
+      {2, "\\subparagraph{I}", "{\\plain\\b 1.0.0.0.1.1  "},
+  };
+  for (const Step& s : steps) {
+    g_document_type = s.document_type;
+    std::string out = Convert(s.tex);
+    EXPECT_NE(out.find(s.number), std::string::npos) << s.tex << " -> " << out;
+  }
+}
+
 TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
   EXPECT_EQ(Convert("\\section*{Preface}"),
             "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\plain\\b \\qj\\li0 \\fi0 Preface\\par\n}"
