@@ -34,6 +34,7 @@ struct InputStackType {
   bool at_end = false;  // a file read has met its end
   std::string pushback; // characters pushed back onto a file, last on top
   std::string file_name;
+  unsigned long serial = 0;  // tells the sources apart for the saved position
 };
 
 std::vector<InputStackType> g_parser_stack;
@@ -42,8 +43,17 @@ int g_parser_include_level = 0;
 int g_parser_backslashes = 0;
 int g_parser_scan_ahead = 0;
 size_t g_parser_saved_pos = 0;
+// The source that the saved position belongs to: an included file may end,
+// and be popped, while a look-ahead is still going on.
+unsigned long g_parser_saved_serial = 0;
+unsigned long g_parser_next_serial = 0;
 
 InputStackType* Top() { return g_parser_stack.empty() ? nullptr : &g_parser_stack.back(); }
+
+bool SavedPositionOnTop() {
+  const InputStackType* top = Top();
+  return top && top->serial == g_parser_saved_serial;
+}
 
 std::string First(const std::string& text, size_t n) { return text.substr(0, n); }
 
@@ -91,6 +101,7 @@ int PushSource(const char* file_name, const char* string) {
     ++g_parser_include_level;
     g_parser_line = 1;
   }
+  entry.serial = ++g_parser_next_serial;
   g_parser_stack.push_back(std::move(entry));
   InputStackType* top = Top();
   if (top->is_file)
@@ -247,6 +258,7 @@ void SaveFilePosition() {
   if (!top) return;
   size_t pending = top->is_file ? top->pushback.size() : 0;
   g_parser_saved_pos = top->pos > pending ? top->pos - pending : 0;
+  g_parser_saved_serial = top->serial;
   if (top->is_file)
     diagnostics(3, "Saving current file pos %ld", static_cast<long>(top->pos));
   else
@@ -256,7 +268,9 @@ void SaveFilePosition() {
 
 void RestoreFilePosition(int offset) {
   InputStackType* top = Top();
-  if (!top) return;
+  // The source the position was saved in has ended: an offset into it means
+  // nothing in the source below.
+  if (!top || top->serial != g_parser_saved_serial) return;
   long target = static_cast<long>(g_parser_saved_pos) + offset;
   if (target < 0) target = 0;
   if (target > static_cast<long>(top->text.size())) target = static_cast<long>(top->text.size());
@@ -379,28 +393,39 @@ std::string getTexUntil(const std::string& target, bool raw) {
   while (!found) {
     char c = raw ? getRawTexChar() : getTexChar();
     if (c == '\0') break;
+    if (matched > 0 && c != target[matched]) {
+      if (SavedPositionOnTop()) {
+        // back to just after the first character of the failed match
+        RestoreFilePosition(0);
+        g_parser_backslashes = saved_backslashes;
+        buffer.resize(buffer.size() - matched + 1);
+        matched = 0;
+        continue;
+      }
+      // The failed match began in an included file that has ended: what was
+      // read stays, and this character may begin the target.
+      matched = 0;
+    }
+    buffer += c;
     if (c == target[matched]) {
-      buffer += c;
       if (matched == 0) {
         SaveFilePosition();
         saved_backslashes = g_parser_backslashes;
       }
       if (++matched == target.size()) found = true;
-    } else if (matched > 0) {
-      // back to just after the first character of the failed match
-      RestoreFilePosition(0);
-      g_parser_backslashes = saved_backslashes;
-      buffer.resize(buffer.size() - matched + 1);
-      matched = 0;
-    } else {
-      buffer += c;
     }
     if (!found && buffer.size() >= kTexUntilLimit)
       diagnostics(0, "Could not find <%s> in 4096 characters", target.c_str());
   }
   if (found && !target.empty()) {
     buffer.resize(buffer.size() - target.size());
-    RestoreFilePosition(-1);
+    if (SavedPositionOnTop()) {
+      RestoreFilePosition(-1);
+    } else {
+      // The target began in an included file that has ended since: it is
+      // put back in front of what follows, to be read next all the same.
+      for (auto it = target.rbegin(); it != target.rend(); ++it) ungetTexChar(*it);
+    }
   }
   SetScanAhead(0);
   diagnostics(6, "strdup result = %s", buffer.c_str());
@@ -742,5 +767,7 @@ void ResetParser() {
   g_parser_backslashes = 0;
   g_parser_scan_ahead = 0;
   g_parser_saved_pos = 0;
+  g_parser_saved_serial = 0;
+  g_parser_next_serial = 0;
   ResetSectionSplitter();
 }

@@ -152,6 +152,33 @@ TEST_F(Splitter, InputAndIncludeSpliceFiles) {
   EXPECT_FALSE(chunks[1].head);
 }
 
+TEST_F(Splitter, CopiedEnvironmentMayEndAcrossTheEndOfAnIncludedFile) {
+  // The look-ahead for the end text cannot go back into a file that has
+  // ended: the text is kept whole and reading goes on in the main file.
+  struct Case {
+    const char* included;
+    const char* main_rest;
+    const char* body;
+  } cases[] = {
+      {"\\begin{figure}in \\end{fig", "ure} B", "A \\begin{figure}in \\end{figure} B "},
+      {"\\begin{figure}in \\end{fi", "g? \\end{figure} B",
+       "A \\begin{figure}in \\end{fig? \\end{figure} B "},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("inc.tex", c.included);
+    dir.Write("doc.tex", std::string("A \\input{inc}") + c.main_rest + " \\section{S} C");
+    InDirectory here(dir);
+    ASSERT_TRUE(PushSource("doc.tex"));
+    std::vector<Chunk> chunks = SplitAll();
+    PopSource();
+    ASSERT_EQ(chunks.size(), 2u) << c.included;
+    EXPECT_EQ(chunks[0].body, c.body);
+    EXPECT_EQ(chunks[0].head.value_or("none"), "\\section{S}");
+    EXPECT_EQ(chunks[1].body, " C");
+  }
+}
+
 TEST_F(Splitter, InputOfLanguageFilesMissingAndEmptyNames) {
   TempDir dir;
   InDirectory here(dir);
