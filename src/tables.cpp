@@ -69,7 +69,8 @@ std::string UnmatchedBraces(const std::string& rtf) {
         ++closing;
     }
   }
-  return std::string(static_cast<size_t>(closing), '}') + std::string(static_cast<size_t>(opening), '{');
+  return std::string(static_cast<size_t>(closing), '}') +
+         std::string(static_cast<size_t>(opening), '{');
 }
 
 void WriteEmptyCell() {

@@ -200,11 +200,14 @@ TEST_F(Paragraphs, PageAndColumnBreaks) {
 TEST_F(Paragraphs, QuadsAndSmallSpaces) {
   EXPECT_EQ(Convert("\\quad"), "{\\emspace  }");
   EXPECT_EQ(Convert("\\qquad"), "{\\emspace   }");
-  const int size = CurrentFontSize();
-  CmdSpace(0.33f);
-  CmdSpace(0.75f);
-  EXPECT_EQ(Output(), "{\\fs" + std::to_string(static_cast<int>(size * 0.33f)) + "  }{\\fs" +
-                          std::to_string(static_cast<int>(size * 0.75f)) + "  }");
+  // At 24 half-points: 24 x 0.33 = 7.92 and 24 x 0.75 = 18, truncated.
+  fprintRTF("{\\fs24 ");
+  ASSERT_EQ(CurrentFontSize(), 24);
+  Output();
+  EXPECT_EQ(Convert("\\,\\;"), "\\qj\\li0 \\fi300 {\\fs7  }{\\fs18  }");
+  CmdSpace(0.5f);
+  EXPECT_EQ(Output(), "{\\fs12  }");
+  fprintRTF("}");
 }
 
 TEST_F(Paragraphs, ArgumentsWithoutBracesAreDropped) {
