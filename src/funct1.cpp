@@ -321,7 +321,8 @@ std::string FormatNumbers(const std::vector<int>& values, bool trailing_stop) {
 }
 
 // The heading number, wrapped in its bookmarks when the heading has a label.
-// The hidden form puts the number itself into hidden text.
+// The hidden form hides the page bookmark's group; the number stays visible
+// text, since a label must not make a heading lose its number.
 void WriteSectionNumber(const std::string& number, bool hidden) {
   if (g_section_label.empty()) {
     fprintRTF("%s", number.c_str());
@@ -329,7 +330,7 @@ void WriteSectionNumber(const std::string& number, bool hidden) {
   }
   const char* label = g_section_label.c_str();
   const char* open = hidden ? "{\\v" : "{";
-  fprintRTF("%s{\\*\\bkmkstart LBL_%s}", open, label);
+  fprintRTF("{{\\*\\bkmkstart LBL_%s}", label);
   fprintRTF("%s", number.c_str());
   fprintRTF("{\\*\\bkmkend LBL_%s}}", label);
   fprintRTF("%s{\\*\\bkmkstart PR_%s}", open, label);

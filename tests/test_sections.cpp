@@ -145,9 +145,11 @@ TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
 }
 
 TEST_F(Sections, LabelledHeadingsWriteBookmarks) {
+  // The number of a labelled heading stays visible; only the page bookmark's
+  // group is hidden at the chapter, section and subsection levels.
   g_section_label = "sec_a";
   std::string out = Convert("\\section{A}");
-  EXPECT_NE(out.find("\\fs32 {\\v{\\*\\bkmkstart LBL_sec_a}1.{\\*\\bkmkend LBL_sec_a}}"
+  EXPECT_NE(out.find("\\fs32 {{\\*\\bkmkstart LBL_sec_a}1.{\\*\\bkmkend LBL_sec_a}}"
                      "{\\v{\\*\\bkmkstart PR_sec_a}{\\*\\bkmkend PR_sec_a}}  "),
             std::string::npos)
       << out;
@@ -167,7 +169,7 @@ TEST_F(Sections, LabelledHeadingsWriteBookmarks) {
   g_section_label = "c";
   ExpectLike(Convert("\\chapter{Title}"),
              "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 <w> "
-             "{\\v{\\*\\bkmkstart LBL_c}1{\\*\\bkmkend LBL_c}}{\\v{\\*\\bkmkstart PR_c}"
+             "{{\\*\\bkmkstart LBL_c}1{\\*\\bkmkend LBL_c}}{\\v{\\*\\bkmkstart PR_c}"
              "{\\*\\bkmkend PR_c}}\\par\\par}{\\fi0\\plain\\b\\fs40\\kerning28 Title\\par\n}");
 }
 

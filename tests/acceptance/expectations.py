@@ -46,13 +46,12 @@ EXAMPLES = {
         "words": [
             "Keeping Bees in the City", "A. Writer", "May 2024",
             "Abstract", "Urban beekeeping is growing.",
-            # The number of a labelled section is hidden text.
-            "Introduction",
+            "1. Introduction",
             "Bees have been kept in towns for centuries.",
             "The classic account is Knuth", "[1], and Lamport [2] adds a second view.",
             "Section 2 on page", "describes the hives.",
             "A second paragraph follows, with \u201cquotes\u201d, dashes \u2013 like these \u2014 and",
-            "a formula x", "Hives", "Three kinds of hive are common:",
+            "a formula x", "2. Hives", "Three kinds of hive are common:",
             "the Langstroth hive,", "the top-bar hive, and", "the Warr\u00e9 hive.",
             "A first season goes in three steps:", "Order the bees.",
             "Queen", "lays the eggs.", "Drone", "mates with the queen.",
@@ -66,7 +65,7 @@ EXAMPLES = {
             "[2]", "Leslie Lamport.", "LATEX: A Document Preparation System",
         ],
         "absent": ["apiary", "makeidx"],
-        "headings": [(16, "Introduction"), (16, "Hives"), (12, "2.1 Notes from the field"),
+        "headings": [(16, "1. Introduction"), (16, "2. Hives"), (12, "2.1 Notes from the field"),
                      (14, "References")],
         "items": [
             ("\u2022", "the Langstroth hive,"), ("\u2022", "the top-bar hive, and"),
@@ -87,8 +86,7 @@ EXAMPLES = {
     "report": {
         "words": [
             "Annual Report of the Garden Society", "The Committee",
-            # A labelled chapter's number is hidden text.
-            "Chapter", "The Year in Brief",
+            "Chapter 1", "The Year in Brief",
             "The society grew from 40 to 52 members. Figure 1.1 shows",
             "the growth and Table 1.1 the budget.",
             "1.1 Membership", "(membership chart)", "Figure 1.1: Members per quarter",
@@ -100,7 +98,7 @@ EXAMPLES = {
             "Chapter 3", "Rules of the Society",
             "Members meet on the first Monday of each month.",
         ],
-        "headings": [(20, "Chapter"), (20, "The Year in Brief"), (16, "1.1 Membership"),
+        "headings": [(20, "Chapter 1"), (20, "The Year in Brief"), (16, "1.1 Membership"),
                      (16, "1.2 Finances"), (20, "Chapter 2"), (20, "Plans"),
                      (20, "Chapter 3"), (20, "Rules of the Society")],
         "tables": [[["Item", "Amount"], ["Seeds", "120"], ["Tools", "80"]]],
@@ -112,7 +110,7 @@ EXAMPLES = {
             "A Small Book of Knots", "R. Sailor",
             "Chapter", "Preface", "Every sailor knows a dozen knots; this book explains six.",
             "Part 1", "Basics",
-            "Chapter", "Rope",   # labelled: the number is hidden text "Rope is made of fibres twisted into yarns and strands.",
+            "Chapter 1", "Rope", "Rope is made of fibres twisted into yarns and strands.",
             "1.1 Materials", "Natural fibres are hemp and manila",
             "Figure 1.1: Three strands laid right-handed",
             "Figure 1.1 shows a three-strand rope.",
@@ -122,7 +120,7 @@ EXAMPLES = {
             "Chapter 3", "Glossary", "Bight: a loop in the middle of a rope.",
         ],
         "headings": [(20, "Chapter"), (20, "Preface"), (20, "Part 1"), (20, "Basics"),
-                     (20, "Rope"), (16, "1.1 Materials"), (20, "Chapter 2"), (20, "Knots"),
+                     (20, "Chapter 1"), (20, "Rope"), (16, "1.1 Materials"), (20, "Chapter 2"), (20, "Knots"),
                      (16, "2.1 The Reef Knot"), (20, "Chapter 3"), (20, "Glossary")],
         "tables": [[["Knot", "Strength", "Use"], ["Reef", "low", "bundles"],
                     ["Bowline", "high", "loops"]]],
