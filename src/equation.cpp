@@ -1,6 +1,7 @@
 #include "equation.h"
 
 #include <optional>
+#include <vector>
 
 #include "commands.h"
 #include "convert.h"
@@ -21,15 +22,31 @@ void StartParagraphIfVertical() {
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
 }
 
+// The RTF group depth before each group a formula opened that is still
+// waiting for its closer: "$" or \( (inline), "$$" or \[ (displays), \left
+// and \begin{array} (fields, three groups each). A closer with none waiting
+// writes nothing, and one whose groups a stray brace has closed already
+// writes no closing brace, so no closer ends a group opened before its
+// opener.
+std::vector<int> g_open_inline;
+std::vector<int> g_open_displays;
+std::vector<int> g_open_lefts;
+std::vector<int> g_open_arrays;
+
+void Opened(std::vector<int>& open) { open.push_back(RtfGroupDepth()); }
+
+// Takes the innermost waiting opener; true when its `groups` are all still open.
+bool TakeOpener(std::vector<int>& open, int groups) {
+  const int depth = open.back();
+  open.pop_back();
+  return RtfGroupDepth() >= depth + groups;
+}
+
+constexpr int kFieldGroups = 3;  // "{\field{\*\fldinst{"
+constexpr char kFieldEnd[] = ")}}{\\fldrslt{0}}}";
+
 // Unbalanced \right or \end{array} must not drive the depth below zero,
 // or every later separator in plain text would be escaped.
-int g_open_lefts = 0;  // \left fields still waiting for their \right
-
-// Groups opened by "$" or \( and by "$$" or \[: a closer with none open
-// would end a group it never opened.
-int g_open_inline = 0;
-int g_open_displays = 0;
-
 void LeaveField() {
   if (g_processing_fields > 0) --g_processing_fields;
 }
@@ -72,28 +89,24 @@ void CmdMath(int code) {
     case 2:
       if (GetTexMode() == MODE_MATH) {
         // Inside \begin{math} a "$" leaves math mode but has no group to end.
-        if (g_open_inline > 0) {
-          --g_open_inline;
-          fprintRTF("}");
-        }
+        if (!g_open_inline.empty() && TakeOpener(g_open_inline, 1)) fprintRTF("}");
         SetTexMode(MODE_HORIZONTAL);
       } else {
         StartParagraphIfVertical();
+        Opened(g_open_inline);
         fprintRTF("{");
-        ++g_open_inline;
         SetTexMode(MODE_MATH);
       }
       break;
     case 3:
       StartParagraphIfVertical();
+      Opened(g_open_inline);
       fprintRTF("{");
-      ++g_open_inline;
       SetTexMode(MODE_MATH);
       break;
     case 5:
-      if (g_open_inline <= 0) break;
-      --g_open_inline;
-      fprintRTF("}");
+      if (g_open_inline.empty()) break;
+      if (TakeOpener(g_open_inline, 1)) fprintRTF("}");
       SetTexMode(MODE_HORIZONTAL);
       break;
     case 12:
@@ -120,29 +133,29 @@ void CmdDisplayMath(int code) {
       CmdEndParagraph(0);
       SetTexMode(MODE_DISPLAYMATH);
       g_show_equation_number = 0;
+      Opened(g_open_displays);
       fprintRTF("{\\pard\\tqc\\tx%d\\tab ", half);
-      ++g_open_displays;
     } else {
       // "$$" in a displayed environment has no group of its own to end.
-      if (g_open_displays <= 0) return;
-      --g_open_displays;
+      if (g_open_displays.empty()) return;
       CmdEndParagraph(0);
       CmdIndent(2);
-      fprintRTF("}");
+      if (TakeOpener(g_open_displays, 1)) fprintRTF("}");
     }
     return;
   }
   if (code == 4) {
     SetTexMode(MODE_DISPLAYMATH);
-    fprintRTF("\\par\\par\n{\\pard\\tqc\\tx%d\\tqr\\tx%d\n\\tab ", half, width);
-    ++g_open_displays;
+    fprintRTF("\\par\\par\n");
+    Opened(g_open_displays);
+    fprintRTF("{\\pard\\tqc\\tx%d\\tqr\\tx%d\n\\tab ", half, width);
     return;
   }
   if (code == 6) {
-    if (g_open_displays <= 0) return;
-    --g_open_displays;
+    if (g_open_displays.empty()) return;
     SetTexMode(MODE_VERTICAL);
-    fprintRTF("\\par\\par\n}");
+    fprintRTF("\\par\\par\n");
+    if (TakeOpener(g_open_displays, 1)) fprintRTF("}");
     return;
   }
 
@@ -213,16 +226,17 @@ void CmdArray(int code) {
     int count = 0;
     for (char c : columns)
       if (c == 'c' || c == 'l' || c == 'r') ++count;
+    Opened(g_open_arrays);
     fprintRTF("{\\field{\\*\\fldinst{EQ \\\\a \\\\ac \\\\co%d (", count);
     ++g_processing_fields;
     ++g_processing_arrays;
     return;
   }
   // An \end{array} that closes no array would close groups it never opened.
-  if (g_processing_arrays <= 0) return;
-  fprintRTF(")}}{\\fldrslt{0}}}");
+  if (g_open_arrays.empty()) return;
+  if (TakeOpener(g_open_arrays, kFieldGroups)) fprintRTF("%s", kFieldEnd);
   LeaveField();
-  --g_processing_arrays;
+  if (g_processing_arrays > 0) --g_processing_arrays;
 }
 
 void CmdFraction(int) {
@@ -290,7 +304,7 @@ void CmdLeftRight(int code) {
   if (code == 0) {
     if (delimiter == '.') diagnostics(1, "\\left. not supported");
     ++g_processing_fields;
-    ++g_open_lefts;
+    Opened(g_open_lefts);
     fprintRTF("{\\field{\\*\\fldinst{EQ \\\\b ");
     // A brace is escaped, or it would end an RTF group; the end of the
     // input gives plain parentheses rather than a NUL byte.
@@ -305,10 +319,9 @@ void CmdLeftRight(int code) {
     return;
   }
   // A \right with no \left open would close groups it never opened.
-  if (g_open_lefts <= 0) return;
-  --g_open_lefts;
+  if (g_open_lefts.empty()) return;
   LeaveField();
-  fprintRTF(")}}{\\fldrslt{0}}}");
+  if (TakeOpener(g_open_lefts, kFieldGroups)) fprintRTF("%s", kFieldEnd);
   if (delimiter == '.') diagnostics(1, "\\right. not supported");
 }
 
@@ -318,7 +331,12 @@ void CmdSubscript(int) { WriteScript("dn"); }
 
 void ResetEquation() {
   g_equation_label.clear();
-  g_open_lefts = 0;
-  g_open_inline = 0;
-  g_open_displays = 0;
+  ForgetOpenFormulas();
+}
+
+void ForgetOpenFormulas() {
+  g_open_inline.clear();
+  g_open_displays.clear();
+  g_open_lefts.clear();
+  g_open_arrays.clear();
 }

@@ -19,3 +19,6 @@ void CmdSubscript(int code);
 void EqnarrayRowEnd();
 
 void ResetEquation();
+// Formulas the preamble left open wrote their groups to the diverted output;
+// none of them is open in the document.
+void ForgetOpenFormulas();

@@ -9,6 +9,7 @@
 #include "convert.h"
 #include "counters.h"
 #include "driver.h"
+#include "equation.h"
 #include "fonts.h"
 #include "funct1.h"
 #include "ignore.h"
@@ -384,6 +385,7 @@ void WriteHeadFoot() {
 
 void WriteRtfHeader() {
   diagnostics(4, "Writing the RTF header");
+  ForgetOpenFormulas();
   fprintRTF("{\\rtf1\\ansi\\fs%d\\deff%d\\deflang1024\n", DefaultFontSize(), DefaultFontFamily());
   WriteFontHeader();
   WriteColorTable();

@@ -8,6 +8,7 @@
 #include "equation.h"
 #include "harness.h"
 #include "lengths.h"
+#include "parser.h"
 #include "util.h"
 
 namespace {
@@ -91,6 +92,31 @@ TEST_F(Math, ClosersWithNothingOpenWriteNothing) {
   CmdMath(2);             // $
   EXPECT_EQ(Output(), "");
   EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+
+  // A closer whose group a stray brace has ended writes no brace of its own.
+  CmdMath(3);
+  fprintRTF("}");
+  CmdMath(5);
+  SetTexMode(MODE_VERTICAL);
+  CmdDisplayMath(4);
+  fprintRTF("}");
+  CmdDisplayMath(6);
+  SetTexMode(MODE_MATH);
+  PushString("(x)");
+  CmdLeftRight(0);
+  fprintRTF("}");
+  CmdLeftRight(1);
+  CmdArray(ON);
+  fprintRTF("}");
+  CmdArray(0);
+  PopSource();
+  EXPECT_EQ(Output(),
+            "{}\\par\\par\n{\\pard\\tqc\\tx4320\\tqr\\tx8640\n\\tab }\\par\\par\n"
+            "{\\field{\\*\\fldinst{EQ \\\\b (}"
+            "{\\field{\\*\\fldinst{EQ \\\\a \\\\ac \\\\co0 (}");
+  EXPECT_EQ(g_processing_fields, 0);
+  EXPECT_EQ(g_processing_arrays, 0);
+  SetTexMode(MODE_HORIZONTAL);
 
   // A closer ends only a group of its own kind, and each group once.
   CmdMath(3);
@@ -256,6 +282,14 @@ TEST(MathDocument, ArrayCellsAndRows) {
             std::string::npos)
       << r.rtf;
   EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+TEST(MathDocument, FormulaLeftOpenInThePreambleClosesNothingInTheBody) {
+  // Its group went to the diverted preamble output, not to the document.
+  RunResult r = ConvertTex("\\documentclass{article}\n$x\n\\begin{document}\nA $ B\n\\end{document}\n");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  EXPECT_NE(r.rtf.find("B"), std::string::npos) << r.rtf;
 }
 
 TEST(MathDocument, DisplayEndsTheParagraphAndTheNextIsNotIndented) {
