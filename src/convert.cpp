@@ -50,6 +50,7 @@ void Convert() {
     char c = getTexChar();
     if (c == '\0') {
       --RecursionLevel;
+      DropFinishedLevels(RecursionLevel);
       diagnostics(5, "Exiting Convert via exhaustion ret = %d", ret);
       return;
     }

@@ -74,6 +74,13 @@ int PopBrace() {
   return result;
 }
 
+void DropFinishedLevels(int recursion) {
+  // Pairs of ended calls sit on top; left there, a run of commands that each
+  // convert an argument would alternate two pairs that never merge, and fill
+  // the stack in an ordinary paragraph.
+  while (top >= 4 && stack[top - 1] > recursion) top -= 2;
+}
+
 void ResetStack() {
   RecursionLevel = 0;
   BraceLevel = 0;

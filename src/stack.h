@@ -10,5 +10,7 @@ void PushLevels();
 void PushBrace();
 int PopBrace();
 void CleanStack();
+// Drops the pairs of Convert calls deeper than `recursion`, which have ended.
+void DropFinishedLevels(int recursion);
 
 void ResetStack();

@@ -194,3 +194,17 @@ TEST(LevelStack, CleanStackCollapsesRepeats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LevelStackWhole, ManyArgumentCommandsInOneParagraph) {
+  // Each command converts its argument in a Convert of its own; the ended
+  // calls must not pile up on the level stack.
+  std::string body;
+  for (int i = 0; i < 400; ++i) body += "Term \\textbf{a} is \\emph{b}, see \\index{x}. ";
+  RunResult r = ConvertBody(body);
+  ASSERT_EQ(r.status, 0) << r.messages.substr(0, 300);
+  EXPECT_TRUE(BracesBalanced(r.rtf));
+}
+
+}  // namespace
