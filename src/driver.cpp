@@ -65,6 +65,8 @@ constexpr const char* kVersion = LORVANE_VERSION;
 FILE* g_rtf_stream = stdout;
 // Distinguishes "the stream was never opened" from a closed one.
 bool g_rtf_open = true;
+// The header has started: from here on the document group is open.
+bool g_header_begun = false;
 
 std::string RtfPathValue() {
   const char* value = getenv("RTFPATH");
@@ -134,8 +136,14 @@ void ConvertWholeDocument() {
   PushEnvironment(PREAMBLE);
   SetTexMode(MODE_VERTICAL);
   ConvertLatexPreamble();
-  // Groups written to standard error by the preamble are not the document's.
+  // Groups and text written to standard error by the preamble are not the
+  // document's: a stray '$' or '{' there must not leave the body a level
+  // deep, nor stray text leave it in horizontal mode.
   ResetRtfGroupDepth();
+  ResetStack();
+  InitializeStack();
+  SetTexMode(MODE_VERTICAL);
+  g_header_begun = true;
   WriteRtfHeader();
   g_processing_preamble = 0;
 
@@ -334,7 +342,7 @@ void CloseRtf() {
   // Stopped before the header: still leave an (empty) RTF document. The
   // group is written untracked: the font state may be the one that failed.
   int untracked_groups = 0;
-  if (g_processing_preamble) {
+  if (!g_header_begun) {
     ResetRtfGroupDepth();
     static const char kEmptyHeader[] = "{\\rtf1\\ansi\n";
     WriteRtfRaw(kEmptyHeader, sizeof kEmptyHeader - 1);
@@ -395,6 +403,7 @@ void ResetAll() {
   GermanMode = 0;
   FrenchMode = 0;
   g_rtf_open = true;
+  g_header_begun = false;
   g_rtf_stream = stdout;
 
   ResetUtil();

@@ -226,3 +226,35 @@ TEST(Driver, UnclosedGroupInTheSourceIsClosedAtTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Driver, PreambleLeftoversDoNotReachTheBody) {
+  struct Case {
+    const char* name;
+    const char* preamble;
+    int status;
+  } cases[] = {
+      {"open formula", "$", 0},
+      {"open groups", "{{{", 0},
+      {"stray text", "stray text", 0},
+      {"fatal error inside a header text", "\\rhead{\\begin{x}}", 1},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertTex(std::string("\\documentclass{article}\n") + c.preamble +
+                             "\n\\begin{document}\nx } y\n\n\\end{document}\n");
+    // The stray brace ends the document group early, which is fatal; the
+    // preamble's leftovers must not let it close the header's group.
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << c.name << "\n" << r.rtf;
+    r = ConvertTex(std::string("\\documentclass{article}\n") + c.preamble +
+                   "\n\\begin{document}\nx y\n\n\\end{document}\n");
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.messages;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << c.name << "\n" << r.rtf;
+    if (c.status == 0) {
+      EXPECT_NE(r.rtf.find("\\fi300 x y"), std::string::npos) << c.name << r.rtf;
+    }
+  }
+}
+
+}  // namespace
