@@ -102,7 +102,12 @@ void ConvertHeadFootText(const std::string& text) {
     SetTexMode(MODE_RESTRICTED_HORIZONTAL);
     SetTexMode(MODE_HORIZONTAL);
   }
+  // In the header the body's table is not yet pushed; the texts are body
+  // text (\today, \textbf, ...) and need it.
+  bool in_header = g_processing_preamble != 0;
+  if (in_header) PushEnvironment(DOCUMENT);
   ConvertString(text);
+  if (in_header) PopEnvironment();
   SetTexMode(mode);
 }
 

@@ -238,7 +238,7 @@ TEST(Driver, PreambleLeftoversDoNotReachTheBody) {
       {"open formula", "$", 0},
       {"open groups", "{{{", 0},
       {"stray text", "stray text", 0},
-      {"fatal error inside a header text", "\\rhead{\\begin{x}}", 1},
+      {"fatal error inside a header text", "\\rhead{\\newcommand{\\x}[z]{y}}", 1},
   };
   for (const Case& c : cases) {
     RunResult r = ConvertTex(std::string("\\documentclass{article}\n") + c.preamble +

@@ -431,3 +431,21 @@ TEST_F(FontTable, FontPackagesPickTheirFontByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PreambleWhole, HeaderTextsUseBodyCommands) {
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\rfoot{\\today}\n\\lhead{\\textbf{Draft}}\n"
+      "\\begin{document}\nx\n\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("{\\footer\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 \\tab \\tab \\chdate \\par}"),
+            std::string::npos)
+      << r.rtf;
+  EXPECT_NE(r.rtf.find("{\\header\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 {\\b Draft}\\tab \\par}"),
+            std::string::npos)
+      << r.rtf;
+  EXPECT_EQ(r.messages.find("not found"), std::string::npos) << r.messages;
+}
+
+}  // namespace

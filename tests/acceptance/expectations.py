@@ -278,8 +278,7 @@ EXAMPLES = {
         "footer": ["Birds of the Coast"],
         "headfoot_fields": ["page-number"],
         # \today is the RTF date symbol, which LibreOffice drops.
-        "rtf": [pending("\\today in a header or footer text given in the preamble",
-                        r"Birds of the Coast\tab \chpgn \tab \chdate ")],
+        "rtf": [r"Birds of the Coast\tab \chpgn \tab \chdate "],
     },
 }
 
