@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -32,5 +33,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stdout = sink;
   RunLorvane(8, const_cast<char**>(args));
   stdout = saved;
+
+  // Whatever happened, the output is one RTF document: balanced groups and
+  // no NUL byte.
+  FILE* out = fopen(output.c_str(), "rb");
+  if (!out) return 0;
+  std::string rtf;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, out)) > 0) rtf.append(buffer, n);
+  fclose(out);
+  int depth = 0;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    char c = rtf[i];
+    if (c == '\\') {
+      ++i;
+      continue;
+    }
+    if (c == '\0') abort();
+    if (c == '{') ++depth;
+    if (c == '}' && --depth < 0) abort();
+  }
+  if (depth != 0) abort();
   return 0;
 }
