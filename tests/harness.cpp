@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "cfg.h"
+#include "commands.h"
+#include "convert.h"
 #include "driver.h"
 #include "fieldsep.h"
 #include "fonts.h"
@@ -157,6 +159,19 @@ void ModuleTest::StartAtFontSize(int size) {
 }
 
 std::string ModuleTest::Messages() { return ReadStream(messages_); }
+
+void BodyTest::SetUp() {
+  ModuleTest::SetUp();
+  PushEnvironment(PREAMBLE);
+  PushEnvironment(DOCUMENT);
+  SetTexMode(MODE_HORIZONTAL);
+  Output();
+}
+
+std::string BodyTest::Run(const std::string& text) {
+  ConvertString(text);
+  return Output();
+}
 
 char FieldSep() { return kFieldSeparator; }
 

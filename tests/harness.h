@@ -70,6 +70,15 @@ class ModuleTest : public ::testing::Test {
   FILE* messages_ = nullptr;
 };
 
+// ModuleTest in the body of a document: the preamble and body command tables
+// pushed, horizontal mode, nothing written yet. Run() converts a text and
+// returns what it wrote.
+class BodyTest : public ModuleTest {
+ protected:
+  void SetUp() override;
+  std::string Run(const std::string& text);
+};
+
 // The character that separates EQ field arguments in this build.
 char FieldSep();
 

@@ -14,19 +14,8 @@
 
 namespace {
 
-class Definitions : public ModuleTest {
+class Definitions : public BodyTest {
  protected:
-  void SetUp() override {
-    ModuleTest::SetUp();
-    PushEnvironment(PREAMBLE);
-    PushEnvironment(DOCUMENT);
-    SetTexMode(MODE_HORIZONTAL);
-    Output();
-  }
-  std::string Run(const std::string& text) {
-    ConvertString(text);
-    return Output();
-  }
 };
 
 TEST_F(Definitions, ExpansionSubstitutesArguments) {

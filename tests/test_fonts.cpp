@@ -14,19 +14,8 @@
 
 namespace {
 
-class Fonts : public ModuleTest {
+class Fonts : public BodyTest {
  protected:
-  void SetUp() override {
-    ModuleTest::SetUp();
-    PushEnvironment(PREAMBLE);
-    PushEnvironment(DOCUMENT);
-    SetTexMode(MODE_HORIZONTAL);
-    Output();
-  }
-  std::string Run(const std::string& latex) {
-    ConvertString(latex);
-    return Output();
-  }
   static std::string F(const char* key) { return std::to_string(TexFontNumber(key)); }
 };
 

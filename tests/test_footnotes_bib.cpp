@@ -15,14 +15,8 @@
 
 namespace {
 
-class Notes : public ModuleTest {
+class Notes : public BodyTest {
  protected:
-  void SetUp() override {
-    ModuleTest::SetUp();
-    PushEnvironment(PREAMBLE);
-    PushEnvironment(DOCUMENT);
-    SetTexMode(MODE_HORIZONTAL);
-  }
   std::string Run(const std::string& text) {
     Output();
     ConvertString(text);

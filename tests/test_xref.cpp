@@ -19,13 +19,10 @@ constexpr const char* kAux =
     "\\bibcite{a}{1}\n"
     "\\bibcite{b}{4}\n";
 
-class Xref : public ModuleTest {
+class Xref : public BodyTest {
  protected:
   void SetUp() override {
-    ModuleTest::SetUp();
-    PushEnvironment(PREAMBLE);
-    PushEnvironment(DOCUMENT);
-    SetTexMode(MODE_HORIZONTAL);
+    BodyTest::SetUp();
     UseAux(kAux);
   }
   void UseAux(const std::string& content) {
