@@ -65,14 +65,30 @@ bool TryVariableIgnore(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// The name as RTF text: it is whatever stood in the braces, so its
+// backslashes and braces must not act as RTF.
+std::string EscapedName(const std::string& name) {
+  std::string text;
+  for (char c : name) {
+    if (c == '\\' || c == '{' || c == '}') text += '\\';
+    text += c == '\n' ? ' ' : c;
+  }
+  return text;
+}
+
+}  // namespace
+
 void Ignore_Environment(const std::string& name) {
   diagnostics(4, "Entering IgnoreEnvironment <%s>", name.c_str());
   std::string marker = "\\end{" + name + "}";
   CmdEndParagraph(0);
   CmdStartParagraph(0);
   fprintRTF("\\qc [Sorry. Ignored ");
+  std::string shown = EscapedName(name);
   fprintRTF("{\\plain\\f%d\\\\begin\\{%s\\} ... \\\\end\\{%s\\}}]", TexFontNumber("Typewriter"),
-            name.c_str(), name.c_str());
+            shown.c_str(), shown.c_str());
   CmdEndParagraph(0);
   CmdIndent(2);
   getTexUntil(marker, false);

@@ -144,3 +144,14 @@ TEST_F(DirectIgnoreTest, DispatchPrefersDirectOverIgnore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IgnoreWhole, NoticeShowsAnOddEnvironmentNameAsText) {
+  // Whatever stands in the braces is shown, never taken as RTF.
+  RunResult r = ConvertBody("\\begin{a\\}b\\x} after");
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  EXPECT_NE(r.rtf.find("\\\\begin\\{a\\\\\\}b\\\\x\\}"), std::string::npos) << r.rtf;
+}
+
+}  // namespace
