@@ -187,3 +187,13 @@ std::string Sep(const std::string& pattern) {
   }
   return result;
 }
+
+std::string ExpandFonts(const std::string& pattern) {
+  std::string text = Sep(pattern);
+  for (auto [key, font] : {std::pair<const char*, const char*>{"$M", "MT Extra"}, {"$Y", "Symbol"}}) {
+    std::string number = std::to_string(RtfFontNumber(font));
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
+      text.replace(at, 2, number);
+  }
+  return text;
+}

@@ -85,3 +85,7 @@ char FieldSep();
 // Replaces every "," written as `$SEP` in `pattern` by this build's field
 // separator, so one expectation serves both builds.
 std::string Sep(const std::string& pattern);
+
+// Sep(), and "$M" and "$Y" replaced by the font numbers of MT Extra and
+// Symbol.
+std::string ExpandFonts(const std::string& pattern);

@@ -16,15 +16,7 @@ namespace {
 
 // "$M" and "$Y" stand for the font numbers of MT Extra and Symbol, "$SEP"
 // for the build's field separator.
-std::string Expand(const std::string& pattern) {
-  std::string text = Sep(pattern);
-  for (auto [key, font] : {std::pair<const char*, const char*>{"$M", "MT Extra"}, {"$Y", "Symbol"}}) {
-    std::string number = std::to_string(RtfFontNumber(font));
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
-      text.replace(at, 2, number);
-  }
-  return text;
-}
+std::string Expand(const std::string& pattern) { return ExpandFonts(pattern); }
 
 std::string Overstrike(char base, const std::string& accent) {
   return Expand(std::string("{\\field{\\*\\fldinst  EQ \\\\O(") + base + "$SEP\\\\S(" + accent +
