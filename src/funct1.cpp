@@ -644,7 +644,13 @@ void CmdItem(int code) {
   if (follows_item) return;
   // The list's \end makes the pending conversion return.
   pending_items.emplace_back(RecursionLevel + 1, BraceLevel);
-  Convert();
+  // The item's text has no group of its own, so closing a group opened
+  // inside it ({\bf x}, $x$) unwinds this conversion too; the item goes on
+  // until a close reaches below the level it started at (the list's \end).
+  const int item_brace = BraceLevel;
+  do {
+    Convert();
+  } while (ret == 0 && BraceLevel >= item_brace && StillSource());
   pending_items.pop_back();
   CmdEndParagraph(0);
   CmdIndent(1);

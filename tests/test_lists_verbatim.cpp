@@ -99,6 +99,17 @@ TEST_F(Lists, OptionalLabelsAndDescriptions) {
             "{\\qj\\li512 \\li512 \\fi0 {\\b Term}\\tab \\tab  text\\par\n}");
 }
 
+// A group or formula inside an item closes only itself: the item's text
+// goes on in the same paragraph.
+TEST_F(Lists, GroupsInsideAnItemKeepItsParagraph) {
+  EXPECT_EQ(Convert("\\begin{itemize}\\item One {\\bf b} after.\\item Two $x$ after."
+                    "\\end{itemize}Next"),
+            "{\\qj\\li512 \\li512 \\fi0 \\bullet\\tab One {\\i0\\scaps0\\b b} after.\\par\n"
+            "\\qj\\li512 \\li512 \\fi0 \\bullet\\tab Two {{\\i x}} after.\\par\n"
+            "}\\qj\\li0 \\fi0 Next");
+  EXPECT_EQ(CurrentEnvironmentCount(), 1);
+}
+
 TEST_F(Lists, ItemReachesTheInnermostList) {
   std::string out = Convert(
       "\\begin{enumerate}\\item a\\begin{itemize}\\item b\\end{itemize}\\item c\\end{enumerate}");
