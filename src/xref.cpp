@@ -75,6 +75,9 @@ std::optional<std::string> ExtractAuxGroup(const std::string& line, const std::s
     open = line.find('{', open + 1);
     if (open == std::string::npos) return std::nullopt;
   }
+  // natbib writes \bibcite{key}{{number}{year}{{authors}}{{}}}: the entry
+  // is its first innermost group, not the text up to that group's brace.
+  while (open + 1 < line.size() && line[open + 1] == '{') ++open;
   size_t end = line.find_first_of("}\r\n", open + 1);
   if (end == std::string::npos) end = line.size();
   return line.substr(open + 1, end - open - 1);

@@ -232,6 +232,20 @@ TEST_F(ShippedCfgTest, FontsHaveTheNamesTheProgramAsksFor) {
   EXPECT_EQ(std::string(SearchRtfCmd("Typewriter", CFG_FONTS)), "Courier New");
 }
 
+// Book-class and page-style commands that write nothing are dropped
+// without a warning and without taking the text after them.
+TEST_F(ShippedCfgTest, ThesisStructureCommandsAreDroppedSilently) {
+  RunResult r = ConvertTex(
+      "\\documentclass{book}\n\\fancyhf{}\n\\begin{document}\n"
+      "\\frontmatter Front \\mainmatter Main \\phantomsection Anchor "
+      "\\fancyhf{} Kept \\backmatter Back\n\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(r.messages.find("Warning"), std::string::npos) << r.messages;
+  const std::string body = AfterHeader(r.rtf);
+  EXPECT_NE(body.find("Front Main Anchor "), std::string::npos) << body;
+  EXPECT_NE(body.find(" Kept Back"), std::string::npos) << body;
+}
+
 TEST_F(ShippedCfgTest, DirectAndIgnoreEntriesAreCommandsNoTableHandles) {
   const CommandArray* tables[] = {commands,          PreambleCommands,   ItemizeCommands,
                                   EnumerateCommands, DescriptionCommands, FigureCommands,

@@ -137,14 +137,26 @@ TEST_F(Xref, MissingAuxWarnsOnceAndGivesQuestionMarks) {
 
 // Text LaTeX wrote into the .aux file cannot unbalance the RTF groups.
 TEST_F(Xref, AuxTextIsEscaped) {
-  UseAux("\\bibcite{nat}{{1}{1984}{{Knuth}}{{}}}\n");
-  std::string out = Run("\\cite{nat}");
-  EXPECT_EQ(out, "[" + Ref("BIB_nat", "\\{1") + "]");
+  UseAux("\\bibcite{odd}{1{2}}\n");
+  std::string out = Run("\\cite{odd}");
+  EXPECT_EQ(out, "[" + Ref("BIB_odd", "1\\{2") + "]");
   EXPECT_TRUE(BracesBalanced(out));
   // nor put a NUL byte into it
   UseAux(std::string("\\newlabel{z}{{4\0a}{1}}\n", 23));
   ResetXref();
   EXPECT_EQ(Run("\\ref{z}"), Ref("LBL_z", "4a"));
+}
+
+// natbib and hyperref nest the entry's groups one level deeper.
+TEST_F(Xref, NestedAuxEntriesGiveTheirFirstGroup) {
+  UseAux(
+      "\\bibcite{knuth84}{{3}{1984}{{Knuth}}{{}}}\n"
+      "\\newlabel{sec:a}{{1.2}{4}{Motivation}{section.1.2}{}}\n"
+      "\\newlabel{eq:b}{{{2.1}}{5}}\n");
+  EXPECT_EQ(Run("\\cite{knuth84}"), "[" + Ref("BIB_knuth84", "3") + "]");
+  EXPECT_EQ(Run("\\ref{sec:a}"), Ref("LBL_sec_a", "1.2"));
+  EXPECT_EQ(Run("\\ref{eq:b}"), Ref("LBL_eq_b", "2.1"));
+  EXPECT_EQ(ScanAux("bibcite", "knuth84", 0), "3");
 }
 
 TEST_F(Xref, ThousandsOfReferencesStayFast) {
