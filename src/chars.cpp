@@ -294,6 +294,9 @@ void CmdLogo(int code) {
 }
 
 void CmdFrenchAbbrev(int code) {
+  // \primo opening a paragraph: the paragraph start comes first, or the digit
+  // would run into the last control word written before it.
+  ToHorizontal();
   switch (code) {
     case 8: case 9: fprintRTF("n"); break;
     case 10: case 11: fprintRTF("N"); break;

@@ -178,6 +178,14 @@ TEST_F(AccentTest, FrenchOrdinalsRaiseASmallSuffix) {
   for (const auto& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
 }
 
+TEST(FrenchOrdinalRun, OrdinalOpeningAParagraphStartsItFirst) {
+  RunResult r = ConvertBody("\\section{S}\n\\primo, un ; \\secundo, deux.\n\n\\Numero~5",
+                            "\\usepackage[french]{babel}");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("\\sa0\\qj\\li0 \\fi0 1{"), std::string::npos) << r.rtf;
+  EXPECT_NE(r.rtf.find("\\qj\\li0 \\fi300 N{"), std::string::npos) << r.rtf;
+}
+
 TEST_F(AccentTest, FrenchOrdinalsAtOtherSizes) {
   ASSERT_TRUE(AtSize(22));
   PushEnvironment(FRENCH_MODE);

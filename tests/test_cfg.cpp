@@ -312,7 +312,8 @@ TEST_F(ShippedCfgTest, DirectValuesHaveWellFormedFontEscapesAndBraces) {
   for (const char* name : {"\\alpha", "\\Omega", "\\leq", "\\rightarrow", "\\infty", "\\partial",
                            "\\nabla", "\\ss", "\\ae", "\\AE", "\\oe", "\\OE", "\\o", "\\O",
                            "\\aa", "\\AA", "\\l", "\\L", "\\copyright", "\\dag", "\\ddag", "\\S",
-                           "\\P", "\\pounds", "\\textbackslash", "\\hfill", "\\newline", "\\cdots"})
+                           "\\P", "\\pounds", "\\textbackslash", "\\hfill", "\\newline", "\\cdots",
+                           "\\og", "\\fg"})
     EXPECT_NE(SearchRtfCmd(name, CFG_DIRECT), nullptr) << name;
 }
 
