@@ -1,6 +1,7 @@
 #include "equation.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "commands.h"
@@ -40,6 +41,35 @@ bool TakeOpener(std::vector<int>& open, int groups) {
   const int depth = open.back();
   open.pop_back();
   return RtfGroupDepth() >= depth + groups;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A delimiter given by name (\langle, \rbrace): the whole name is read, so
+// no part of it is left over as text, and stands for the character that
+// draws it; a name not listed stands for its first letter.
+char NamedDelimiter(char first) {
+  std::string name(1, first);
+  char c = getTexChar();
+  while (IsAsciiLetter(c)) {
+    name += c;
+    c = getTexChar();
+  }
+  ungetTexChar(c);
+  struct Named {
+    const char* name;
+    char delimiter;
+  };
+  static constexpr Named kNamed[] = {
+      {"langle", '<'}, {"rangle", '>'}, {"lbrace", '{'}, {"rbrace", '}'},
+      {"lbrack", '['}, {"rbrack", ']'}, {"lfloor", '['}, {"rfloor", ']'},
+      {"lceil", '['},  {"rceil", ']'},  {"vert", '|'},   {"lvert", '|'},
+      {"rvert", '|'},  {"Vert", '|'},   {"lVert", '|'},  {"rVert", '|'},
+      {"mid", '|'},
+  };
+  for (const Named& n : kNamed)
+    if (name == n.name) return n.delimiter;
+  return first;
 }
 
 constexpr int kFieldGroups = 3;  // "{\field{\*\fldinst{"
@@ -300,6 +330,7 @@ void CmdIntegral(int code) {
 void CmdLeftRight(int code) {
   char delimiter = getTexChar();
   if (delimiter == '\\') delimiter = getTexChar();
+  if (IsAsciiLetter(delimiter)) delimiter = NamedDelimiter(delimiter);
 
   if (code == 0) {
     if (delimiter == '.') diagnostics(1, "\\left. not supported");

@@ -83,11 +83,17 @@ TEST_F(Fields, UnsupportedDelimitersWarn) {
   EXPECT_NE(messages.find("\\right. not supported"), std::string::npos) << messages;
 }
 
-TEST_F(Fields, NamedDelimiterGivesItsFirstLetter) {
-  // The rest of the name stays in the input as formula text.
-  EXPECT_EQ(Run("\\left\\langle x\\right)"),
-            "{\\field{\\*\\fldinst{EQ \\\\b \\\\bc\\\\l ({\\i a}{\\i n}{\\i g}{\\i l}{\\i e}"
-            "{\\i x})}}{\\fldrslt{0}}}");
+// A named delimiter is read whole: none of its name is left over as
+// formula text. Known names draw their bracket, others their first letter.
+TEST_F(Fields, NamedDelimitersAreReadWhole) {
+  EXPECT_EQ(Run("\\left\\langle x\\right\\rangle y"),
+            "{\\field{\\*\\fldinst{EQ \\\\b \\\\bc\\\\< ({\\i x})}}{\\fldrslt{0}}}{\\i y}");
+  EXPECT_EQ(Run("\\left\\lbrace x\\right\\rbrace"),
+            "{\\field{\\*\\fldinst{EQ \\\\b \\\\bc\\\\\\{ ({\\i x})}}{\\fldrslt{0}}}");
+  EXPECT_EQ(Run("\\left\\lVert x\\right\\rVert"),
+            "{\\field{\\*\\fldinst{EQ \\\\b \\\\bc\\\\| ({\\i x})}}{\\fldrslt{0}}}");
+  EXPECT_EQ(Run("\\left\\uparrow x\\right."),
+            "{\\field{\\*\\fldinst{EQ \\\\b \\\\bc\\\\u ({\\i x})}}{\\fldrslt{0}}}");
 }
 
 TEST_F(Fields, UnbalancedRightDoesNotUnbalanceLaterFields) {
