@@ -281,6 +281,10 @@ TEST_F(ShippedCfgTest, IgnoreTypeWordsAreValid) {
     EXPECT_TRUE(words.count(e->RtfCommand)) << e->TexCommand << "," << e->RtfCommand;
   for (const char* package : {"\\amsmath", "\\amssymb", "\\graphicx", "\\hyperref", "\\geometry"})
     EXPECT_STREQ(SearchRtfCmd(package, CFG_IGNORE), "PACKAGE") << package;
+  // Markers of table heads and equation layout whose text, if any, is kept.
+  for (const char* single : {"\\endhead", "\\endfirsthead", "\\endfoot", "\\endlastfoot",
+                             "\\lefteqn", "\\middle"})
+    EXPECT_STREQ(SearchRtfCmd(single, CFG_IGNORE), "SINGLE") << single;
 }
 
 TEST_F(ShippedCfgTest, DirectValuesHaveWellFormedFontEscapesAndBraces) {
@@ -313,7 +317,7 @@ TEST_F(ShippedCfgTest, DirectValuesHaveWellFormedFontEscapesAndBraces) {
                            "\\nabla", "\\ss", "\\ae", "\\AE", "\\oe", "\\OE", "\\o", "\\O",
                            "\\aa", "\\AA", "\\l", "\\L", "\\copyright", "\\dag", "\\ddag", "\\S",
                            "\\P", "\\pounds", "\\textbackslash", "\\hfill", "\\newline", "\\cdots",
-                           "\\og", "\\fg"})
+                           "\\og", "\\fg", "\\hdots", "\\mod"})
     EXPECT_NE(SearchRtfCmd(name, CFG_DIRECT), nullptr) << name;
 }
 
