@@ -160,11 +160,13 @@ void CmdLabel(int code) {
   const std::string label = strdup_nobadchars(text);
   switch (code) {
     case 1:
-      // A float's label is written by its caption.
-      if (g_processing_figure || g_processing_table) break;
-      if (mode == MODE_DISPLAYMATH) {
+      // The number of a float or an equation carries the LBL_ bookmark (the
+      // caption or the equation writes it); the page bookmark is still
+      // written here, or \pageref to such a label would point nowhere.
+      // Inside an EQ field a group would break the field instruction.
+      if (mode == MODE_DISPLAYMATH && !g_processing_figure && !g_processing_table) {
         g_equation_label = label;
-        break;
+        if (g_processing_fields) break;
       }
       fprintRTF("{\\v{\\*\\bkmkstart PR_%s}", label.c_str());
       fprintRTF("{\\*\\bkmkend PR_%s}}", label.c_str());

@@ -266,7 +266,11 @@ TEST(MathDocument, EqnarrayRowsAndLabels) {
       "\\end{eqnarray}\nNext");
   ASSERT_EQ(r.status, 0) << r.messages;
   std::string body = AfterHeader(r.rtf);
-  EXPECT_NE(body.find("{\\i b}\\tab({\\*\\bkmkstart LBL_r1}"), std::string::npos) << body;
+  // the page mark at the label, the number's bookmark after the tab
+  EXPECT_NE(body.find("{\\i b}{\\v{\\*\\bkmkstart PR_r1}{\\*\\bkmkend PR_r1}}"
+                      "\\tab({\\*\\bkmkstart LBL_r1}"),
+            std::string::npos)
+      << body;
   EXPECT_NE(body.find("{\\*\\bkmkend LBL_r1})\\par\n\\tab {\\i c}"), std::string::npos) << body;
   // The suppressed row still ends; the last gets its number at the end.
   EXPECT_NE(body.find("{\\i d}\\par\n\\tab {\\i e}\\tab {\\i f}\\tab \\tab{\\b0 ("),

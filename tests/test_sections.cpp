@@ -188,12 +188,13 @@ TEST_F(Sections, PartsAndRunInHeadings) {
 TEST_F(Sections, FigureAndTableCaptions) {
   ExpectLike(Convert("\\begin{figure}[htbp]\\caption{A plot}\\label{fig:a}\\end{figure}"),
              "{\\qc\\li0 \\fi0 {<w> {\\*\\bkmkstart LBL_fig_a}1{\\*\\bkmkend LBL_fig_a}:  "
-             "A plot}\\par\n}");
+             "A plot}\\par\n{\\v{\\*\\bkmkstart PR_fig_a}{\\*\\bkmkend PR_fig_a}}}");
   EXPECT_EQ(alignment, 'j');
   EXPECT_EQ(g_processing_figure, 0);
 
   ExpectLike(Convert("\\begin{table}[h]\\caption{T}\\label{t:x}\\end{table}"),
-             "{\\qc\\li0 \\fi0 {<w> {\\*\\bkmkstart LBL_t_x}1{\\*\\bkmkend LBL_t_x}:  T}\\par\n}");
+             "{\\qc\\li0 \\fi0 {<w> {\\*\\bkmkstart LBL_t_x}1{\\*\\bkmkend LBL_t_x}:  T}\\par\n"
+             "{\\v{\\*\\bkmkstart PR_t_x}{\\*\\bkmkend PR_t_x}}}");
   EXPECT_EQ(g_processing_table, 0);
 
   // outside any float a caption counts as a table's, without a bookmark

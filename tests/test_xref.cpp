@@ -71,19 +71,46 @@ TEST_F(Xref, HyperlatexSpellings) {
   EXPECT_EQ(Run("\\Cite{a}"), "");
 }
 
-TEST_F(Xref, LabelInDisplayMathOrFloatWritesNothing) {
+std::string PageMark(const std::string& tag) {
+  return "{\\v{\\*\\bkmkstart PR_" + tag + "}{\\*\\bkmkend PR_" + tag + "}}";
+}
+
+// The number of an equation or float carries the LBL_ bookmark; \label there
+// writes only the page bookmark that \pageref points to.
+TEST_F(Xref, LabelInDisplayMathOrFloatWritesOnlyThePageMark) {
   SetTexMode(MODE_DISPLAYMATH);
-  EXPECT_EQ(Run("\\label{eq:one}"), "");
+  EXPECT_EQ(Run("\\label{eq:one}"), PageMark("eq_one"));
   EXPECT_EQ(g_equation_label, "eq_one");
+  g_processing_fields = 1;  // not inside an EQ field instruction
+  EXPECT_EQ(Run("\\label{eq:two}"), "");
+  EXPECT_EQ(g_equation_label, "eq_two");
+  g_processing_fields = 0;
 
   SetTexMode(MODE_HORIZONTAL);
   g_equation_label.clear();
   g_processing_figure = 1;
-  EXPECT_EQ(Run("\\label{fig:a}"), "");
+  EXPECT_EQ(Run("\\label{fig:a}"), PageMark("fig_a"));
   g_processing_figure = 0;
   g_processing_table = 1;
-  EXPECT_EQ(Run("\\label{tab:a}"), "");
+  EXPECT_EQ(Run("\\label{tab:a}"), PageMark("tab_a"));
   EXPECT_TRUE(g_equation_label.empty());
+}
+
+// Every \pageref of a document finds its bookmark.
+TEST(XrefRun, PageReferencesToFloatsAndEquationsHaveTargets) {
+  RunResult r = ConvertBody(
+      "\\begin{figure}\\caption{Plot}\\label{fig:p}\\end{figure}\n"
+      "\\begin{table}\\caption{Data}\\label{tab:d}\\end{table}\n"
+      "\\begin{equation}\\label{eq:e} x = 1\\end{equation}\n"
+      "See \\pageref{fig:p}, \\pageref{tab:d} and \\pageref{eq:e}.\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  for (const char* tag : {"fig_p", "tab_d", "eq_e"}) {
+    EXPECT_NE(r.rtf.find(PageRef(std::string("PR_") + tag)), std::string::npos) << tag;
+    EXPECT_NE(r.rtf.find(std::string("{\\*\\bkmkstart PR_") + tag + "}"), std::string::npos) << tag;
+    EXPECT_NE(r.rtf.find(std::string("{\\*\\bkmkstart LBL_") + tag + "}"), std::string::npos)
+        << tag;
+  }
+  EXPECT_TRUE(BracesBalanced(r.rtf));
 }
 
 TEST_F(Xref, ScanAuxPatternRule) {
