@@ -257,6 +257,8 @@ TEST_F(ShippedCfgTest, DirectAndIgnoreEntriesAreCommandsNoTableHandles) {
   // \S is the section sign everywhere but in a hyperlatex document, whose
   // table takes it as a column separator.
   handled.erase("S");
+  // Babel's quotation marks: the German table has them in German mode only.
+  for (const char* name : {"glqq", "grqq", "glq", "grq"}) handled.erase(name);
 
   std::set<std::string> direct;
   for (int which : {CFG_DIRECT, CFG_IGNORE}) {
@@ -317,7 +319,8 @@ TEST_F(ShippedCfgTest, DirectValuesHaveWellFormedFontEscapesAndBraces) {
                            "\\nabla", "\\ss", "\\ae", "\\AE", "\\oe", "\\OE", "\\o", "\\O",
                            "\\aa", "\\AA", "\\l", "\\L", "\\copyright", "\\dag", "\\ddag", "\\S",
                            "\\P", "\\pounds", "\\textbackslash", "\\hfill", "\\newline", "\\cdots",
-                           "\\og", "\\fg", "\\hdots", "\\mod"})
+                           "\\og", "\\fg", "\\hdots", "\\mod", "\\glqq", "\\grqq", "\\flqq",
+                           "\\frqq", "\\flq", "\\frq"})
     EXPECT_NE(SearchRtfCmd(name, CFG_DIRECT), nullptr) << name;
 }
 
