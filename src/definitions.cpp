@@ -1,5 +1,6 @@
 #include "definitions.h"
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct DefinitionT {
   std::string name;
   std::string def;
   int params = 0;
+  std::optional<std::string> first_default;  // [default] of an optional #1
 };
 
 struct NewEnvironmentT {
@@ -26,6 +28,7 @@ struct NewEnvironmentT {
   std::string begdef;
   std::string enddef;
   int params = 0;
+  std::optional<std::string> first_default;
 };
 
 std::vector<DefinitionT> Definitions;
@@ -66,6 +69,14 @@ int ReadParamCount() {
   return (*count)[0] - '0';
 }
 
+// The [default] after the count, which makes the first argument optional;
+// left unread it would be taken for the definition's text.
+std::optional<std::string> ReadFirstDefault(int params) {
+  std::optional<std::string> first_default = getBracketParam();
+  if (params <= 0) return std::nullopt;
+  return first_default;
+}
+
 // \csname NAME\endcsname becomes \NAME: "csname" goes, and so do the blanks
 // after it, which end the control word and were never text.
 void JoinCsname(std::string& text) {
@@ -103,24 +114,27 @@ int existsDefinition(const std::string& name) {
   return FirstIndex(g_first_definition, name);
 }
 
-void newDefinition(const std::string& name, const std::string& def, int params) {
+void newDefinition(const std::string& name, const std::string& def, int params,
+                   const std::optional<std::string>& first_default) {
   if (iDefinitionCount() >= kMaxDefinitions) {
     MessageRaw("Too many definitions, ignoring %s", name.c_str());
     return;
   }
   g_first_definition.emplace(name, iDefinitionCount());
-  Definitions.push_back({name, def, params});
+  Definitions.push_back({name, def, params, first_default});
 }
 
-void renewDefinition(const std::string& name, const std::string& def, int params) {
+void renewDefinition(const std::string& name, const std::string& def, int params,
+                     const std::optional<std::string>& first_default) {
   int index = existsDefinition(name);
   if (index < 0) {
-    newDefinition(name, def, params);
+    newDefinition(name, def, params, first_default);
     diagnostics(1, "No existing definition for \\%s", name.c_str());
     return;
   }
   Definitions[index].def = def;
   Definitions[index].params = params;
+  Definitions[index].first_default = first_default;
 }
 
 void expandDefinition(int index) {
@@ -129,8 +143,9 @@ void expandDefinition(int index) {
   const std::string name = Definitions[index].name;
   const std::string def = Definitions[index].def;
   const int params = Definitions[index].params;
+  const std::optional<std::string> first_default = Definitions[index].first_default;
   diagnostics(5, "expandDefinition name=<%s> def=<%s>", name.c_str(), def.c_str());
-  expandmacro(def, params);
+  expandmacro(def, params, first_default);
 }
 
 int existsEnvironment(const std::string& name) {
@@ -139,26 +154,27 @@ int existsEnvironment(const std::string& name) {
 }
 
 void newEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
-                    int params) {
+                    int params, const std::optional<std::string>& first_default) {
   if (iNewEnvironmentCount() >= kMaxNewEnvironments) {
     diagnostics(1, "Too many newenvironments, ignoring %s", name.c_str());
     return;
   }
   g_first_environment.emplace(name, iNewEnvironmentCount());
-  NewEnvironments.push_back({name, begdef, enddef, params});
+  NewEnvironments.push_back({name, begdef, enddef, params, first_default});
 }
 
 void renewEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
-                      int params) {
+                      int params, const std::optional<std::string>& first_default) {
   int index = existsEnvironment(name);
   if (index < 0) {
-    newEnvironment(name, begdef, enddef, params);
+    newEnvironment(name, begdef, enddef, params, first_default);
     diagnostics(1, "No existing \\newevironment{%s}", name.c_str());
     return;
   }
   NewEnvironments[index].begdef = begdef;
   NewEnvironments[index].enddef = enddef;
   NewEnvironments[index].params = params;
+  NewEnvironments[index].first_default = first_default;
 }
 
 void expandEnvironment(int index, int code) {
@@ -166,14 +182,15 @@ void expandEnvironment(int index, int code) {
   const NewEnvironmentT entry = NewEnvironments[index];
   if (code == 1) {
     diagnostics(4, "\\begin{%s} <%s>", entry.name.c_str(), entry.begdef.c_str());
-    expandmacro(entry.begdef, entry.params);
+    expandmacro(entry.begdef, entry.params, entry.first_default);
   } else {
     diagnostics(4, "\\end{%s} <%s>", entry.name.c_str(), entry.enddef.c_str());
     expandmacro(entry.enddef, 0);
   }
 }
 
-void expandmacro(const std::string& text, int params) {
+void expandmacro(const std::string& text, int params,
+                 const std::optional<std::string>& first_default) {
   diagnostics(5, "expandmacro macro=<%s>, params=%d", text.c_str(), params);
   if (params <= 0) {
     ConvertString(text);
@@ -182,7 +199,12 @@ void expandmacro(const std::string& text, int params) {
 
   std::vector<std::string> args;
   for (int i = 1; i <= params; ++i) {
-    args.push_back(getBraceParam());
+    if (i == 1 && first_default) {
+      std::optional<std::string> given = getBracketParam();
+      args.push_back(given ? *given : *first_default);
+    } else {
+      args.push_back(getBraceParam());
+    }
     diagnostics(6, "argument #%d <%s>", i, args.back().c_str());
   }
 
@@ -212,6 +234,7 @@ void expandmacro(const std::string& text, int params) {
 void CmdNewDef(int code) {
   std::string name;
   int params = 0;
+  std::optional<std::string> first_default;
   std::string def;
 
   if (code == 3) {
@@ -231,28 +254,30 @@ void CmdNewDef(int code) {
     name = getBraceParam();
     if (!name.empty()) name.erase(0, 1);  // the backslash of {\foo}
     params = ReadParamCount();
+    first_default = ReadFirstDefault(params);
     def = getBraceParam();
   }
 
   diagnostics(3, "CmdNewDef name=<%s> param=%d def=<%s>", name.c_str(), params, def.c_str());
   if (code == 2)
-    renewDefinition(name, def, params);
+    renewDefinition(name, def, params, first_default);
   else
-    newDefinition(name, def, params);
+    newDefinition(name, def, params, first_default);
 }
 
 void CmdNewEnvironment(int code) {
   std::string name = getBraceParam();
   int params = ReadParamCount();
+  std::optional<std::string> first_default = ReadFirstDefault(params);
   std::string begdef = getBraceParam();
   std::string enddef = getBraceParam();
   diagnostics(3, "CmdNewEnvironment name=<%s> param=%d", name.c_str(), params);
   diagnostics(3, "CmdNewEnvironment begdef=<%s>", begdef.c_str());
   diagnostics(3, "CmdNewEnvironment enddef=<%s>", enddef.c_str());
   if (code == 2)
-    renewEnvironment(name, begdef, enddef, params);
+    renewEnvironment(name, begdef, enddef, params, first_default);
   else
-    newEnvironment(name, begdef, enddef, params);
+    newEnvironment(name, begdef, enddef, params, first_default);
 }
 
 void CmdIgnoreDef(int) {

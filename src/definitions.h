@@ -1,25 +1,32 @@
 // User-defined commands and environments (\newcommand, \def, \newenvironment).
 #pragma once
+#include <optional>
 #include <string>
 
 // The first command of that name (no backslash), or -1.
 int existsDefinition(const std::string& name);
-// Appends; a later entry of a name already defined is never found.
-void newDefinition(const std::string& name, const std::string& def, int params);
+// Appends; a later entry of a name already defined is never found. With
+// `first_default`, the first argument is optional and defaults to it.
+void newDefinition(const std::string& name, const std::string& def, int params,
+                   const std::optional<std::string>& first_default = std::nullopt);
 // Replaces the text of an existing name, else defines it and warns.
-void renewDefinition(const std::string& name, const std::string& def, int params);
+void renewDefinition(const std::string& name, const std::string& def, int params,
+                     const std::optional<std::string>& first_default = std::nullopt);
 // Reads the command's arguments from the input and converts its text.
 void expandDefinition(int index);
 int existsEnvironment(const std::string& name);
 void newEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
-                    int params);
+                    int params, const std::optional<std::string>& first_default = std::nullopt);
 void renewEnvironment(const std::string& name, const std::string& begdef,
-                      const std::string& enddef, int params);
+                      const std::string& enddef, int params,
+                      const std::optional<std::string>& first_default = std::nullopt);
 // code 1 at \begin (reads the arguments), 2 at \end (takes none)
 void expandEnvironment(int index, int code);
 // Reads `params` braced arguments, puts them in place of #1..#9, joins
-// \csname...\endcsname, and converts the result.
-void expandmacro(const std::string& text, int params);
+// \csname...\endcsname, and converts the result. With `first_default`, the
+// first argument is a bracketed one that may be missing and defaults to it.
+void expandmacro(const std::string& text, int params,
+                 const std::optional<std::string>& first_default = std::nullopt);
 
 // \newcommand (1), \renewcommand (2), \def (3).
 void CmdNewDef(int code);

@@ -46,6 +46,31 @@ TEST_F(Definitions, ExpansionSubstitutesArguments) {
   }
 }
 
+// [n][default]: the first argument is optional, in brackets, and takes the
+// default when it is missing.
+TEST_F(Definitions, OptionalFirstArgumentTakesItsDefault) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"\\newcommand{\\nrm}[2][2]{|#2|-#1}\\nrm{x} \\nrm[p]{y}", "|x|-2 |y|-p"},
+      {"\\newcommand{\\one}[1][d]{<#1>}\\one\\one[e]", "<d><e>"},
+      {"\\newcommand{\\x}[1][d]{<#1>}\\renewcommand{\\x}[2]{#1#2}\\x{a}{b}", "ab"},
+  };
+  for (const auto& c : cases) {
+    ResetDefinitions();
+    EXPECT_EQ(Run(c.in), c.out) << c.in;
+  }
+  Run("\\newenvironment{note}[2][Note]{(#1/#2)}{.}");
+  const int index = existsEnvironment("note");
+  ASSERT_GE(index, 0);
+  PushString("{text}[Hint]{more}");
+  expandEnvironment(index, 1);
+  expandEnvironment(index, 1);
+  EXPECT_EQ(Output(), "(Note/text)(Hint/more)");
+  PopSource();
+}
+
 TEST_F(Definitions, RedefinitionRules) {
   EXPECT_EQ(Run("\\newcommand{\\x}{one}\\newcommand{\\x}{two}\\x"), "one");
   EXPECT_EQ(Run("\\renewcommand{\\x}[1]{three#1}\\x{!}"), "three! ");
