@@ -117,6 +117,13 @@ void WriteRawLabel(const std::string& label) {
   fprintRTF("[%s]", text.c_str());
 }
 
+// A footnote mark or an index entry that opens a paragraph belongs to that
+// paragraph: its start is written first, not inside the destination, where
+// the converted text would otherwise put it.
+void ToHorizontal() {
+  if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+}
+
 void WriteFieldResult(const std::optional<std::string>& found) {
   fprintRTF("{\\fldrslt{");
   WriteAuxText(found.value_or("?"));
@@ -218,6 +225,7 @@ void CmdFootNote(int code) {
 
   switch (code) {
     case 1:
+      ToHorizontal();
       fprintRTF("{\\up%d\\chftn}\n", raise);
       fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
       fprintRTF("\\fs%d {\\up%d\\chftn}", size, raise);
@@ -228,6 +236,7 @@ void CmdFootNote(int code) {
       break;
     case 3:
       ++thankno;
+      ToHorizontal();
       fprintRTF("{\\up%d %d}\n", raise, thankno);
       fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
       fprintRTF("\\fs%d {\\up%d %d}", size, raise, thankno);
@@ -306,6 +315,7 @@ void CmdNewblock(int) {}
 void CmdIndex(int) {
   getNonBlank();  // the opening brace
   const std::string text = getDelimitedText('{', '}', true);
+  ToHorizontal();
   fprintRTF("{\\xe{\\v ");
   size_t from = 0;
   for (;;) {

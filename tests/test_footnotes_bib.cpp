@@ -133,6 +133,17 @@ TEST_F(Notes, Index) {
             "\\par\n\\page {\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{}}}");
 }
 
+// A paragraph that opens with a footnote or an index entry starts before
+// it, not inside the destination.
+TEST_F(Notes, MarksThatOpenAParagraphStartItFirst) {
+  for (const char* tex : {"\\footnote{n}Text", "\\thanks{n}Text", "\\index{x}Text"}) {
+    SetTexMode(MODE_VERTICAL);
+    std::string out = Run(tex);
+    EXPECT_EQ(out.rfind("\\qj\\li0 \\fi300 {", 0), 0u) << tex << ": " << out;
+    EXPECT_EQ(out.find("\\qj", 1), std::string::npos) << tex << ": " << out;
+  }
+}
+
 TEST(NotesRun, BibliographyFromBblWithCitations) {
   const std::string tex =
       "\\documentclass{CLASS}\n\\begin{document}\n"
