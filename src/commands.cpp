@@ -261,6 +261,8 @@ const CommandArray PreambleCommands[] = {
     {"lhead", CmdHeadFoot, 4},
     {"thepage", CmdThePage, 0},
     {"hyphenation", CmdHyphenation, 0},
+    {"input", CmdPreambleInput, 0},
+    {"include", CmdPreambleInput, 0},
     {"def", CmdNewDef, 3},
     {"newcommand", CmdNewDef, 1},
     {"renewcommand", CmdNewDef, 2},

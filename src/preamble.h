@@ -24,6 +24,9 @@ void CmdPreambleBeginEnd(int code);
 // \title (1), \author (2), \date (3): the raw text is kept for \maketitle.
 void CmdTitle(int code);
 void CmdHyphenation(int code);
+// \input and \include in the preamble: german.sty and french.sty select the
+// language mode, any other file is read at that place.
+void CmdPreambleInput(int code);
 void CmdMakeTitle(int code);
 // \cfoot (1), \lfoot (2), \rfoot (3), \lhead (4), \chead (5), \rhead (6).
 void CmdHeadFoot(int code);

@@ -269,6 +269,9 @@ const Expected kPreamble[] = {
     {"lhead", CmdHeadFoot, 4},
     {"thepage", CmdThePage, 0},
     {"hyphenation", CmdHyphenation, 0},
+    // The splitter splices \input files in the body only.
+    {"input", CmdPreambleInput, 0},
+    {"include", CmdPreambleInput, 0},
     {"def", CmdNewDef, 3},
     {"newcommand", CmdNewDef, 1},
     {"renewcommand", CmdNewDef, 2},

@@ -287,6 +287,24 @@ TEST_F(Preamble, HeadFootInTheBodyWritesTheGroupsThere) {
   EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
 }
 
+// \input in the preamble reads the file where it stands: its definitions and
+// packages take effect; german.sty selects German mode without a file.
+TEST(PreambleInput, FilesAndLanguageStylesTakeEffect) {
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\input{defs}\n\\include{none}\n\\begin{document}\n"
+      "\\Firma{} \"a.\n\\end{document}\n",
+      {}, {{"defs.tex", "\\newcommand{\\Firma}{M\"uller}\n\\usepackage{german}\n"}});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("M\\'fcller{} \\'e4."), std::string::npos) << r.rtf;
+  EXPECT_NE(r.messages.find("Cannot open <none.tex>"), std::string::npos) << r.messages;
+
+  r = ConvertTex("\\documentclass{article}\n\\input{german.sty}\n\\begin{document}\n"
+                 "\"o\n\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("\\'f6"), std::string::npos) << r.rtf;
+  EXPECT_EQ(r.messages.find("\\input"), std::string::npos) << r.messages;
+}
+
 TEST(PreambleHeader, DefaultPageGeometry) {
   RunResult r = ConvertBody("x");
   ASSERT_EQ(r.status, 0) << r.messages;
