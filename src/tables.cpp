@@ -73,6 +73,78 @@ std::string UnmatchedBraces(const std::string& rtf) {
          std::string(static_cast<size_t>(opening), '{');
 }
 
+// The braced group that starts at the first non-blank at or after `at`,
+// without its braces; `at` moves past it. None when no group starts there.
+std::optional<std::string> TakeGroup(const std::string& format, size_t& at) {
+  size_t i = at;
+  while (i < format.size() && (format[i] == ' ' || format[i] == '\n')) ++i;
+  if (i >= format.size() || format[i] != '{') return std::nullopt;
+  int depth = 0;
+  for (size_t j = i; j < format.size(); ++j) {
+    if (format[j] == '\\') {
+      ++j;
+    } else if (format[j] == '{') {
+      ++depth;
+    } else if (format[j] == '}' && --depth == 0) {
+      at = j + 1;
+      return format.substr(i + 1, j - i - 1);
+    }
+  }
+  at = format.size();
+  return format.substr(i + 1);
+}
+
+// A repetition *{n}{cols} wider than this is a document fault.
+constexpr int kMaxRepeat = 100;
+
+// The alignment letters of a column format. The width of p{...} (and of
+// the array package's m and b) and the text of @{...}, !{...}, >{...} and
+// <{...} are not columns, whatever letters they hold; *{n}{cols} gives its
+// columns n times.
+void AppendColumns(const std::string& format, std::string& letters, int depth) {
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    size_t next = i + 1;
+    switch (c) {
+      case 'l':
+      case 'c':
+      case 'r':
+        letters += c;
+        break;
+      case 'p':
+      case 'm':
+      case 'b':
+        letters += 'l';
+        if (c == 'p') diagnostics(1, " 'p{width}' not fully supported");
+        TakeGroup(format, next);
+        i = next - 1;
+        break;
+      case '@':
+      case '!':
+      case '>':
+      case '<':
+        if (c == '@') diagnostics(1, " '@{text}' not supported.\n");
+        TakeGroup(format, next);
+        i = next - 1;
+        break;
+      case '*': {
+        std::optional<std::string> count = TakeGroup(format, next);
+        std::optional<std::string> cols = TakeGroup(format, next);
+        i = next - 1;
+        if (!count || !cols || depth > 4) break;
+        int n = 0;
+        for (char d : *count)
+          if (d >= '0' && d <= '9' && n < kMaxRepeat) n = n * 10 + (d - '0');
+        if (n > kMaxRepeat) n = kMaxRepeat;
+        for (int k = 0; k < n; ++k) AppendColumns(*cols, letters, depth + 1);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
 void WriteEmptyCell() {
   fprintRTF(" \\cell \\pard \\intbl ");
   ++actCol;
@@ -98,27 +170,7 @@ void CmdTabular(int code) {
     } catch (const std::bad_alloc&) {
       diagnostics(0, " malloc error -> out of memory!\n");
     }
-    for (char c : format) {
-      switch (c) {
-        case 'l':
-        case 'c':
-        case 'r':
-          *colFmt += c;
-          break;
-        case 'p':
-          *colFmt += 'l';
-          diagnostics(1, " 'p{width}' not fully supported");
-          break;
-        case '*':
-          diagnostics(1, " '*{num}{cols}' not supported.\n");
-          break;
-        case '@':
-          diagnostics(1, " '@{text}' not supported.\n");
-          break;
-        default:
-          break;
-      }
-    }
+    AppendColumns(format, *colFmt, 0);
     colCount = static_cast<int>(colFmt->size()) - 1;
     // A format of rules only still makes a table: one left-aligned column.
     if (colCount == 0) {
@@ -184,8 +236,10 @@ void CmdMultiCol(int) {
       ++depth;
     } else if (c == '}') {
       if (--depth <= 0) break;
-    } else if (!align && (c == 'c' || c == 'l' || c == 'r')) {
+    } else if (!align && depth == 1 && (c == 'c' || c == 'l' || c == 'r')) {
       align = c;
+    } else if (!align && depth == 1 && (c == 'p' || c == 'm' || c == 'b')) {
+      align = 'l';  // a paragraph column; its width is in the braces after it
     }
   }
   if (!align) align = 'l';

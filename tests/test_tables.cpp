@@ -68,9 +68,15 @@ TEST_F(Tables, ColumnFormatScan) {
     const char* warning;
   } cases[] = {
       {"{|l|c|r|}", "lcr", nullptr},
-      {"{p{3cm}}", "lc", "'p{width}' not fully supported"},
-      {"{*{3}{lcr}}", "lcr", "'*{num}{cols}' not supported."},
+      // Letters inside a width or an inserted text are no columns.
+      {"{p{3cm}}", "l", "'p{width}' not fully supported"},
+      {"{|p{3cm}|r|r|}", "lrr", "'p{width}' not fully supported"},
+      {"{m{1cm}b{2cm}c}", "llc", nullptr},
+      {"{*{3}{lc}r}", "lclclcr", nullptr},
+      {"{*{2}{c*{2}{r}}}", "crrcrr", nullptr},
       {"{l@{ : }r}", "lr", "'@{text}' not supported."},
+      {"{@{\\extracolsep{\\fill}}l>{\\centering}c<{\\relax}!{\\vline}r}", "lcr",
+       "'@{text}' not supported."},
       {"[t]{rl}", "rl", nullptr},
   };
   for (const Case& c : cases) {
@@ -141,8 +147,8 @@ TEST_F(Tables, Multicolumn) {
        " \\cell \\pard \\intbl \\qc {Title} \\cell \\pard \\intbl ", 3},
       {"\\multicolumn{2}{r}{x}", " \\cell \\pard \\intbl \\qr {x}", 2},
       {"\\multicolumn{2}{|l|}{x}", "\\ql {x} \\cell \\pard \\intbl ", 2},
-      // The first c, l or r of the format decides, also inside braces.
-      {"\\multicolumn{2}{p{2cm}}{x}", "\\qc {x} \\cell \\pard \\intbl ", 2},
+      // A paragraph column is left-aligned; the letters of its width do not count.
+      {"\\multicolumn{2}{|p{2cm}|}{x}", "\\ql {x} \\cell \\pard \\intbl ", 2},
       // The span stops at the last column.
       {"\\multicolumn{5}{l}{x}", "\\ql {x} \\cell \\pard \\intbl  \\cell \\pard \\intbl ", 3},
   };
