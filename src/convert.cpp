@@ -334,7 +334,7 @@ void ConvertAllttString(const std::string& text) {
       ret = RecursionLevel - PopBrace();
       fprintRTF("}");
     } else {
-      putRtfChar(c);
+      putRtfSourceChar(c);
     }
   }
   PopSource();

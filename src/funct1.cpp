@@ -700,7 +700,7 @@ void CmdVerbatim(int code) {
   if (kind == 3) {
     ConvertAllttString(text);
   } else {
-    for (char c : text) putRtfChar(c);
+    for (char c : text) putRtfSourceChar(c);
   }
 }
 
@@ -713,7 +713,7 @@ void CmdVerb(int code) {
     if (c == '{') {
       // raw, so that a '%' in an address is not taken for a comment
       std::string text = getDelimitedText('{', '}', true);
-      for (char t : text) putRtfChar(t);
+      for (char t : text) putRtfSourceChar(t);
       fprintRTF("}");
       return;
     }
@@ -729,7 +729,7 @@ void CmdVerb(int code) {
     for (;;) {
       char c = getRawTexChar();
       if (c == '\0' || c == delimiter) break;
-      putRtfChar(c);
+      putRtfSourceChar(c);
     }
   }
   fprintRTF("}");

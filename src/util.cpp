@@ -116,6 +116,13 @@ void putRtfChar(char c) {
   }
 }
 
+void putRtfSourceChar(char c) {
+  if (static_cast<unsigned char>(c) >= 0x80)
+    WriteEightBitChar(c);
+  else
+    putRtfChar(c);
+}
+
 void MessageRaw(const char* format, ...) {
   va_list args;
   va_start(args, format);

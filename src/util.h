@@ -27,6 +27,10 @@ void writeRTF(const std::string& text);
 
 // One character of document text, escaped for RTF, untranslated.
 void putRtfChar(char c);
+// One character of source text copied as it stands (verbatim, \verb, alltt):
+// escaped like putRtfChar, and a byte of 0x80 and above written for the
+// input code page, since the RTF reads 8-bit bytes as Windows 1252.
+void putRtfSourceChar(char c);
 
 // Writes bytes to fRtf (or the innermost capture) with no tracking at all.
 // Text captured earlier was tracked when it was written, so it goes back out

@@ -162,6 +162,22 @@ TEST_F(EncodingTest, OnlyFprintRtfTranslates) {
   EXPECT_EQ(Output(), "\xE9");
 }
 
+// Text copied as it stands is in the input code page too: in cp850 the
+// byte 0x94 is o with diaeresis, which Windows 1252 would show as a quote.
+TEST(EncodingRun, VerbatimTextIsWrittenForTheInputCodePage) {
+  RunResult r = ConvertBody(
+      "\\begin{verbatim}\nGr\x94\xE1" "e\n\\end{verbatim}\n\\verb|\x94| \\url{\x94}\n"
+      "\\begin{alltt}\n\x94\n\\end{alltt}\n",
+      "\\usepackage[cp850]{inputenc}");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("Gr\\'F6\\'DFe"), std::string::npos) << r.rtf;
+  size_t count = 0;
+  for (size_t at = r.rtf.find("\\'F6"); at != std::string::npos; at = r.rtf.find("\\'F6", at + 1))
+    ++count;
+  EXPECT_EQ(count, 4u) << r.rtf;
+  for (char c : r.rtf) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << r.rtf;
+}
+
 TEST_F(EncodingTest, TracesEveryByte) {
   g_verbosity_level = 5;
   Write("latin1", 0xE9);
