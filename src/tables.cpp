@@ -18,6 +18,11 @@ int colCount = 0;
 
 namespace {
 
+// Set by a row end; the ink count then tells whether the row it opened got
+// anything.
+bool after_row_end = false;
+unsigned long long row_end_ink = 0;
+
 // Full width of a table in twips; the cells share it equally.
 constexpr int kTableWidth = 7236;
 constexpr int kMaxTabStops = 100;
@@ -162,6 +167,7 @@ void CmdTabular(int code) {
     if (g_processing_tabular)
       diagnostics(0, "Nested tabular and array environments not supported! Giving up! \n");
     g_processing_tabular = 1;
+    after_row_end = false;
     getBracketParam();
     std::string format = getBraceParam();
     try {
@@ -196,8 +202,14 @@ void CmdTabular(int code) {
     return;
   }
   g_processing_tabular = 0;
-  for (int k = actCol; k < colCount; ++k) fprintRTF("\\cell\\pard\\intbl ");
-  fprintRTF("\\cell\\pard\\intbl\\row\n");
+  // A last line ended by \\ has opened a row that nothing was written into;
+  // closing it would leave an empty row under every such table.
+  const bool empty_last_row = after_row_end && actCol == 1 && RtfInkCount() == row_end_ink;
+  if (!empty_last_row) {
+    for (int k = actCol; k < colCount; ++k) fprintRTF("\\cell\\pard\\intbl ");
+    fprintRTF("\\cell\\pard\\intbl\\row\n");
+  }
+  after_row_end = false;
   fprintRTF("\n\\pard\\par\\pard\\q%c\n", alignment);
   colFmt.reset();
   colCount = 0;
@@ -207,6 +219,8 @@ void TabularRowEnd() {
   for (int k = actCol; k < colCount; ++k) fprintRTF("\\cell\\pard\\intbl");
   actCol = 1;
   fprintRTF("\\cell\\pard\\intbl\\row\n\\pard\\intbl\\q%c ", ColumnAlignment(1));
+  after_row_end = true;
+  row_end_ink = RtfInkCount();
 }
 
 void CmdMultiCol(int) {
@@ -338,4 +352,6 @@ void ResetTables() {
   number_of_tabstops = 0;
   line_held = false;
   line_start_mode = MODE_VERTICAL;
+  after_row_end = false;
+  row_end_ink = 0;
 }

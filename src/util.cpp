@@ -16,6 +16,7 @@ FILE* fRtf = stdout;
 namespace {
 
 FILE* g_message_stream = nullptr;
+unsigned long long g_ink = 0;
 std::vector<std::string> g_captures;
 
 // Formats into `buffer`, growing it when the text is long: a long formatted
@@ -76,6 +77,8 @@ FILE* MessageStream() { return g_message_stream ? g_message_stream : stderr; }
 void SetMessageStream(FILE* stream) { g_message_stream = stream; }
 
 void WriteRtfRaw(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (text[i] != ' ' && text[i] != '\n') ++g_ink;
   if (!g_captures.empty()) {
     g_captures.back().append(text, length);
     return;
@@ -222,12 +225,15 @@ std::optional<std::string> ExtractLabelTag(const std::string& text) {
   return tag;
 }
 
+unsigned long long RtfInkCount() { return g_ink; }
+
 int RtfGroupDepth() { return g_group_depth; }
 void ResetRtfGroupDepth() { g_group_depth = 0; }
 
 void ResetUtil() {
   fRtf = stdout;
   g_group_depth = 0;
+  g_ink = 0;
   g_after_backslash = false;
   g_captures.clear();
   g_closing = false;

@@ -37,6 +37,10 @@ void putRtfSourceChar(char c);
 // through this door.
 void WriteRtfRaw(const char* text, size_t length);
 
+// How many bytes other than blanks and line feeds have been written so far:
+// equal counts mean nothing visible came in between.
+unsigned long long RtfInkCount();
+
 // RTF groups opened and not yet closed through fprintRTF/writeRTF.
 int RtfGroupDepth();
 void ResetRtfGroupDepth();

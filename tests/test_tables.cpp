@@ -53,10 +53,10 @@ TEST_F(Tables, RowDefinitionAndCells) {
   Run("a & b");
   TabularRowEnd();
   EXPECT_EQ(Output(), "\\cell\\pard\\intbl\\cell\\pard\\intbl\\row\n\\pard\\intbl\\ql ");
-  // The end closes the row the line break opened: one extra empty row.
+  // The row the last line break opened got nothing: the end does not close
+  // it into an empty row.
   CmdTabular(1);
-  EXPECT_EQ(Output(), "\\cell\\pard\\intbl \\cell\\pard\\intbl \\cell\\pard\\intbl\\row\n"
-                      "\n\\pard\\par\\pard\\qj\n");
+  EXPECT_EQ(Output(), "\n\\pard\\par\\pard\\qj\n");
   EXPECT_EQ(g_processing_tabular, 0);
   EXPECT_EQ(colCount, 0);
 }
@@ -289,11 +289,20 @@ TEST(TablesDocument, RowsEndAtLineBreaks) {
   EXPECT_NE(body.find(" \\cell \\pard \\intbl \\qr  c \\cell\\pard\\intbl\\row\n\\pard\\intbl\\ql d"),
             std::string::npos)
       << body;
-  // A short row is padded; the end closes one more, empty row.
+  // A short row is padded; the row that the last line break opened stays
+  // empty and is not closed into a table row.
   EXPECT_NE(body.find("e \\cell\\pard\\intbl\\cell\\pard\\intbl\\row\n"), std::string::npos) << body;
-  EXPECT_NE(body.find("\\pard\\intbl\\ql \\cell\\pard\\intbl \\cell\\pard\\intbl \\cell\\pard\\intbl\\row\n"),
+  EXPECT_EQ(body.find("\\pard\\intbl\\ql \\cell\\pard\\intbl \\cell\\pard\\intbl \\cell\\pard\\intbl\\row\n"),
             std::string::npos)
       << body;
+  size_t rows = 0;
+  for (size_t at = body.find("\\row\n"); at != std::string::npos; at = body.find("\\row\n", at + 1))
+    ++rows;
+  EXPECT_EQ(rows, 2u) << body;
+  // A last line without the line break is closed as before.
+  r = ConvertBody("\\begin{tabular}{ll}\na & b \\\\\nc & d\n\\end{tabular}");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("d \\cell\\pard\\intbl\\row\n"), std::string::npos) << r.rtf;
   EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
 }
 
