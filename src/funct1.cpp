@@ -804,7 +804,10 @@ void TranslateGerman() {
     case '"': case '-': case '<': case '>': case '|': break;
     // A command or group right after the quote is still the document's: written
     // as a bare character it would break the RTF, so the loop reads it again.
-    case '\\': case '{': case '}': ungetTexChar(c); break;
+    // So are the loop's other special characters: a line end (the blank between
+    // words), a tie, math shifts and scripts, the tabular cell separator.
+    case '\\': case '{': case '}':
+    case '\n': case '~': case '$': case '^': case '_': case '&': ungetTexChar(c); break;
     case '\0': break;  // the quote ended the text
     default: fprintRTF("%c", c); break;
   }

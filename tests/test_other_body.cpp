@@ -50,6 +50,10 @@ TEST_F(OtherBody, GermanShortcutLeavesACommandOrGroupToTheLoop) {
   // A quote at the very end of the text writes nothing at all.
   ConvertString("z\"");
   EXPECT_EQ(Output(), "z");
+  // The loop's other special characters keep their meaning after the quote:
+  // the line end is the blank between words, ~ a tie, $ a formula.
+  ConvertString("a\"\nb\"~c\"$x$");
+  EXPECT_EQ(Output(), "a b\\~c{{\\i x}}");
 }
 
 TEST_F(OtherBody, QuoteIsPlainOutsideGermanMode) {
