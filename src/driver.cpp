@@ -299,6 +299,9 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
+  // Creating the output would empty the document before it is converted.
+  if (!g_output_name.empty() && SameFile(g_output_name, g_input_name))
+    diagnostics(0, "RTF file %s is the input file\n", g_output_name.c_str());
   OpenRtfFile(g_output_name, fRtf);
   InitializeStack();
   InitializeLatexLengths();

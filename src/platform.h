@@ -19,3 +19,6 @@ std::string DefaultConfigDir();
 
 // Whether a regular file exists and can be opened for reading.
 bool FileReadable(const std::string& path);
+
+// Whether both paths name one existing file (the same file system object).
+bool SameFile(const std::string& a, const std::string& b);

@@ -56,6 +56,21 @@ TEST(Driver, OptionOrderAndOutputName) {
   EXPECT_TRUE(dir.Exists("attached.rtf"));
 }
 
+// An output name that is the input itself would empty the document before it
+// is read: the run stops and the document is left as it was.
+TEST(Driver, OutputThatIsTheInputIsRefused) {
+  TempDir dir;
+  dir.Write("doc.tex", kDoc);
+  for (const char* output : {"doc.tex", "./doc.tex"}) {
+    RunResult r = RunIn(dir, {"-o", output, "doc"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.messages.find(std::string("RTF file ") + output + " is the input file"),
+              std::string::npos)
+        << r.messages;
+    EXPECT_EQ(dir.Read("doc.tex"), kDoc);
+  }
+}
+
 TEST(Driver, ExitStatusesOfTheInformationalOptions) {
   TempDir dir;
   dir.Write("doc.tex", kDoc);
