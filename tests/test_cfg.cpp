@@ -377,7 +377,7 @@ TEST_F(ShippedCfgTest, LanguageFilesHoldTheNineWords) {
                             "ENCLNAME", "CCNAME", "REFNAME", "BIBNAME"})
       EXPECT_NE(SearchRtfCmd(key, CFG_LANGUAGE), nullptr) << language << " " << key;
   }
-  EXPECT_STREQ(SearchRtfCmd("ENCLNAME", CFG_LANGUAGE), "P.~J. : ");
+  EXPECT_STREQ(SearchRtfCmd("ENCLNAME", CFG_LANGUAGE), "\\par\\noindent P.~J. : ");
 }
 
 }  // namespace

@@ -161,8 +161,10 @@ TEST(LetterDocument, ConvertsAddressesClosingAndSignatureInPlace) {
                         "\n\\par\\pard\\ql ", "Jane Doe", "Main Street 5", "\\par Dear Jane,",
                         "\n\\par\\pard\\qj ", "thank you for your letter.",
                         "\n\\par\\pard\\qr ", "Yours sincerely,", "\n\\par\\par\\par ",
-                        "Max Sender", "\n\\par\\pard\\qj ", "P.S. See you soon.", "Bob Builder",
-                        "Two pictures"});
+                        "Max Sender", "\n\\par\\pard\\qj ", "P.S. See you soon.",
+                        // the copy and enclosure lines are paragraphs of their own
+                        "\\par\n\\qj\\li0 \\fi0 cc:  Bob Builder",
+                        "\\par\n\\qj\\li0 \\fi0 encl:  Two pictures"});
   EXPECT_EQ(r.messages.find("not found"), std::string::npos) << r.messages;
 }
 
