@@ -55,7 +55,11 @@ bool SavedPositionOnTop() {
   return top && top->serial == g_parser_saved_serial;
 }
 
-std::string First(const std::string& text, size_t n) { return text.substr(0, n); }
+// At most n characters of `text` from `from` on: only those are copied, since
+// a trace of a string source runs at every push and pop of it.
+std::string First(const std::string& text, size_t from, size_t n) {
+  return from < text.size() ? text.substr(from, n) : std::string();
+}
 
 bool ReadWholeFile(const std::string& name, std::string& text) {
   FILE* f = fopen(HostPath(name).c_str(), "rb");
@@ -107,7 +111,7 @@ int PushSource(const char* file_name, const char* string) {
   if (top->is_file)
     diagnostics(5, "Opening Source File %s", top->file_name.c_str());
   else
-    diagnostics(5, "Opening Source string <%s>", First(top->text, 25).c_str());
+    diagnostics(5, "Opening Source string <%s>", First(top->text, 0, 25).c_str());
   return 1;
 }
 
@@ -117,7 +121,7 @@ void PopSource() {
   if (top->is_file)
     diagnostics(5, "Closing Source File %s", top->file_name.c_str());
   else
-    diagnostics(5, "Closing Source string <%s>", First(top->text.substr(top->pos), 25).c_str());
+    diagnostics(5, "Closing Source string <%s>", First(top->text, top->pos, 25).c_str());
   if (top->is_file) --g_parser_include_level;
   g_parser_stack.pop_back();
   top = Top();
@@ -125,7 +129,7 @@ void PopSource() {
     if (top->is_file)
       diagnostics(5, "Resuming Source File %s", top->file_name.c_str());
     else
-      diagnostics(5, "Resuming Source string <%s>", First(top->text.substr(top->pos), 25).c_str());
+      diagnostics(5, "Resuming Source string <%s>", First(top->text, top->pos, 25).c_str());
   }
 }
 

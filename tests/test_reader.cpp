@@ -1,6 +1,8 @@
 // The source stack and the character reader.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "harness.h"
 #include "parser.h"
 #include "util.h"
@@ -75,6 +77,20 @@ TEST_F(Reader, IncludedFileContinuesIntoItsParent) {
   EXPECT_EQ(getTexChar(), '\0');
   EXPECT_EQ(SourceDepth(), 1);
   PopSource();
+}
+
+// Every argument converted as a string source is pushed over the rest of its
+// chunk and popped again; a long chunk of such commands stays linear.
+TEST(ReaderRun, ManyArgumentsInOneLongChunkStayFast) {
+  std::string body;
+  for (int i = 0; i < 300000; ++i) body += "\\textbf{x} ";
+  auto start = std::chrono::steady_clock::now();
+  RunResult r = ConvertBody(body);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(r.status, 0) << r.messages;
+  // copying the rest of the chunk at every pop takes well over ten times this
+  EXPECT_LT(seconds, 8.0);
+  EXPECT_NE(r.rtf.find("{\\b x} {\\b x}"), std::string::npos);
 }
 
 TEST_F(Reader, StackLimitAndMissingFiles) {
