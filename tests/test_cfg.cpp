@@ -259,6 +259,9 @@ TEST_F(ShippedCfgTest, DirectAndIgnoreEntriesAreCommandsNoTableHandles) {
   handled.erase("S");
   // Babel's quotation marks: the German table has them in German mode only.
   for (const char* name : {"glqq", "grqq", "glq", "grq"}) handled.erase(name);
+  // A package of the same name as a command: the ignore list answers for
+  // \usepackage{url}, the general table for \url.
+  handled.erase("url");
 
   std::set<std::string> direct;
   for (int which : {CFG_DIRECT, CFG_IGNORE}) {
@@ -281,7 +284,8 @@ TEST_F(ShippedCfgTest, IgnoreTypeWordsAreValid) {
                                        "PARAMETER", "ENVIRONMENT", "ENVCMD", "PACKAGE"};
   for (const ConfigEntryT* e : Entries(CFG_IGNORE))
     EXPECT_TRUE(words.count(e->RtfCommand)) << e->TexCommand << "," << e->RtfCommand;
-  for (const char* package : {"\\amsmath", "\\amssymb", "\\graphicx", "\\hyperref", "\\geometry"})
+  for (const char* package : {"\\amsmath", "\\amssymb", "\\graphicx", "\\hyperref", "\\geometry",
+                              "\\url", "\\aeguill"})
     EXPECT_STREQ(SearchRtfCmd(package, CFG_IGNORE), "PACKAGE") << package;
   // Markers of table heads and equation layout whose text, if any, is kept.
   for (const char* single : {"\\endhead", "\\endfirsthead", "\\endfoot", "\\endlastfoot",
