@@ -67,6 +67,9 @@ FILE* g_rtf_stream = stdout;
 bool g_rtf_open = true;
 // The header has started: from here on the document group is open.
 bool g_header_begun = false;
+// The RTF could not be written out completely (a full disk, a closed pipe):
+// the run must not end as a success.
+bool g_rtf_write_failed = false;
 
 std::string RtfPathValue() {
   const char* value = getenv("RTFPATH");
@@ -311,8 +314,11 @@ int Run(int argc, char** argv) {
   PopSource();
   CloseRtf();
   fputc('\n', stdout);
-  fflush(stdout);
-  return 0;
+  if (fflush(stdout) != 0 && g_output_name.empty() && !g_rtf_write_failed) {
+    g_rtf_write_failed = true;
+    diagnostics(1, "Error closing RTF-File");
+  }
+  return g_rtf_write_failed ? 1 : 0;
 }
 
 }  // namespace
@@ -372,10 +378,12 @@ void CloseRtf() {
   if (fRtf != stdout && fRtf != stderr) {
     if (fclose(fRtf) != 0) {
       fRtf = nullptr;
+      g_rtf_write_failed = true;
       diagnostics(1, "Error closing RTF-File");
     }
-  } else {
-    fflush(fRtf);
+  } else if (fflush(fRtf) != 0 || ferror(fRtf)) {
+    g_rtf_write_failed = true;
+    diagnostics(1, "Error closing RTF-File");
   }
   fRtf = nullptr;
   g_rtf_open = false;
@@ -407,7 +415,9 @@ void ResetAll() {
   FrenchMode = 0;
   g_rtf_open = true;
   g_header_begun = false;
+  g_rtf_write_failed = false;
   g_rtf_stream = stdout;
+  clearerr(stdout);
 
   ResetUtil();
   ResetParser();

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "harness.h"
 
 namespace {
@@ -69,6 +71,16 @@ TEST(Driver, OutputThatIsTheInputIsRefused) {
         << r.messages;
     EXPECT_EQ(dir.Read("doc.tex"), kDoc);
   }
+}
+
+// A document that cannot be written out completely is a failed run.
+TEST(Driver, OutputThatCannotBeWrittenFailsTheRun) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  TempDir dir;
+  dir.Write("doc.tex", kDoc);
+  RunResult r = RunIn(dir, {"-o", "/dev/full", "doc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.messages.find("Error closing RTF-File"), std::string::npos) << r.messages;
 }
 
 TEST(Driver, ExitStatusesOfTheInformationalOptions) {
