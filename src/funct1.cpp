@@ -801,7 +801,11 @@ void TranslateGerman() {
     case 'U': fprintRTF("\\'dc"); break;
     case '`': fprintRTF("{\\'84}"); break;
     case '\'': fprintRTF("\\ldblquote "); break;
-    case '"': case '-': case '<': case '>': case '|': break;
+    // "< and "> are the guillemets of german.sty and babel; dropping them would
+    // lose the marks. The others are break hints that print nothing.
+    case '<': fprintRTF("\\'ab"); break;
+    case '>': fprintRTF("\\'bb"); break;
+    case '"': case '-': case '|': break;
     // A command or group right after the quote is still the document's: written
     // as a bare character it would break the RTF, so the loop reads it again.
     // So are the loop's other special characters: a line end (the blank between

@@ -34,7 +34,7 @@ TEST_F(OtherBody, GermanShortcutsWriteTheirCharacters) {
       {"a", "\\'e4"}, {"o", "\\'f6"}, {"u", "\\'fc"},         {"s", "\\'df"},
       {"A", "\\'c4"}, {"O", "\\'d6"}, {"U", "\\'dc"},         {"`", "{\\'84}"},
       {"'", "\\ldblquote "},          {"x", "x"},             {"\"", ""},
-      {"-", ""},      {"<", ""},      {">", ""},              {"|", ""},
+      {"-", ""},      {"<", "\\'ab"}, {">", "\\'bb"},         {"|", ""},
   };
   GermanMode = 1;
   for (const Case& c : cases) {
