@@ -805,13 +805,16 @@ void TranslateGerman() {
     // lose the marks. The others are break hints that print nothing.
     case '<': fprintRTF("\\'ab"); break;
     case '>': fprintRTF("\\'bb"); break;
+    // "~ is a hyphen where the line must not break, "= one where it may.
+    case '~': fprintRTF("\\_"); break;
+    case '=': fprintRTF("-"); break;
     case '"': case '-': case '|': break;
     // A command or group right after the quote is still the document's: written
     // as a bare character it would break the RTF, so the loop reads it again.
     // So are the loop's other special characters: a line end (the blank between
-    // words), a tie, math shifts and scripts, the tabular cell separator.
+    // words), math shifts and scripts, the tabular cell separator.
     case '\\': case '{': case '}':
-    case '\n': case '~': case '$': case '^': case '_': case '&': ungetTexChar(c); break;
+    case '\n': case '$': case '^': case '_': case '&': ungetTexChar(c); break;
     case '\0': break;  // the quote ended the text
     default: fprintRTF("%c", c); break;
   }

@@ -35,6 +35,7 @@ TEST_F(OtherBody, GermanShortcutsWriteTheirCharacters) {
       {"A", "\\'c4"}, {"O", "\\'d6"}, {"U", "\\'dc"},         {"`", "{\\'84}"},
       {"'", "\\ldblquote "},          {"x", "x"},             {"\"", ""},
       {"-", ""},      {"<", "\\'ab"}, {">", "\\'bb"},         {"|", ""},
+      {"~", "\\_"},  {"=", "-"},
   };
   GermanMode = 1;
   for (const Case& c : cases) {
@@ -51,9 +52,9 @@ TEST_F(OtherBody, GermanShortcutLeavesACommandOrGroupToTheLoop) {
   ConvertString("z\"");
   EXPECT_EQ(Output(), "z");
   // The loop's other special characters keep their meaning after the quote:
-  // the line end is the blank between words, ~ a tie, $ a formula.
-  ConvertString("a\"\nb\"~c\"$x$");
-  EXPECT_EQ(Output(), "a b\\~c{{\\i x}}");
+  // the line end is the blank between words, $ a formula.
+  ConvertString("a\"\nb\"$x$");
+  EXPECT_EQ(Output(), "a b{{\\i x}}");
 }
 
 TEST_F(OtherBody, QuoteIsPlainOutsideGermanMode) {
