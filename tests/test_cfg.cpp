@@ -324,7 +324,7 @@ TEST_F(ShippedCfgTest, DirectValuesHaveWellFormedFontEscapesAndBraces) {
                            "\\aa", "\\AA", "\\l", "\\L", "\\copyright", "\\dag", "\\ddag", "\\S",
                            "\\P", "\\pounds", "\\textbackslash", "\\hfill", "\\newline", "\\cdots",
                            "\\og", "\\fg", "\\hdots", "\\mod", "\\glqq", "\\grqq", "\\flqq",
-                           "\\frqq", "\\flq", "\\frq"})
+                           "\\frqq", "\\flq", "\\frq", "\\degres"})
     EXPECT_NE(SearchRtfCmd(name, CFG_DIRECT), nullptr) << name;
 }
 
