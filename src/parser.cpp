@@ -294,6 +294,21 @@ void RestoreFilePosition(int offset) {
 
 void SetScanAhead(int flag) { g_parser_scan_ahead = flag; }
 
+void OpenInputFile(std::string name) {
+  if (name.find("german.sty") != std::string::npos) {
+    GermanMode = 1;
+    PushEnvironment(GERMAN_MODE);
+  } else if (name.find("french.sty") != std::string::npos) {
+    FrenchMode = 1;
+    PushEnvironment(FRENCH_MODE);
+  } else if (name.empty()) {
+    diagnostics(1, "Empty or invalid filename in \\include{}");
+  } else {
+    if (name.find(".tex") == std::string::npos) name += ".tex";
+    PushSource(name);  // warns and goes on when it cannot be opened
+  }
+}
+
 // --- argument readers ----------------------------------------------------
 
 namespace {
@@ -628,18 +643,7 @@ void SpliceFile(int k) {
   std::string name = getBraceParam();
   diagnostics(4, k == kInput ? "\\input{%s}" : "\\include{%s}", name.c_str());
   DropPatternText(k);
-  if (name.find("german.sty") != std::string::npos) {
-    GermanMode = 1;
-    PushEnvironment(GERMAN_MODE);
-  } else if (name.find("french.sty") != std::string::npos) {
-    FrenchMode = 1;
-    PushEnvironment(FRENCH_MODE);
-  } else if (name.empty()) {
-    diagnostics(1, "Empty or invalid filename in \\include{}");
-  } else {
-    if (name.find(".tex") == std::string::npos) name += ".tex";
-    PushSource(name.c_str(), nullptr);  // warns and goes on when it cannot be opened
-  }
+  OpenInputFile(name);
 }
 
 void ResetSectionSplitter() {

@@ -28,6 +28,11 @@ void SaveFilePosition();
 void RestoreFilePosition(int offset);
 void SetScanAhead(int flag);
 
+// The file named by \input or \include: german.sty and french.sty select
+// the language mode; any other name (".tex" added) is pushed as a source,
+// which is read next and pops itself at its end.
+void OpenInputFile(std::string name);
+
 // --- argument readers ----------------------------------------------------
 std::string getBraceParam();
 std::optional<std::string> getBracketParam();

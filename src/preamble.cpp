@@ -350,19 +350,7 @@ void CmdPreambleInput(int) {
   // The section splitter that splices \input files sees only the body; in
   // the preamble the file is read here, where it stands, so its definitions
   // and packages take effect.
-  std::string name = getBraceParam();
-  if (name.find("german.sty") != std::string::npos) {
-    GermanMode = 1;
-    PushEnvironment(GERMAN_MODE);
-  } else if (name.find("french.sty") != std::string::npos) {
-    FrenchMode = 1;
-    PushEnvironment(FRENCH_MODE);
-  } else if (name.empty()) {
-    diagnostics(1, "Empty or invalid filename in \\include{}");
-  } else {
-    if (name.find(".tex") == std::string::npos) name += ".tex";
-    PushSource(name);  // warns and goes on when it cannot be opened
-  }
+  OpenInputFile(getBraceParam());
 }
 
 void CmdMakeTitle(int) {
