@@ -1,6 +1,9 @@
 #include "commands.h"
 
 #include <cstring>
+#include <set>
+
+#include "cfg.h"
 
 #include "chars.h"
 #include "convert.h"
@@ -343,6 +346,9 @@ const CommandArray params[] = {
     {"picture", CmdIgnoreEnviron, 2},
     {"htmlonly", CmdIgnoreEnviron, 1},
     {"rawhtml", CmdIgnoreEnviron, 4},
+    {"tikzpicture", CmdIgnoreEnviron, 5},
+    {"pspicture", CmdIgnoreEnviron, 6},
+    {"comment", CmdIgnoreEnviron, 7},
     {"theindex", CmdIgnoreEnviron, 0},
     {"minipage", CmdMinipage, 0},
     {"quote", CmdQuote, 1},
@@ -354,6 +360,7 @@ const CommandArray params[] = {
     {"verbatim", CmdVerbatim, 1},
     {"Verbatim", CmdVerbatim, 2},
     {"alltt", CmdVerbatim, 3},
+    {"lstlisting", CmdVerbatim, 4},
     {"verse", CmdVerse, 0},
     {"tabular", CmdTabular, 1},
     {"tabular*", CmdTabular, 2},
@@ -622,6 +629,27 @@ int CallCommandFunc(const char* name) {
   return 0;
 }
 
+namespace {
+
+// The unknown environments already reported: one warning per name is enough.
+std::set<std::string> g_unknown_environments;
+
+// An environment no table knows: one that ignore.cfg lists as ENVIRONMENT
+// holds no text (pictures, comments) and is skipped; any other is taken for
+// text, since dropping a theorem or a package's box loses the document.
+void BeginUnknownEnvironment(const char* name) {
+  const char* type = SearchRtfCmd(std::string("\\") + name, CFG_IGNORE);
+  if (type && strcmp(type, "ENVIRONMENT") == 0) {
+    diagnostics(1, "Environment <%s> holds no text: skipped", name);
+    getTexUntil(std::string("\\end{") + name + "}", false);
+    return;
+  }
+  if (g_unknown_environments.insert(name).second)
+    diagnostics(1, "Environment <%s> unknown: its text is converted", name);
+}
+
+}  // namespace
+
 int CallParamFunc(const char* name, int code) {
   for (const CommandArray* entry = params; entry->cpCommand[0]; ++entry) {
     if (strcmp(entry->cpCommand, name) == 0) {
@@ -629,10 +657,7 @@ int CallParamFunc(const char* name, int code) {
       return 1;
     }
   }
-  if (code == ON) {
-    Ignore_Environment(name);
-    diagnostics(1, "Environment <%s> ignored.  Not defined in commands", name);
-  }
+  if (code == ON) BeginUnknownEnvironment(name);
   return 0;
 }
 
@@ -657,6 +682,7 @@ void PopEnvironment() {
 int CurrentEnvironmentCount() { return iEnvCount; }
 
 void ResetCommands() {
+  g_unknown_environments.clear();
   iEnvCount = 0;
   for (auto& e : Environments) e = nullptr;
 }

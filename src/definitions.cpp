@@ -16,6 +16,19 @@ namespace {
 constexpr int kMaxDefinitions = 10000;
 constexpr int kMaxNewEnvironments = 10000;
 
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether `text` ends in a command name of letters (an odd run of
+// backslashes before them: "\\\\x" is a line break and a letter).
+bool EndsInControlWord(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && IsLetter(text[end - 1])) --end;
+  if (end == text.size()) return false;
+  size_t slashes = 0;
+  while (end > slashes && text[end - 1 - slashes] == '\\') ++slashes;
+  return slashes % 2 == 1;
+}
+
 struct DefinitionT {
   std::string name;
   std::string def;
@@ -223,7 +236,12 @@ void expandmacro(const std::string& text, int params,
     expanded.append(macro, from, hash - from);
     if (hash + 1 >= macro.size()) break;  // a trailing # is dropped
     char digit = macro[hash + 1];
-    if (digit >= '1' && digit <= '9' && digit - '0' <= params) expanded += args[digit - '1'];
+    if (digit >= '1' && digit <= '9' && digit - '0' <= params) {
+      const std::string& arg = args[digit - '1'];
+      // \lvert#1 with #1 = I is \lvert then I, not a command \lvertI
+      if (!arg.empty() && IsLetter(arg[0]) && EndsInControlWord(expanded)) expanded += ' ';
+      expanded += arg;
+    }
     from = hash + 2;
   }
 

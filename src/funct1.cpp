@@ -695,8 +695,15 @@ void CmdVerbatim(int code) {
   CmdStartParagraph(0);
   // no group of its own: the environment's group ends the font change
   fprintRTF("\\pard\\ql\\b0\\i0\\scaps0\\f%d ", TexFontNumber("Typewriter"));
-  const char* marker = kind == 2 ? "\\end{Verbatim}" : kind == 3 ? "\\end{alltt}" : "\\end{verbatim}";
-  std::string text = getTexUntil(marker, true);
+  static const char* const kMarkers[] = {"\\end{verbatim}", "\\end{verbatim}", "\\end{Verbatim}",
+                                         "\\end{alltt}", "\\end{lstlisting}"};
+  // fancyvrb's and listings' options in brackets are settings, not text
+  if (kind == 2 || kind == 4) {
+    char c = getTexChar();
+    ungetTexChar(c);
+    if (c == '[') getBracketParam();
+  }
+  std::string text = getTexUntil(kMarkers[kind], true);
   if (kind == 3) {
     ConvertAllttString(text);
   } else {
@@ -878,7 +885,16 @@ void CmdIgnoreEnviron(int code) {
     case 2: marker = "\\end{picture}"; break;
     case 3: marker = "\\end{minipage}"; break;
     case 4: marker = "\\end{rawhtml}"; break;
+    case 5: marker = "\\end{tikzpicture}"; break;
+    case 6: marker = "\\end{pspicture}"; break;
+    case 7: marker = "\\end{comment}"; break;
     default: return;  // theindex: its contents are converted as usual
+  }
+  // drawings and comments hold no text to convert, but say what was left out
+  if ((code & ~ON) >= 5) {
+    std::string name(marker + 5);  // past "\\end{"
+    name.pop_back();
+    diagnostics(1, "Environment <%s> holds no text: skipped", name.c_str());
   }
   // Raw, so that a per cent sign in HTML does not hide the end marker.
   getTexUntil(marker, true);

@@ -147,11 +147,29 @@ TEST_F(DirectIgnoreTest, DispatchPrefersDirectOverIgnore) {
 
 namespace {
 
-TEST(IgnoreWhole, NoticeShowsAnOddEnvironmentNameAsText) {
-  // Whatever stands in the braces is shown, never taken as RTF.
+TEST(IgnoreWhole, OddEnvironmentNameIsNeverRtf) {
+  // Whatever stands in the braces is a name, never taken as RTF.
   RunResult r = ConvertBody("\\begin{a\\}b\\x} after");
   EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
-  EXPECT_NE(r.rtf.find("\\\\begin\\{a\\\\\\}b\\\\x\\}"), std::string::npos) << r.rtf;
+  EXPECT_NE(r.rtf.find("after"), std::string::npos) << r.rtf;
+}
+
+TEST(IgnoreWhole, EnvironmentsWithoutTextAreSkippedWithAWarning) {
+  // Drawings and comments hold no text: their code is dropped, unread as TeX.
+  RunResult r = ConvertBody(
+      "a \\begin{tikzpicture}\\draw (0,0) -- (1,1); {\\end{tikzpicture} b "
+      "\\begin{pspicture}(0,0)(1,1)\\psline(0,0)(1,1)\\end{pspicture} c\n"
+      "\\begin{comment}\nhidden $ text }\n\\end{comment}\nd");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  for (const char* gone : {"draw", "psline", "hidden", "Sorry"})
+    EXPECT_EQ(r.rtf.find(gone), std::string::npos) << gone << "\n" << r.rtf;
+  for (const char* kept : {"a ", "b ", "c", "d"})
+    EXPECT_NE(r.rtf.find(kept), std::string::npos) << kept << "\n" << r.rtf;
+  for (const char* name : {"tikzpicture", "pspicture", "comment"})
+    EXPECT_NE(r.messages.find("Environment <" + std::string(name) + "> holds no text: skipped"),
+              std::string::npos)
+        << r.messages;
 }
 
 }  // namespace

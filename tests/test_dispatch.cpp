@@ -115,24 +115,19 @@ TEST_F(DispatchTest, IgnoredTableCommandSkipsItsArgument) {
 }
 
 TEST_F(DispatchTest, EnvironmentsAreGroups) {
-  ConvertString("\\begin{zzenv}inside\\end{zzenv}after");
+  // An environment no table knows is text: its body is converted inside the
+  // environment's group, and the name is reported once however often it occurs.
+  ConvertString("\\begin{zzenv}inside\\end{zzenv}after \\begin{zzenv}again\\end{zzenv}");
   std::string rtf = Output();
   EXPECT_EQ(rtf.substr(0, 1), "{") << rtf;
-  size_t notice = rtf.find("[Sorry. Ignored {\\plain\\f");
-  ASSERT_NE(notice, std::string::npos) << rtf;
-  const std::string shown = "\\\\begin\\{zzenv\\} ... \\\\end\\{zzenv\\}}]";
-  size_t shown_at = rtf.find(shown, notice);
-  ASSERT_NE(shown_at, std::string::npos) << rtf;
-  EXPECT_EQ(rtf.find("inside"), std::string::npos);
-  size_t after = rtf.find("after");
-  ASSERT_NE(after, std::string::npos);
-  // the group closes at \end, before the text that follows
-  EXPECT_NE(rtf.substr(shown_at + shown.size(), after - shown_at - shown.size()).find('}'),
-            std::string::npos)
-      << rtf;
+  EXPECT_NE(rtf.find("inside}after {again}"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("Sorry"), std::string::npos) << rtf;
   EXPECT_TRUE(BracesBalanced(rtf)) << rtf;
-  EXPECT_NE(Messages().find("Environment <zzenv> ignored.  Not defined in commands"),
-            std::string::npos);
+  const std::string warning = "Environment <zzenv> unknown: its text is converted";
+  std::string messages = Messages();
+  size_t first = messages.find(warning);
+  ASSERT_NE(first, std::string::npos) << messages;
+  EXPECT_EQ(messages.find(warning, first + 1), std::string::npos) << messages;
 
   ConvertString("\\begin{center}x\\end{center}");
   rtf = Output();
