@@ -511,11 +511,11 @@ bool TranslateOneCharacter(char c, int mode) {
     case '"': ToHorizontal(mode); CmdUmlauteChar(0); return true;
     case '(':
       CmdMath(3);
-      PushBrace();
+      OpenGroup(GroupKind::kMath);
       return true;
     case '[':
       CmdDisplayMath(4);
-      PushBrace();
+      OpenGroup(GroupKind::kMath);
       return true;
     case ')':
     case ']':
@@ -529,7 +529,7 @@ bool TranslateOneCharacter(char c, int mode) {
         CmdMath(5);
       else
         CmdDisplayMath(6);
-      ret = RecursionLevel - PopBrace();
+      CloseMathGroup();
       return true;
     case '/': case '!': case '@':
       CmdIgnore(0);
@@ -591,18 +591,7 @@ void TranslateCommand() {
 
   diagnostics(5, "TranslateCommand() <%s>", name.c_str());
 
-  if (name == "begin") {
-    fprintRTF("{");
-    PushBrace();
-  }
-
-  if (CallCommandFunc(name.c_str())) {
-    if (name == "end") {
-      ret = RecursionLevel - PopBrace();
-      fprintRTF("}");
-    }
-    return;
-  }
+  if (CallCommandFunc(name.c_str())) return;
 
   if (TryDirectConvert(name, fRtf)) return;
   if (TryVariableIgnore(name)) return;

@@ -40,6 +40,31 @@ void SetTexMode(int mode) {
   g_TeX_mode = mode;
 }
 
+bool CloseBraceGroup() {
+  const OpenGroupT* group = InnermostGroup();
+  if (!group || group->kind != GroupKind::kBrace) {
+    // TeX's "Extra }": the brace has no opener of its own.
+    diagnostics(1, "Unmatched '}' skipped");
+    return false;
+  }
+  ret = CloseGroup();
+  fprintRTF("}");
+  return true;
+}
+
+void CloseMathGroup() {
+  int at = OpenGroupCount() - 1;
+  while (at >= 0 && OpenGroupAt(at).kind != GroupKind::kMath) --at;
+  // \begin{math} has no group of its own for a '$' to end
+  if (at < 0) return;
+  // groups left open in the formula end with it
+  while (OpenGroupCount() - 1 > at) {
+    CloseGroup();
+    fprintRTF("}");
+  }
+  ret = CloseGroup();
+}
+
 void Convert() {
   diagnostics(3, "Entering Convert ret = %d", ret);
   ++RecursionLevel;
@@ -73,14 +98,13 @@ void Convert() {
 
       case '{':
         CleanStack();
-        PushBrace();
+        OpenGroup(GroupKind::kBrace);
         fprintRTF("{");
         break;
 
       case '}':
         CleanStack();
-        ret = RecursionLevel - PopBrace();
-        fprintRTF("}");
+        if (!CloseBraceGroup()) break;
         unwind_via = "'}'";
         break;
 
@@ -94,9 +118,9 @@ void Convert() {
           CmdMath(2);
         }
         if (IsMath(GetTexMode())) {
-          PushBrace();
+          OpenGroup(GroupKind::kMath);
         } else {
-          ret = RecursionLevel - PopBrace();
+          CloseMathGroup();
           unwind_via = "Math";
         }
         break;
@@ -328,11 +352,10 @@ void ConvertAllttString(const std::string& text) {
       TranslateCommand();
       CleanStack();
     } else if (c == '{') {
-      PushBrace();
+      OpenGroup(GroupKind::kBrace);
       fprintRTF("{");
     } else if (c == '}') {
-      ret = RecursionLevel - PopBrace();
-      fprintRTF("}");
+      CloseBraceGroup();
     } else {
       putRtfSourceChar(c);
     }

@@ -12,6 +12,12 @@ enum TexMode {
 };
 
 void Convert();
+// A '}' closes the innermost group when that is a brace group (true, with
+// `ret` set to unwind); any other '}' is skipped with a warning (false).
+bool CloseBraceGroup();
+// The close of a formula: ends its group and the groups still open in it,
+// and sets `ret`; nothing when no formula group is open.
+void CloseMathGroup();
 void ConvertString(const std::string& text);
 void ConvertAllttString(const std::string& text);
 void SetTexMode(int mode);

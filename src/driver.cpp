@@ -138,7 +138,15 @@ void ConvertLatexPreamble() {
 void ConvertWholeDocument() {
   PushEnvironment(PREAMBLE);
   SetTexMode(MODE_VERTICAL);
-  ConvertLatexPreamble();
+  if (SourceHasDocumentClass() || !StillSource()) {
+    ConvertLatexPreamble();
+  } else {
+    // A chapter file meant for \input: all of it is body text.
+    diagnostics(1, "No \\documentclass: the whole file is converted as the document body");
+    PushSourceText("\\begin{document}");
+  }
+  std::string early_body = TakeEarlyBody();
+  if (!early_body.empty()) PushSourceText(early_body);
   // Groups and text written to standard error by the preamble are not the
   // document's: a stray '$' or '{' there must not leave the body a level
   // deep, nor stray text leave it in horizontal mode.

@@ -284,19 +284,89 @@ void CmdBottom(int) {}
 // Sectioning, captions and floats
 // ===========================================================================
 
-void CmdBeginEnd(int code) {
-  std::string name = getBraceParam();
+namespace {
+
+// The index of the innermost open environment `name`, or -1.
+int FindOpenEnvironment(const std::string& name) {
+  for (int i = OpenGroupCount() - 1; i >= 0; --i) {
+    const OpenGroupT& group = OpenGroupAt(i);
+    if (group.kind == GroupKind::kEnvironment && group.environment == name) return i;
+  }
+  return -1;
+}
+
+void RunEnvironmentCode(const std::string& name, bool begin) {
   int index = existsEnvironment(name);
   if (index >= 0) {
-    expandEnvironment(index, code);
-    return;
-  }
-  if (code == 1) {
+    expandEnvironment(index, begin ? 1 : 2);
+  } else if (begin) {
     CallParamFunc(name.c_str(), ON);
   } else {
     CallParamFunc(name.c_str(), 0);
     CmdIndent(2);  // text right after an environment starts flush left
   }
+}
+
+void CloseInnermostGroup() {
+  ret = CloseGroup();
+  fprintRTF("}");
+}
+
+// Closes the groups opened inside environment `name` and still open, as
+// TeX does after it has reported them: an environment's own end runs first.
+void CloseGroupsInside(const std::string& name) {
+  for (;;) {
+    int at = FindOpenEnvironment(name);
+    if (at < 0 || at == OpenGroupCount() - 1) return;
+    const OpenGroupT inner = *InnermostGroup();
+    const int before = OpenGroupCount();
+    if (inner.kind == GroupKind::kEnvironment) {
+      diagnostics(1, "\\begin{%s} on line %d ended by \\end{%s}", inner.environment.c_str(),
+                  inner.line, name.c_str());
+      RunEnvironmentCode(inner.environment, false);
+    } else if (inner.kind == GroupKind::kMath) {
+      SetTexMode(MODE_HORIZONTAL);
+    }
+    if (OpenGroupCount() == before) CloseInnermostGroup();
+  }
+}
+
+void EndEnvironment(const std::string& name) {
+  if (FindOpenEnvironment(name) < 0) {
+    diagnostics(1, "\\end{%s} without \\begin{%s} skipped", name.c_str(), name.c_str());
+  } else {
+    // A user environment's end code closes what its begin code opened.
+    const bool defined = existsEnvironment(name) >= 0;
+    if (defined) RunEnvironmentCode(name, false);
+    CloseGroupsInside(name);
+    if (FindOpenEnvironment(name) >= 0) {
+      if (!defined) RunEnvironmentCode(name, false);
+      CloseInnermostGroup();
+    }
+  }
+  // Whatever follows \end{document} is not the document's.
+  if (name == "document") DrainSources();
+}
+
+}  // namespace
+
+void BeginEnvironment(const std::string& name) {
+  // The body may have been started early, before a \begin{X} of the preamble.
+  if (name == "document" && FindOpenEnvironment(name) >= 0) {
+    diagnostics(3, "\\begin{document} in the body skipped");
+    return;
+  }
+  fprintRTF("{");
+  OpenGroup(GroupKind::kEnvironment, name);
+  RunEnvironmentCode(name, true);
+}
+
+void CmdBeginEnd(int code) {
+  std::string name = getBraceParam();
+  if (code == 1)
+    BeginEnvironment(name);
+  else
+    EndEnvironment(name);
 }
 
 void Environment(int code) {

@@ -21,7 +21,12 @@ void Cmd_OptParam_Without_braces(int code);
 void CmdBottom(int code);
 
 // sectioning, captions and floats
+// \begin{X} opens a group of the environment and runs its begin code;
+// \end{X} runs its end code and closes it, and the groups still open inside
+// it with a warning. An \end with no \begin is a warning and is skipped;
+// \end{document} also ends the reading.
 void CmdBeginEnd(int code);
+void BeginEnvironment(const std::string& name);
 void Environment(int code);
 void CmdSection(int code);
 void CmdCaption(int code);

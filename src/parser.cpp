@@ -133,6 +133,57 @@ void PopSource() {
   }
 }
 
+void PushSourceText(const std::string& text) {
+  InputStackType entry;
+  entry.text = text;
+  entry.is_file = true;
+  entry.file_name = CurrentFileName();
+  if (static_cast<int>(g_parser_stack.size()) + 1 > kMaxSources)
+    diagnostics(0, "To many BeginSource() calls");
+  ++g_parser_include_level;
+  entry.serial = ++g_parser_next_serial;
+  g_parser_stack.push_back(std::move(entry));
+}
+
+std::string TakeRestOfSource() {
+  InputStackType* top = Top();
+  if (!top) return std::string();
+  std::string rest(top->pushback.rbegin(), top->pushback.rend());
+  if (top->pos < top->text.size()) rest.append(top->text, top->pos, std::string::npos);
+  top->pushback.clear();
+  top->pos = top->text.size();
+  return rest;
+}
+
+void DrainSources() {
+  for (InputStackType& source : g_parser_stack) {
+    source.pushback.clear();
+    source.pos = source.text.size();
+  }
+}
+
+bool SourceHasDocumentClass() {
+  const InputStackType* top = Top();
+  if (!top) return false;
+  const std::string& text = top->text;
+  bool comment = false;
+  for (size_t i = top->pos; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n') {
+      comment = false;
+    } else if (comment) {
+      continue;
+    } else if (c == '%') {
+      comment = true;
+    } else if (c == '\\') {
+      if (text.compare(i, 14, "\\documentclass") == 0 || text.compare(i, 14, "\\documentstyle") == 0)
+        return true;
+      ++i;  // the character after a backslash: "\\%" starts no comment
+    }
+  }
+  return false;
+}
+
 int StillSource() {
   InputStackType* top = Top();
   if (!top) return 0;

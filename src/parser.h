@@ -11,6 +11,16 @@ int PushSource(const char* file_name, const char* string);
 inline int PushSource(const std::string& file_name) { return PushSource(file_name.c_str(), nullptr); }
 inline int PushString(const std::string& text) { return PushSource(nullptr, text.c_str()); }
 void PopSource();
+// Text read as if it stood in the current file at this point: it pops
+// itself at its end, and the file goes on after it.
+void PushSourceText(const std::string& text);
+// What is left of the innermost source, which is left empty.
+std::string TakeRestOfSource();
+// Every source on the stack is read to its end: nothing more is converted.
+void DrainSources();
+// Whether the rest of the innermost source has a \documentclass or
+// \documentstyle outside comments.
+bool SourceHasDocumentClass();
 int StillSource();
 int CurrentLineNumber();
 std::string CurrentFileName();

@@ -26,6 +26,8 @@ int g_preambleLandscape = 0;
 namespace {
 
 std::optional<std::string> g_preambleTitle;
+// The text from a \begin{X} met in the preamble on: the body starts there.
+std::string g_early_body;
 std::optional<std::string> g_preambleAuthor;
 std::optional<std::string> g_preambleDate;
 
@@ -338,10 +340,21 @@ void CmdTitle(int code) {
 
 void CmdPreambleBeginEnd(int) {
   std::string name = getBraceParam();
-  if (name != "document")
-    diagnostics(0, "\\begin{%s} found before \\begin{document}.  Giving up.  Sorry",
-                name.c_str());
-  CallParamFunc("document", ON);
+  if (name == "document" || !g_processing_preamble) {
+    BeginEnvironment(name);
+    return;
+  }
+  // TeX would start typesetting here: the body begins early, and the
+  // rest of the preamble is its text.
+  diagnostics(1, "\\begin{%s} found before \\begin{document}: the document body starts here",
+              name.c_str());
+  g_early_body = "\\begin{document}\\begin{" + name + "}" + TakeRestOfSource();
+}
+
+std::string TakeEarlyBody() {
+  std::string text;
+  text.swap(g_early_body);
+  return text;
 }
 
 void CmdHyphenation(int) { getBraceParam(); }
@@ -475,6 +488,7 @@ void ResetPreamble() {
   g_preambleTitlepage = 0;
   g_preambleLandscape = 0;
   g_preambleTitle.reset();
+  g_early_body.clear();
   g_preambleAuthor.reset();
   g_preambleDate.reset();
   g_preambleCFOOT.reset();

@@ -1,5 +1,8 @@
 #include "stack.h"
 
+#include <vector>
+
+#include "parser.h"
 #include "util.h"
 
 int RecursionLevel = 0;
@@ -11,6 +14,7 @@ namespace {
 constexpr int kStackSize = 300;
 int stack[kStackSize];
 int top = 0;
+std::vector<OpenGroupT> open_groups;
 
 void Push(int recursion, int brace) {
   if (top + 2 >= kStackSize) diagnostics(0, "Nesting too deep.  lorvane bug, if file TeXs properly");
@@ -81,7 +85,24 @@ void DropFinishedLevels(int recursion) {
   while (top >= 4 && stack[top - 1] > recursion) top -= 2;
 }
 
+void OpenGroup(GroupKind kind, const std::string& environment) {
+  PushBrace();
+  open_groups.push_back({kind, environment, CurrentLineNumber()});
+}
+
+int CloseGroup() {
+  if (!open_groups.empty()) open_groups.pop_back();
+  return RecursionLevel - PopBrace();
+}
+
+const OpenGroupT* InnermostGroup() { return open_groups.empty() ? nullptr : &open_groups.back(); }
+
+int OpenGroupCount() { return static_cast<int>(open_groups.size()); }
+
+const OpenGroupT& OpenGroupAt(int index) { return open_groups[static_cast<size_t>(index)]; }
+
 void ResetStack() {
+  open_groups.clear();
   RecursionLevel = 0;
   BraceLevel = 0;
   ret = 0;

@@ -1,5 +1,6 @@
 // Brace and recursion levels: which Convert call owns which group.
 #pragma once
+#include <string>
 
 extern int RecursionLevel;
 extern int BraceLevel;
@@ -12,5 +13,25 @@ int PopBrace();
 void CleanStack();
 // Drops the pairs of Convert calls deeper than `recursion`, which have ended.
 void DropFinishedLevels(int recursion);
+
+// The groups the document has open, innermost last: what a '}', a closing
+// '$' or an \end{X} may close. A close with no opener of its kind is the
+// document's fault, and TeX skips it; the stack of levels must not see it.
+enum class GroupKind { kBrace, kMath, kEnvironment };
+struct OpenGroupT {
+  GroupKind kind;
+  std::string environment;  // the X of \begin{X}
+  int line;                 // where it was opened, for the messages
+};
+// PushBrace, and the group recorded as open.
+void OpenGroup(GroupKind kind, const std::string& environment = std::string());
+// PopBrace for the innermost group, which is forgotten; returns the number of
+// Convert calls to unwind (the value for `ret`).
+int CloseGroup();
+// The innermost open group, or null when none is open.
+const OpenGroupT* InnermostGroup();
+// How many groups are open, and the one at `index` (0 is the outermost).
+int OpenGroupCount();
+const OpenGroupT& OpenGroupAt(int index);
 
 void ResetStack();

@@ -150,16 +150,17 @@ TEST(Driver, MissingInputCreatesNoOutput) {
   EXPECT_FALSE(dir.Exists("nothere.rtf"));
 }
 
-TEST(Driver, FatalErrorInTheBodyLeavesAClosedDocument) {
-  // An unmatched closing brace empties the level stack.
+TEST(Driver, UnmatchedClosingBracesAreSkippedWithAWarning) {
   RunResult r = ConvertTex(
       "\\documentclass{article}\n\\begin{document}\nSome text }} more\n\\end{document}\n",
       {"-Z2"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.messages.find("Nesting problem"), std::string::npos) << r.messages;
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.messages.find("Warning line=3 Unmatched '}' skipped"), std::string::npos)
+      << r.messages;
   ASSERT_TRUE(r.rtf_exists);
-  EXPECT_NE(r.rtf.find("Some text"), std::string::npos);
+  EXPECT_NE(r.rtf.find("Some text  more"), std::string::npos) << r.rtf;
   EXPECT_EQ(r.rtf.substr(r.rtf.size() - 4), "}\n}}");
+  EXPECT_TRUE(BracesBalanced(r.rtf.substr(0, r.rtf.size() - 2))) << r.rtf;
 }
 
 TEST(Driver, WarningsGoIntoTheRtfWithW) {
@@ -270,9 +271,11 @@ TEST(Driver, PreambleLeftoversDoNotReachTheBody) {
   for (const Case& c : cases) {
     RunResult r = ConvertTex(std::string("\\documentclass{article}\n") + c.preamble +
                              "\n\\begin{document}\nx } y\n\n\\end{document}\n");
-    // The stray brace ends the document group early, which is fatal; the
-    // preamble's leftovers must not let it close the header's group.
-    EXPECT_EQ(r.status, 1) << c.name;
+    // The stray brace is skipped; the preamble's leftovers must not give it
+    // a group to close.
+    EXPECT_EQ(r.status, c.status) << c.name;
+    if (c.status == 0)
+      EXPECT_NE(r.messages.find("Unmatched '}' skipped"), std::string::npos) << c.name;
     EXPECT_TRUE(BracesBalanced(r.rtf)) << c.name << "\n" << r.rtf;
     r = ConvertTex(std::string("\\documentclass{article}\n") + c.preamble +
                    "\n\\begin{document}\nx y\n\n\\end{document}\n");

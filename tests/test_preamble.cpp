@@ -213,10 +213,13 @@ TEST_F(Preamble, FontPackagesSetTheDocumentFamily) {
   EXPECT_NE(Messages().find("Unknown style option times ignored"), std::string::npos);
 }
 
-TEST_F(Preamble, OtherBeginsEndTheRun) {
-  EXPECT_THROW(Run("\\begin{abstract}"), FatalError);
-  EXPECT_NE(Messages().find("\\begin{abstract} found before \\begin{document}.  Giving up.  Sorry"),
-            std::string::npos);
+TEST_F(Preamble, OtherBeginStartsTheBodyThere) {
+  Run("\\begin{abstract}Text \\foo");
+  EXPECT_NE(Messages().find("\\begin{abstract} found before \\begin{document}"), std::string::npos);
+  // the rest of the preamble is not converted as preamble: \foo is not met
+  EXPECT_EQ(Messages().find("\\foo"), std::string::npos);
+  EXPECT_EQ(TakeEarlyBody(), "\\begin{document}\\begin{abstract}Text \\foo");
+  EXPECT_EQ(TakeEarlyBody(), "");
 }
 
 TEST_F(Preamble, BeginDocumentEntersTheBody) {

@@ -1,0 +1,97 @@
+// Faults in the structure of a document that TeX reports and goes on from:
+// the conversion goes on too, to the end, with exit status 0.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(Recovery, ClosesWithoutAnOpenerAreSkipped) {
+  struct Case {
+    const char* body;
+    const char* warning;
+    const char* text;  // what must still be written after the fault
+  } cases[] = {
+      {"a } b", "Warning line=3 Unmatched '}' skipped", "a  b"},
+      {"\\begin{center}a } b\\end{center} after", "Unmatched '}' skipped", "after"},
+      {"$x } y$ after", "Unmatched '}' skipped", "after"},
+      {"one\n\\end{itemize} two", "Warning line=4 \\end{itemize} without \\begin{itemize} skipped",
+       "two"},
+      {"\\begin{quote}q\\end{center} r\\end{quote} s",
+       "\\end{center} without \\begin{center} skipped", "s"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertBody(c.body);
+    EXPECT_EQ(r.status, 0) << c.body << r.messages;
+    EXPECT_TRUE(Has(r.messages, c.warning)) << c.body << r.messages;
+    EXPECT_TRUE(Has(r.rtf, c.text)) << c.body << r.rtf;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << c.body << r.rtf;
+  }
+}
+
+TEST(Recovery, EnvironmentsLeftOpenAreClosedByTheEndOfTheirParent) {
+  RunResult r = ConvertBody("\\begin{quote}\\begin{itemize}\n\\item one\n\\end{quote} two");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(Has(r.messages, "\\begin{itemize} on line 3 ended by \\end{quote}")) << r.messages;
+  EXPECT_TRUE(Has(r.rtf, "two")) << r.rtf;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  // the list's own end ran: its \item table is gone, so a later \item is unknown
+  r = ConvertBody("\\begin{quote}\\begin{itemize}\\item one\\end{quote}\\item two");
+  EXPECT_TRUE(Has(r.messages, "Command \\item not found")) << r.messages;
+}
+
+TEST(Recovery, EndDocumentClosesWhatIsOpenAndEndsTheReading) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* warning;
+    const char* last;
+  } cases[] = {
+      {"list", "\\begin{itemize}\n\\item last", "\\begin{itemize} on line 3 ended by \\end{document}",
+       "last"},
+      {"nested", "\\begin{center}\\begin{quote}{\\bf last",
+       "\\begin{quote} on line 3 ended by \\end{document}", "last"},
+      {"formula", "$x + {y", "", "{\\i y}"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertTex(std::string("\\documentclass{article}\n\\begin{document}\n") + c.body +
+                             "\n\\end{document}\nAfterwards\n");
+    EXPECT_EQ(r.status, 0) << c.name << r.messages;
+    EXPECT_TRUE(Has(r.messages, c.warning)) << c.name << r.messages;
+    EXPECT_TRUE(Has(r.rtf, c.last)) << c.name << r.rtf;
+    EXPECT_FALSE(Has(r.rtf, "Afterwards")) << c.name << r.rtf;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << c.name << r.rtf;
+  }
+}
+
+TEST(Recovery, FileWithoutDocumentClassIsABody) {
+  RunResult r = ConvertTex(
+      "% a chapter of a book\n\\section{Start}\nFirst words.\n\\begin{center}Centred\\end{center}\n"
+      "Last words.\n");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(Has(r.messages, "No \\documentclass")) << r.messages;
+  EXPECT_EQ(r.messages.find("Warning"), r.messages.rfind("Warning")) << r.messages;
+  for (const char* text : {"Start", "First words.", "Centred", "Last words."})
+    EXPECT_TRUE(Has(r.rtf, text)) << text << r.rtf;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+TEST(Recovery, BeginBeforeBeginDocumentStartsTheBody) {
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\newcommand{\\word}{Defined}\n\\begin{center}Early \\word"
+      "\\end{center}\nMiddle\n\\begin{document}\nLate\n\\end{document}\n");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(Has(r.messages, "\\begin{center} found before \\begin{document}")) << r.messages;
+  EXPECT_EQ(r.messages.find("Warning"), r.messages.rfind("Warning")) << r.messages;
+  for (const char* text : {"\\qc", "Early Defined", "Middle", "Late"})
+    EXPECT_TRUE(Has(r.rtf, text)) << text << r.rtf;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+}  // namespace
