@@ -824,7 +824,7 @@ void CmdBox(int) {
 
 void CmdToday(int) { fprintRTF("\\chdate "); }
 
-void CmdLdots(int) { fprintRTF("..."); }
+void CmdLdots(int) { fprintRTF("\\'85"); }
 
 void CmdIgnore(int) {}
 

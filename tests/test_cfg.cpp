@@ -366,9 +366,9 @@ TEST_F(ShippedCfgTest, DirectValuesOfLookalikeSymbols) {
       {"\\preceq", "\\u10927?"},       // U+2AAF, not the curly U+227C
       {"\\succeq", "\\u10928?"},       // U+2AB0
       {"\\setminus", "\\u8726\\'5c"},  // U+2216
-      {"\\phi", "{\\f*Symbol*\\'6a}"},  // the straight phi of the Symbol font
-      {"\\varphi", "{\\f*Symbol*\\'66}"},
-      {"\\Upsilon", "{\\f*Symbol*\\'a1}"},
+      {"\\phi", "\\u981?"},         // U+03D5, the straight phi, not the letter
+      {"\\varphi", "\\u966?"},      // U+03C6
+      {"\\Upsilon", "\\u933?"},     // U+03A5, not the hooked symbol U+03D2
       {"\\hbar", "\\u8463h"},
   };
   for (const auto& c : cases) EXPECT_STREQ(SearchRtfCmd(c.command, CFG_DIRECT), c.rtf) << c.command;

@@ -165,7 +165,7 @@ TEST_F(Lists, VerbatimEnvironments) {
   // alltt: braces and commands are live, everything else is literal
   EXPECT_EQ(Convert("\\begin{alltt}a{b}\\ldots{} %c\n\\end{alltt}"),
             "{\\qj\\li0 \\fi0 \\pard\\ql\\b0\\i0\\scaps0\\f" + tt_ +
-                " a{b}...{} %c\n\\par \\par\n}");
+                " a{b}\\'85{} %c\n\\par \\par\n}");
 }
 
 TEST_F(Lists, InlineVerbatimAndUrl) {
@@ -197,7 +197,7 @@ TEST_F(Lists, BoxesAndSmallCommands) {
   SetTexMode(MODE_HORIZONTAL);
   EXPECT_EQ(Convert("\\mbox{a b}"), "{a\\~b}");
   EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
-  EXPECT_EQ(Convert("\\today\\ldots\\appendix\\protect\\samepage"), "\\chdate ...");
+  EXPECT_EQ(Convert("\\today\\ldots\\appendix\\protect\\samepage"), "\\chdate \\'85");
 }
 
 TEST(ListsRun, ListOfManyItemsInADocument) {
