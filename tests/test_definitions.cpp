@@ -40,7 +40,7 @@ TEST_F(Definitions, ExpansionSubstitutesArguments) {
       {"\\def\\d#3#3{#1+#2}\\d{p}{q}", "p+q"},
       {"\\newcommand{\\cs}[1]{\\csname #1\\endcsname}\\newcommand{\\foo}{FOO}\\cs{foo}", "FOO"},
       // an argument after a command name stays apart from it: \ldots then x
-      {"\\newcommand{\\dx}[1]{\\ldots#1}\\dx{x}", "...x"},
+      {"\\newcommand{\\dx}[1]{\\ldots#1}\\dx{x}", "\\'85x"},
       {"\\newcommand{\\nl}[1]{\\\\#1}\\nl{x}", "\\par\n\\qj\\li0 \\fi0 x"},
   };
   for (const auto& c : cases) {
