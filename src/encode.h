@@ -2,24 +2,19 @@
 #pragma once
 #include <string>
 
-// Writes one byte of 0x80..0xFF of the code page named by g_encoding: as an
-// ANSI escape, a Symbol-font character, an overstrike field, a plain-text
-// stand-in, or nothing (also for an unknown code page). Writes only ASCII.
+// Writes one byte of 0x80..0xFF of the code page named by g_encoding: as its
+// code page 1252 escape where it has one, else as its Unicode escape, or
+// nothing (a control or reserved position, or an unknown code page). Writes
+// only ASCII.
 void WriteEightBitChar(char c);
 
-// Overstrike fields that put an accent over `base` (an ASCII letter or a
-// blank), for characters that the ANSI code page lacks.
-void put_acute_char(char base);
-void put_cedilla_char(char base);
-void put_ring_char(char base);
-void put_macron_char(char base);
-void put_tilde_char(char base);
-void put_dot_char(char base);
-void put_breve_char(char base);
+// The ANSI table entry (two hex digits, "00" when empty) of byte 0x80 +
+// `index` of code page `encoding`; nullptr when the code page is unknown or
+// the index is out of range.
+const char* EncodingTableEntry(const std::string& encoding, int index);
 
-// The table entry ("00" when empty) of byte 0x80 + `index` in the ANSI table
-// (or the Symbol table when `symbol`) of code page `encoding`; nullptr when
-// the code page is unknown or the index is out of range.
-const char* EncodingTableEntry(const std::string& encoding, bool symbol, int index);
+// The character that byte 0x80 + `index` of code page `encoding` writes
+// where its ANSI entry is empty; 0 for none.
+char32_t EncodingCharacter(const std::string& encoding, int index);
 
 void ResetEncode();

@@ -10,27 +10,13 @@
 #include "encode.h"
 #include "fonts.h"
 #include "harness.h"
+#include "unicode.h"
 #include "util.h"
 
 namespace {
 
-// "$M" and "$Y" stand for the font numbers of MT Extra and Symbol, "$SEP"
-// for the build's field separator.
-std::string Expand(const std::string& pattern) { return ExpandFonts(pattern); }
-
-std::string Overstrike(char base, const std::string& accent) {
-  return Expand(std::string("{\\field{\\*\\fldinst  EQ \\\\O(") + base + "$SEP\\\\S(" + accent +
-                "))}{\\fldrslt }}");
-}
-std::string Acute(char base) { return Overstrike(base, "\\'b4"); }
-std::string Cedilla(char base) { return Overstrike(base, "\\dn5\\'b8"); }  // at 10pt
-std::string Ring(char base) { return Overstrike(base, "\\'b0"); }
-std::string Macron(char base) { return Overstrike(base, "\\'af"); }
-std::string Tilde(char base) { return Overstrike(base, "\\f$M\\'25"); }
-std::string Dot(char base) { return Overstrike(base, "\\f$M\\'26"); }
-std::string Breve(char base) { return Overstrike(base, "\\up10\\f$M \\\\("); }  // at 10pt
-std::string BreveSign() { return Expand("{\\f$M\\'28}"); }
-std::string Sym(const std::string& code) { return Expand("{\\f$Y\\'" + code + "}"); }
+// The RTF of one Unicode character.
+std::string U(char32_t c) { return RtfForCharacter(c); }
 
 class EncodingTest : public ModuleTest {
  protected:
@@ -52,85 +38,87 @@ struct Case {
   std::string rtf;
 };
 
-// Each code page on its characteristic bytes: ANSI escapes, Symbol-font
-// characters, overstrike fields, plain-text stand-ins, and nothing.
+// Each code page on its characteristic bytes: ANSI escapes where code page
+// 1252 has the character, Unicode escapes for the rest (letters that 1252
+// lacks, the Symbol-font characters of the PC and Macintosh sets, ligatures),
+// and nothing for control and reserved positions.
 TEST_F(EncodingTest, CharacteristicBytesOfEveryCodePage) {
-  ASSERT_EQ(CurrentFontSize(), 20);
   const std::vector<Case> cases = {
       {"applemac", 0x8E, "\\'E9"},       {"applemac", 0xDB, "\\'A4"},  // the earlier form
-      {"applemac", 0xB9, Sym("70")},     {"applemac", 0xC6, Sym("44")},
-      {"applemac", 0xDA, Sym("A4")},     {"applemac", 0xDE, "fi"},
-      {"applemac", 0xDF, ""},            {"applemac", 0xF5, ""},
+      {"applemac", 0xB9, U(0x03C0)},     {"applemac", 0xC6, U(0x2206)},  // pi, increment
+      {"applemac", 0xDA, U(0x2044)},     {"applemac", 0xDE, U(0xFB01)},  // fraction slash, fi
+      {"applemac", 0xDF, U(0xFB02)},     {"applemac", 0xF5, U(0x0131)},  // fl, dotless i
 
-      {"cp437", 0x82, "\\'E9"},          {"cp437", 0xE3, Sym("70")},
-      {"cp437", 0xE1, Sym("62")},        {"cp437", 0xE6, Sym("6D")},
-      {"cp437", 0xED, Sym("C6")},        {"cp437", 0xF9, "\\'B7"},
-      {"cp437", 0xFC, "{\\up6 n}"},      {"cp437", 0x9F, ""},
-      {"cp437", 0xF8, ""},               {"cp437", 0xFA, ""},
-      {"cp437", 0xB3, ""},
+      {"cp437", 0x82, "\\'E9"},          {"cp437", 0xE3, U(0x03C0)},
+      {"cp437", 0xE1, U(0x03B2)},        {"cp437", 0xE6, "\\'B5"},  // sharp s as beta; micro
+      {"cp437", 0xED, U(0x2205)},        {"cp437", 0xF9, "\\'B7"},  // phi as empty set
+      {"cp437", 0xFC, U(0x207F)},        {"cp437", 0x9F, "\\'83"},  // superscript n, f-hook
+      {"cp437", 0xF8, "\\'B0"},          {"cp437", 0xFA, "\\'B7"},
+      {"cp437", 0xB3, U(0x2502)},                                    // box drawing
 
       {"cp850", 0xE7, "\\'FE"},          {"cp850", 0xE8, "\\'DE"},
-      {"cp850", 0xEE, "\\'97"},          {"cp850", 0xE6, Sym("6D")},
-      {"cp850", 0xF2, Sym("DB")},        {"cp850", 0xD5, "i"},
-      {"cp850", 0xFA, Dot(' ')},         {"cp850", 0x9F, ""},
-      {"cp850", 0xF7, ""},
+      {"cp850", 0xEE, "\\'97"},          {"cp850", 0xE6, "\\'B5"},
+      {"cp850", 0xF2, U(0x21D4)},        {"cp850", 0xD5, U(0x0131)},  // double low line as arrow
+      {"cp850", 0xFA, "\\'B7"},        {"cp850", 0x9F, "\\'83"},
+      {"cp850", 0xF7, "\\'B8"},
 
       {"cp852", 0xD7, "\\'CE"},          {"cp852", 0xF2, "\\'B8"},
-      {"cp852", 0x85, Ring('u')},        {"cp852", 0x86, Acute('c')},
-      {"cp852", 0xAD, Cedilla('s')},     {"cp852", 0xC6, Breve('A')},
-      {"cp852", 0xBD, Dot('Z')},         {"cp852", 0xF4, BreveSign()},
-      {"cp852", 0xFA, Dot(' ')},         {"cp852", 0xAA, ""},
-      {"cp852", 0xF7, ""},               {"cp852", 0xA6, ""},
+      {"cp852", 0x85, U(0x016F)},        {"cp852", 0x86, U(0x0107)},
+      {"cp852", 0xAD, U(0x015F)},        {"cp852", 0xC6, U(0x0102)},
+      {"cp852", 0xBD, U(0x017B)},        {"cp852", 0xF4, U(0x02D8)},
+      {"cp852", 0xFA, U(0x02D9)},        {"cp852", 0xAA, "\\'AC"},
+      {"cp852", 0xF7, "\\'B8"},        {"cp852", 0xA6, "\\'8E"},
 
       {"cp865", 0xAF, "\\'A4"},          {"cp865", 0x9B, "\\'F8"},
-      {"cp865", 0xE3, Sym("70")},        {"cp865", 0xFC, "{\\up6 n}"},
-      {"cp865", 0x9F, ""},
+      {"cp865", 0xE3, U(0x03C0)},        {"cp865", 0xFC, U(0x207F)},
+      {"cp865", 0x9F, "\\'83"},
 
       {"decmulti", 0xE9, "\\'E9"},       {"decmulti", 0xA8, "\\'A4"},
       {"decmulti", 0xD7, "\\'8C"},       {"decmulti", 0xFD, "\\'FF"},
       {"decmulti", 0xA0, ""},            {"decmulti", 0x85, ""},
 
       {"cp1250", 0xE9, "\\'E9"},         {"cp1250", 0x8A, "\\'8A"},
-      {"cp1250", 0x9C, Acute('s')},      {"cp1250", 0xFE, Cedilla('t')},
-      {"cp1250", 0xC3, Breve('A')},      {"cp1250", 0xA2, BreveSign()},
-      {"cp1250", 0xFF, Dot(' ')},        {"cp1250", 0xAC, ""},
-      {"cp1250", 0x8E, ""},
+      {"cp1250", 0x9C, U(0x015B)},       {"cp1250", 0xFE, U(0x0163)},
+      {"cp1250", 0xC3, U(0x0102)},       {"cp1250", 0xA2, U(0x02D8)},
+      {"cp1250", 0xFF, U(0x02D9)},       {"cp1250", 0xAC, "\\'AC"},
+      {"cp1250", 0x8E, "\\'8E"},
 
       {"cp1252", 0xE9, "\\'E9"},         {"cp1252", 0x9C, "\\'9C"},
-      {"cp1252", 0x80, ""},              {"cp1252", 0x8E, ""},
+      {"cp1252", 0x80, "\\'80"},         {"cp1252", 0x8E, "\\'8E"},
       {"cp1252", 0x81, ""},
 
       {"latin1", 0xE9, "\\'E9"},         {"latin1", 0xA4, "\\'A4"},
       {"latin1", 0x85, ""},
 
-      {"latin2", 0xE9, "\\'E9"},         {"latin2", 0xB6, Acute('s')},
-      {"latin2", 0xF9, Ring('u')},       {"latin2", 0xAA, Cedilla('S')},
-      {"latin2", 0xA2, BreveSign()},     {"latin2", 0xFF, Dot(' ')},
-      {"latin2", 0xAE, ""},
+      {"latin2", 0xE9, "\\'E9"},         {"latin2", 0xB6, U(0x015B)},
+      {"latin2", 0xF9, U(0x016F)},       {"latin2", 0xAA, U(0x015E)},
+      {"latin2", 0xA2, U(0x02D8)},       {"latin2", 0xFF, U(0x02D9)},
+      {"latin2", 0xAE, "\\'8E"},         {"latin2", 0xF5, U(0x0151)},
+      {"latin2", 0xB3, U(0x0142)},
 
-      {"latin3", 0xE9, "\\'E9"},         {"latin3", 0xA9, Dot('I')},
-      {"latin3", 0xAB, Breve('G')},      {"latin3", 0xB9, "i"},
+      {"latin3", 0xE9, "\\'E9"},         {"latin3", 0xA9, U(0x0130)},
+      {"latin3", 0xAB, U(0x011E)},       {"latin3", 0xB9, U(0x0131)},
       {"latin3", 0xA5, ""},
 
-      {"latin4", 0xE9, "\\'E9"},         {"latin4", 0xA5, Tilde('I')},
-      {"latin4", 0xAA, Macron('E')},     {"latin4", 0xA3, Cedilla('R')},
-      {"latin4", 0xCC, Dot('E')},        {"latin4", 0xBD, ""},
+      {"latin4", 0xE9, "\\'E9"},         {"latin4", 0xA5, U(0x0128)},
+      {"latin4", 0xAA, U(0x0112)},       {"latin4", 0xA3, U(0x0156)},
+      {"latin4", 0xCC, U(0x0116)},       {"latin4", 0xBD, U(0x014A)},
 
       {"latin5", 0xEA, "\\'EA"},         {"latin5", 0xEC, "\\'EC"},
-      {"latin5", 0xEF, "\\'EF"},         {"latin5", 0xD0, Breve('G')},
-      {"latin5", 0xDD, Dot('I')},        {"latin5", 0xFD, "i"},
+      {"latin5", 0xEF, "\\'EF"},         {"latin5", 0xD0, U(0x011E)},
+      {"latin5", 0xDD, U(0x0130)},       {"latin5", 0xFD, U(0x0131)},
 
       {"latin9", 0xA6, "\\'8A"},         {"latin9", 0xBD, "\\'9C"},
-      {"latin9", 0xA4, ""},              {"latin9", 0xB4, ""},
+      {"latin9", 0xA4, "\\'80"},         {"latin9", 0xB4, "\\'8E"},
 
       {"next", 0xDD, "\\'E9"},           {"next", 0xA9, "\\'92"},
-      {"next", 0xA4, Sym("A4")},         {"next", 0xAE, "fi"},
-      {"next", 0xAF, "fl"},              {"next", 0xC6, BreveSign()},
-      {"next", 0xCA, Ring(' ')},         {"next", 0xC7, Dot(' ')},
-      {"next", 0xF5, "i"},               {"next", 0xC1, ""},
+      {"next", 0xA4, U(0x2044)},         {"next", 0xAE, U(0xFB01)},
+      {"next", 0xAF, U(0xFB02)},         {"next", 0xC6, U(0x02D8)},
+      {"next", 0xCA, U(0x02DA)},         {"next", 0xC7, U(0x02D9)},
+      {"next", 0xF5, U(0x0131)},         {"next", 0xC1, "`"},
       {"next", 0xFE, ""},
 
-      {"cp437de", 0x82, ""},             {"", 0xE9, ""},
+      {"cp437de", 0x82, ""},
   };
   for (const auto& c : cases) {
     std::string rtf = Write(c.encoding, c.byte);
@@ -139,13 +127,6 @@ TEST_F(EncodingTest, CharacteristicBytesOfEveryCodePage) {
     EXPECT_EQ(rtf, c.rtf) << c.encoding << " " << byte;
     EXPECT_TRUE(BracesBalanced(rtf)) << c.encoding << " " << byte;
   }
-}
-
-TEST_F(EncodingTest, SizedAccentsFollowTheFontSize) {
-  StartAtFontSize(24);
-  ASSERT_EQ(CurrentFontSize(), 24);
-  EXPECT_EQ(Write("latin2", 0xBA), Overstrike('s', "\\dn6\\'b8"));
-  EXPECT_EQ(Write("latin2", 0xE3), Overstrike('a', "\\up12\\f$M \\\\("));
 }
 
 TEST_F(EncodingTest, DocumentsStartInWindows1252) {
@@ -207,12 +188,20 @@ TEST(EncodingTables, MatchTheGeneratorForEveryCodePageIconvKnows) {
   int checked = 0, wrong = 0;
   while (lines >> page >> kind >> byte >> entry) {
     int index = std::stoi(byte, nullptr, 16) - 0x80;
-    const char* ours = EncodingTableEntry(page, kind == "sym", index);
+    std::string ours;
+    if (kind == "ansi") {
+      const char* ansi = EncodingTableEntry(page, index);
+      ours = ansi ? ansi : "(none)";
+    } else {
+      char hex[16];
+      snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(EncodingCharacter(page, index)));
+      ours = hex;
+    }
     ++checked;
-    if (!ours || entry != ours) {
+    if (entry != ours) {
       ++wrong;
-      ADD_FAILURE() << page << " " << kind << " " << byte << ": table has "
-                    << (ours ? ours : "(none)") << ", the rule gives " << entry;
+      ADD_FAILURE() << page << " " << kind << " " << byte << ": table has " << ours
+                    << ", the rule gives " << entry;
     }
   }
   EXPECT_EQ(checked, 14 * 2 * 128);  // every page but NeXTSTEP, two tables each

@@ -2,17 +2,21 @@
 """Builds the 8-bit code-page tables of src/encode_tables.inc.
 
 For every input code page there are two tables of 128 entries (bytes 0x80 to
-0xFF), each entry two upper-case hex digits, "00" meaning empty:
+0xFF):
 
-  <page>_2_ansi  the Windows 1252 code of the byte's character.  The euro sign
-                 (80) and Z/z with caron (8E, 9E) are left out of 1252, and
-                 so are the codes below 0x80; control and reserved positions
-                 of a character set are empty.  A few entries deviate on
-                 purpose (ANSI_DEVIATIONS).
-  <page>_2_sym   the code of the same character in the Symbol font.  Only the
-                 entries of bytes whose ANSI entry is empty are ever written;
-                 the script checks that exactly the intended ones are set
-                 (CONSULTED_SYMBOL).
+  <page>_2_ansi     the Windows 1252 code of the byte's character, two
+                    upper-case hex digits, "00" meaning empty.  The euro sign
+                    (80) and Z/z with caron (8E, 9E) are left out of 1252, and
+                    so are the codes below 0x80; control and reserved
+                    positions of a character set are empty.  A few entries
+                    deviate on purpose (ANSI_DEVIATIONS).
+  <page>_2_unicode  the Unicode character written where the ANSI entry is
+                    empty, 0 for control and reserved positions: the byte's
+                    own character, except where the page's byte stood for a
+                    Symbol-font character (SYMBOL_SUBSTITUTES: the PC sets'
+                    sharp s as the Greek beta, ...).  The script checks that
+                    these are exactly the bytes whose Symbol-font character
+                    was intended (CONSULTED_SYMBOL).
 
 The characters come from glibc's iconv for the code pages it knows.  Two sets
 are written out below from their published tables: NeXTSTEP, and Macintosh
@@ -22,9 +26,10 @@ form, with the euro sign there).
 Usage:
   python3 tools/gen_encode_tables.py > src/encode_tables.inc
   python3 tools/gen_encode_tables.py --expect
-      prints "page ansi|sym byte entry" for every entry of every code page
+      prints "page ansi|unicode byte entry" for every entry of every code page
       whose characters iconv knows, derived from iconv alone (the earlier
-      Macintosh form as glibc's MACINTOSH with 0xDB set to the currency sign);
+      Macintosh form as glibc's MACINTOSH with 0xDB set to the currency sign,
+      and 0xC6 and 0xF0 as Apple has them);
       the test suite compares the compiled tables with it.
 
 Exit status 77 when iconv cannot be run.
@@ -208,7 +213,7 @@ def ansi_inverse(cp1252_chars):
 
 
 def build(name, chars, inverse):
-    """The ANSI and Symbol tables (lists of 128 ints, 0 = empty) of a page."""
+    """The ANSI and Unicode tables (lists of 128 ints, 0 = empty) of a page."""
     deviations = ANSI_DEVIATIONS.get(name, {})
     substitutes = SYMBOL_SUBSTITUTES.get(name, {})
     ansi, sym = [], []
@@ -235,7 +240,17 @@ def build(name, chars, inverse):
         extra = {f"{k:02X}": f"{v:02X}" for k, v in consulted.items() if wanted.get(k) != v}
         missing = {f"{k:02X}": f"{v:02X}" for k, v in wanted.items() if consulted.get(k) != v}
         sys.exit(f"{name}: Symbol entries differ: got {extra}, wanted {missing}")
-    return ansi, sym
+    symbol_chars = {code: cp for cp, code in SYMBOL.items()}
+    unicode = []
+    for index, cp in enumerate(chars):
+        byte = 0x80 + index
+        if cp is None or is_control(cp):
+            unicode.append(0)
+        elif byte in substitutes:
+            unicode.append(symbol_chars[substitutes[byte]])
+        else:
+            unicode.append(cp)
+    return ansi, unicode
 
 
 def page_chars(name, charset, expect):
@@ -246,6 +261,10 @@ def page_chars(name, charset, expect):
             return APPLEMAC
         chars = iconv_chars("MACINTOSH")
         chars[0xDB - 0x80] = 0x00A4  # the earlier form
+        # glibc reads these two differently from Apple's table: the capital
+        # Delta for the increment sign, and its own private code for the logo.
+        chars[0xC6 - 0x80] = 0x2206
+        chars[0xF0 - 0x80] = 0xF8FF
         return chars
     return iconv_chars(charset)
 
@@ -270,6 +289,15 @@ def c_table(name, entries):
     return "\n".join(lines)
 
 
+def c_unicode_table(name, entries):
+    lines = [f"constexpr char32_t {name}[128] = {{"]
+    for row in range(0, 128, 8):
+        cells = ", ".join(f"0x{e:04X}" for e in entries[row:row + 8])
+        lines.append(f"    {cells},  // {0x80 + row:02X}")
+    lines.append("};")
+    return "\n".join(lines)
+
+
 def main():
     expect = "--expect" in sys.argv[1:]
     if not have_iconv():
@@ -277,22 +305,23 @@ def main():
         sys.exit(77)
     tables = all_tables(expect)
     if expect:
-        for name, ansi, sym in tables:
-            for kind, entries in (("ansi", ansi), ("sym", sym)):
-                for index, e in enumerate(entries):
-                    print(f"{name} {kind} {0x80 + index:02X} {e:02X}")
+        for name, ansi, unicode in tables:
+            for index, e in enumerate(ansi):
+                print(f"{name} ansi {0x80 + index:02X} {e:02X}")
+            for index, e in enumerate(unicode):
+                print(f"{name} unicode {0x80 + index:02X} {e:04X}")
         return
     out = [
         "// Generated by tools/gen_encode_tables.py from the published character",
         "// sets; do not edit. Regenerate with",
         "//   python3 tools/gen_encode_tables.py > src/encode_tables.inc",
-        "// Entry i is byte 0x80 + i: two hex digits, \"00\" when empty.",
+        "// Entry i is byte 0x80 + i; \"00\" and 0 are empty.",
         "",
     ]
-    for name, ansi, sym in tables:
+    for name, ansi, unicode in tables:
         out.append(c_table(f"{name}_2_ansi", ansi))
         out.append("")
-        out.append(c_table(f"{name}_2_sym", sym))
+        out.append(c_unicode_table(f"{name}_2_unicode", unicode))
         out.append("")
     sys.stdout.write("\n".join(out))
 

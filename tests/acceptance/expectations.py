@@ -231,31 +231,19 @@ EXAMPLES = {
         "headings": [(16, "1. Caf\u00e9 and cr\u00e8me")],
     },
     "latin2": {
-        # Letters that Windows-1252 has are written as they are; of the rest,
-        # those the code page's list builds (ś, ź, ż, ć, ...) become overstrike
-        # fields, and the others (ł, ę, č, ř, ě, ť, ő, ...) are dropped.
-        # What LibreOffice shows: the dropped letters are missing. It shows an
-        # overstrike field as its base letter with the comma build only (the
-        # semicolon build is for locales whose lists take ";"), so the text
-        # around the fields is checked here and the fields in the RTF.
+        # Letters that Windows-1252 has are written as its escapes, the others
+        # (ő, ł, ś, ż, č, ř, ...) as Unicode escapes: every letter shows.
         "words": [
             "1. Cestovn\u00ed den\u00edk",
-            "R\u00e1no jsme vyjeli z Ko\u0161ic, v poledne jsme byli v Gyru a veer "
+            "R\u00e1no jsme vyjeli z Ko\u0161ic, v poledne jsme byli v Gy\u0151ru a ve\u010der "
             "v Krak\u00f3w.",
-            "Pan \u0160astn\u00fd \u00edk\u00e1, e \u00f3d",
-            "je kr\u00e1sn\u00e1 a Wrocaw je\u0161t kr\u00e1snj\u0161\u00ed.",
-            "niadanie:", "urek,", "wika i kawa.",
-            "2. \u00daet", "Nocleh st\u00e1l 1200 K, obd 90 z.",
+            "Pan \u0160\u0165astn\u00fd \u0159\u00edk\u00e1, \u017ee \u0141\u00f3d\u017a "
+            "je kr\u00e1sn\u00e1 a Wroc\u0142aw je\u0161t\u011b kr\u00e1sn\u011bj\u0161\u00ed.",
+            "\u015aniadanie: \u017curek, \u0107wik\u0142a i kawa.",
+            "2. \u00da\u010det", "Nocleh st\u00e1l 1200 K\u010d, ob\u011bd 90 z\u0142.",
         ],
-        "headings": [(16, "1. Cestovn\u00ed den\u00edk"), (16, "2. \u00daet")],
-        # The overstrike fields of \u015a, \u017a, \u017c and \u0107.
-        "rtf": [
-            r"{\field{\*\fldinst  EQ \\O(S$SEP\\S(\'b4))}{\fldrslt }}niadanie",
-            r"d{\field{\*\fldinst  EQ \\O(z$SEP\\S(\'b4))}{\fldrslt }} je",
-            r"{\field{\*\fldinst  EQ \\O(z$SEP\\S(\f",   # dot from MT Extra
-            r"\'26))}{\fldrslt }}urek",
-            r"{\field{\*\fldinst  EQ \\O(c$SEP\\S(\'b4))}{\fldrslt }}wika",
-        ],
+        "headings": [(16, "1. Cestovn\u00ed den\u00edk"), (16, "2. \u00da\u010det")],
+        "rtf": [r"Gy\u337?ru", r"Wroc\u322?aw"],
     },
     "macros": {
         "words": [
