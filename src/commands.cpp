@@ -20,6 +20,7 @@
 #include "preamble.h"
 #include "stack.h"
 #include "tables.h"
+#include "theorems.h"
 #include "util.h"
 #include "xref.h"
 
@@ -134,6 +135,9 @@ const CommandArray commands[] = {
     {"indent", CmdIndent, 3},
     {"caption", CmdCaption, 0},
     {"appendix", CmdIgnore, 0},
+    {"frontmatter", CmdMatter, 1},
+    {"mainmatter", CmdMatter, 2},
+    {"backmatter", CmdMatter, 3},
     {"protect", CmdIgnore, 0},
     {"frenchspacing", CmdIgnore, 0},
     {"nonfrenchspacing", CmdIgnore, 0},
@@ -165,14 +169,14 @@ const CommandArray commands[] = {
     {"typeout", CmdIgnoreParameter, 1},
     {"Typein", CmdIgnoreParameter, 11},
     {"includeonly", CmdIgnoreParameter, 1},
-    {"stepcounter", CmdIgnoreParameter, 1},
-    {"refstepcounter", CmdIgnoreParameter, 1},
-    {"fnsymbol", CmdIgnoreParameter, 1},
-    {"Alph", CmdIgnoreParameter, 1},
-    {"alph", CmdIgnoreParameter, 1},
-    {"Roman", CmdIgnoreParameter, 1},
-    {"roman", CmdIgnoreParameter, 1},
-    {"arabic", CmdIgnoreParameter, 1},
+    {"stepcounter", CmdCounter, 5},
+    {"refstepcounter", CmdCounter, 5},
+    {"fnsymbol", CmdCounterValue, 5},
+    {"Alph", CmdCounterValue, 2},
+    {"alph", CmdCounterValue, 1},
+    {"Roman", CmdCounterValue, 4},
+    {"roman", CmdCounterValue, 3},
+    {"arabic", CmdCounterValue, 0},
     {"makebox", CmdIgnoreParameter, 21},
     {"framebox", CmdIgnoreParameter, 21},
     {"sbox", CmdIgnoreParameter, 2},
@@ -271,8 +275,12 @@ const CommandArray PreambleCommands[] = {
     {"renewcommand", CmdNewDef, 2},
     {"newenvironment", CmdNewEnvironment, 1},
     {"renewenvironment", CmdNewEnvironment, 2},
-    {"newtheorem", CmdIgnoreParameter, 12},
-    {"renewtheorem", CmdIgnoreParameter, 12},
+    {"newtheorem", CmdNewTheorem, 1},
+    {"newtheorem*", CmdNewTheorem, 2},
+    {"renewtheorem", CmdNewTheorem, 1},
+    {"theoremstyle", CmdTheoremStyle, 0},
+    {"newtheoremstyle", CmdIgnoreParameter, 9},
+    {"numberwithin", CmdNumberWithin, 0},
     {"pagestyle", CmdIgnoreParameter, 1},
     {"thispagestyle", CmdIgnoreParameter, 1},
     {"pagenumbering", CmdIgnoreParameter, 1},
@@ -378,6 +386,7 @@ const CommandArray params[] = {
     {"table*", CmdTable, 3},
     {"thebibliography", CmdThebibliography, 0},
     {"abstract", CmdAbstract, 0},
+    {"proof", CmdProof, 0},
     {"titlepage", CmdTitlepage, 0},
     {"math", CmdMath, 12},
     {"em", CmdEmphasize, 4},
@@ -595,6 +604,12 @@ void TranslateCommand() {
 
   if (TryDirectConvert(name, fRtf)) return;
   if (TryVariableIgnore(name)) return;
+  // \thesection, \thetheorem ...: the printed value of a counter
+  if (name.size() > 3 && name.compare(0, 3, "the") == 0 && CounterExists(name.substr(3))) {
+    ToHorizontal(mode);
+    fprintRTF("%s", CounterText(name.substr(3)).c_str());
+    return;
+  }
   diagnostics(1, "Command \\%s not found - ignored", name.c_str());
 }
 

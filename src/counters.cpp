@@ -2,10 +2,13 @@
 
 #include <cctype>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "definitions.h"
 #include "parser.h"
+#include "preamble.h"
 #include "util.h"
 
 namespace {
@@ -59,7 +62,170 @@ void newCounter(const std::string& name, int value) {
   Counters.push_back({name, value});
 }
 
+// The counter each counter is numbered within, where the document chose it.
+std::unordered_map<std::string, std::string> g_counter_parent;
+
+// A user's \the... text that refers to itself must not recurse for ever.
+constexpr int kMaxCounterTextDepth = 20;
+
+std::string Alphabetic(int n, char first) {
+  if (n <= 0) return std::to_string(n);
+  std::string text;
+  while (n > 0) {  // 27 is "aa", as LaTeX would give if it went past 26
+    --n;
+    text.insert(text.begin(), static_cast<char>(first + n % 26));
+    n /= 26;
+  }
+  return text;
+}
+
+std::string Roman(int n, bool upper) {
+  if (n <= 0 || n >= 4000) return std::to_string(n);
+  static const struct {
+    int value;
+    const char* text;
+  } kDigits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                 {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                 {5, "v"},    {4, "iv"},   {1, "i"}};
+  std::string text;
+  for (const auto& d : kDigits)
+    for (; n >= d.value; n -= d.value) text += d.text;
+  if (upper)
+    for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string FootnoteSymbol(int n) {
+  static const char* const kSymbols[] = {"*", "\u8224?", "\u8225?", "\'a7", "\'b6", "||"};
+  if (n >= 1 && n <= 6) return kSymbols[n - 1];
+  return std::to_string(n);
+}
+
+// `value` in the style of \arabic (0), \alph, \Alph, \roman, \Roman, \fnsymbol (5).
+std::string FormatValue(int value, int style) {
+  switch (style) {
+    case 1: return Alphabetic(value, 'a');
+    case 2: return Alphabetic(value, 'A');
+    case 3: return Roman(value, false);
+    case 4: return Roman(value, true);
+    case 5: return FootnoteSymbol(value);
+    default: return std::to_string(value);
+  }
+}
+
+std::string CounterTextAt(const std::string& name, int depth);
+
+// A \the... definition evaluated to text: \arabic{c} and its kin give the
+// value of c, \thec gives CounterTextAt(c), letters and punctuation stay,
+// braces and other commands go.
+std::string EvaluateCounterFormat(const std::string& format, int depth) {
+  std::string text;
+  size_t i = 0;
+  while (i < format.size()) {
+    char c = format[i];
+    if (c == '{' || c == '}') {
+      ++i;
+      continue;
+    }
+    if (c != '\\') {
+      text += c;
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < format.size() && isalpha(static_cast<unsigned char>(format[end]))) ++end;
+    std::string command = format.substr(i + 1, end - i - 1);
+    i = end;
+    if (command.empty()) {  // \. or \- : the character itself
+      if (i < format.size()) text += format[i++];
+      continue;
+    }
+    if (command.size() > 3 && command.compare(0, 3, "the") == 0 && CounterExists(command.substr(3))) {
+      text += CounterTextAt(command.substr(3), depth + 1);
+      continue;
+    }
+    static const char* const kStyles[] = {"arabic", "alph", "Alph", "roman", "Roman", "fnsymbol"};
+    int style = -1;
+    for (int k = 0; k < 6; ++k)
+      if (command == kStyles[k]) style = k;
+    if (style < 0) continue;
+    while (i < format.size() && format[i] == ' ') ++i;
+    if (i >= format.size() || format[i] != '{') continue;
+    size_t close = format.find('}', i);
+    if (close == std::string::npos) break;
+    std::string counter = format.substr(i + 1, close - i - 1);
+    i = close + 1;
+    text += FormatValue(CounterExists(counter) ? getCounter(counter) : 0, style);
+  }
+  return text;
+}
+
+// The counter `name` is numbered within, if any: the document's own choice,
+// else the standard classes' (sections and their levels; in book and report
+// sections, equations, figures and tables within the chapter).
+std::optional<std::string> ParentOf(const std::string& name) {
+  auto own = g_counter_parent.find(name);
+  if (own != g_counter_parent.end()) return own->second;
+  static const char* const kLevels[] = {"section", "subsection", "subsubsection", "paragraph",
+                                        "subparagraph"};
+  for (size_t i = 1; i < sizeof kLevels / sizeof kLevels[0]; ++i)
+    if (name == kLevels[i]) return std::string(kLevels[i - 1]);
+  const bool chapters = g_document_type == 2 || g_document_type == 3;
+  if (chapters && (name == "section" || name == "equation" || name == "figure" || name == "table"))
+    return std::string("chapter");
+  return std::nullopt;
+}
+
+std::string CounterTextAt(const std::string& name, int depth) {
+  if (depth < kMaxCounterTextDepth) {
+    if (std::optional<std::string> format = DefinitionText("the" + name))
+      return EvaluateCounterFormat(*format, depth);
+  }
+  std::string own = std::to_string(CounterExists(name) ? getCounter(name) : 0);
+  std::optional<std::string> parent = ParentOf(name);
+  if (!parent || depth >= kMaxCounterTextDepth) return own;
+  return CounterTextAt(*parent, depth + 1) + "." + own;
+}
+
 }  // namespace
+
+void NumberWithin(const std::string& child, const std::string& parent) {
+  g_counter_parent[child] = parent;
+  if (!CounterExists(child)) setCounter(child, 0);
+}
+
+void StepCounter(const std::string& name) {
+  incrementCounter(name);
+  // Every counter numbered within it, directly or through others, goes
+  // back to zero; the chain stops at `name` should a document number two
+  // counters within each other.
+  for (CounterEntry& entry : Counters) {
+    std::optional<std::string> parent = ParentOf(entry.name);
+    for (int depth = 0; parent && *parent != entry.name && depth < kMaxCounterTextDepth; ++depth) {
+      if (*parent == name) {
+        entry.number = 0;
+        break;
+      }
+      parent = ParentOf(*parent);
+    }
+  }
+}
+
+std::string CounterText(const std::string& name) { return CounterTextAt(name, 0); }
+
+void CmdNumberWithin(int) {
+  std::string child = getBraceParam();
+  std::string parent = getBraceParam();
+  if (!child.empty() && !parent.empty()) NumberWithin(child, parent);
+}
+
+void CmdCounterValue(int style) {
+  std::string name = getBraceParam();
+  // RTF text: the footnote symbols are already escapes, the rest plain
+  fprintRTF("%s", FormatValue(CounterExists(name) ? getCounter(name) : 0, style).c_str());
+}
+
+bool CounterExists(const std::string& name) { return existsCounter(name) >= 0; }
 
 void setCounter(const std::string& name, int value) {
   int index = existsCounter(name);
@@ -91,11 +257,17 @@ int getCounter(const std::string& name) {
 void CmdCounter(int code) {
   diagnostics(4, "CmdCounter code=%d", code);
   if (code == 1) {
-    setCounter(getBraceParam(), 0);
+    std::string name = getBraceParam();
+    setCounter(name, 0);
+    if (std::optional<std::string> within = getBracketParam()) NumberWithin(name, *within);
     return;
   }
   if (code == 4) {
     getBraceParam();
+    return;
+  }
+  if (code == 5) {
+    StepCounter(getBraceParam());
     return;
   }
   if (code != 2 && code != 3) return;
@@ -118,6 +290,7 @@ void CmdCounter(int code) {
 }
 
 void ResetCounters() {
+  g_counter_parent.clear();
   Counters.clear();
   CountersIndex.clear();
 }

@@ -9,7 +9,32 @@ void incrementCounter(const std::string& name);
 // The value of `name`; 0 with a message when there is no such counter.
 int getCounter(const std::string& name);
 
-// \newcounter (1), \setcounter (2), \addtocounter (3), \value (4).
+// Makes `child` numbered within `parent` (\numberwithin, \newcounter[..]):
+// StepCounter(parent) zeroes it, and its printed form is the parent's
+// followed by "." and its own value. Without such a call the standard
+// classes' order holds (see CounterText).
+void NumberWithin(const std::string& child, const std::string& parent);
+// \stepcounter: adds one to `name` and zeroes the counters within it, and
+// theirs in turn.
+void StepCounter(const std::string& name);
+// The printed value of a counter, as \the<name> gives it: the document's
+// own \renewcommand{\the<name>} when there is one (\arabic, \alph, \Alph,
+// \roman, \Roman and \the<other> in it evaluated, other commands dropped),
+// else the parent's printed value, ".", and the arabic number; in book and
+// report sections, equations, figures and tables are within the chapter.
+std::string CounterText(const std::string& name);
+// Whether a counter of that name exists.
+bool CounterExists(const std::string& name);
+
+// \arabic (0), \alph (1), \Alph (2), \roman (3), \Roman (4), \fnsymbol (5):
+// writes the value of the counter named in braces.
+void CmdCounterValue(int style);
+
+// amsmath's \numberwithin{counter}{within}.
+void CmdNumberWithin(int code);
+
+// \newcounter (1), \setcounter (2), \addtocounter (3), \value (4),
+// \stepcounter and \refstepcounter (5).
 void CmdCounter(int code);
 
 void ResetCounters();

@@ -127,6 +127,12 @@ int existsDefinition(const std::string& name) {
   return FirstIndex(g_first_definition, name);
 }
 
+std::optional<std::string> DefinitionText(const std::string& name) {
+  int index = FirstIndex(g_first_definition, name);
+  if (index < 0) return std::nullopt;
+  return Definitions[static_cast<size_t>(index)].def;
+}
+
 void newDefinition(const std::string& name, const std::string& def, int params,
                    const std::optional<std::string>& first_default) {
   if (iDefinitionCount() >= kMaxDefinitions) {

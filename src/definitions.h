@@ -5,6 +5,8 @@
 
 // The first command of that name (no backslash), or -1.
 int existsDefinition(const std::string& name);
+// The replacement text of the user command `name` (no backslash), if any.
+std::optional<std::string> DefinitionText(const std::string& name);
 // Appends; a later entry of a name already defined is never found. With
 // `first_default`, the first argument is optional and defaults to it.
 void newDefinition(const std::string& name, const std::string& def, int params,

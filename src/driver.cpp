@@ -24,6 +24,7 @@
 #include "preamble.h"
 #include "stack.h"
 #include "tables.h"
+#include "theorems.h"
 #include "util.h"
 #include "xref.h"
 
@@ -440,6 +441,7 @@ void ResetAll() {
   ResetEncode();
   ResetChars();
   ResetFunct1();
+  ResetTheorems();
   ResetTables();
   ResetLengths();
   ResetCounters();

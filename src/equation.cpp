@@ -86,14 +86,14 @@ void LeaveField() {
 // the counter's value, then `close`. The label is consumed.
 void WriteEquationNumber(const char* open, const char* close) {
   if (!g_show_equation_number || g_suppress_equation_number) return;
-  incrementCounter("equation");
+  StepCounter("equation");
   while (g_equation_column <= 2) {
     fprintRTF("\\tab ");
     ++g_equation_column;
   }
   fprintRTF("%s", open);
   if (!g_equation_label.empty()) fprintRTF("{\\*\\bkmkstart LBL_%s}", g_equation_label.c_str());
-  fprintRTF("%d", getCounter("equation"));
+  fprintRTF("%s", CounterText("equation").c_str());
   if (!g_equation_label.empty()) fprintRTF("{\\*\\bkmkend LBL_%s}", g_equation_label.c_str());
   fprintRTF("%s", close);
   g_equation_label.clear();

@@ -25,6 +25,7 @@
 #include "preamble.h"
 #include "stack.h"
 #include "tables.h"
+#include "theorems.h"
 #include "util.h"
 
 char alignment = 'j';
@@ -47,6 +48,7 @@ char old_alignment_before_centerline = 'j';
 bool g_starting_paragraph = false;
 
 // --- sectioning and floats -------------------------------------------------
+bool g_unnumbered_chapters = false;  // \frontmatter and \backmatter
 char oldalignment = 'j';  // alignment before the abstract
 std::string g_figure_label;
 std::string g_table_label;
@@ -299,6 +301,8 @@ void RunEnvironmentCode(const std::string& name, bool begin) {
   int index = existsEnvironment(name);
   if (index >= 0) {
     expandEnvironment(index, begin ? 1 : 2);
+  } else if (TheoremEnvironment(name, begin)) {
+    if (!begin) CmdIndent(2);
   } else if (begin) {
     CallParamFunc(name.c_str(), ON);
   } else {
@@ -380,16 +384,6 @@ void Environment(int code) {
 
 namespace {
 
-std::string FormatNumbers(const std::vector<int>& values, bool trailing_stop) {
-  std::string text;
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) text += '.';
-    text += std::to_string(values[i]);
-  }
-  if (trailing_stop) text += '.';
-  return text;
-}
-
 // The heading number, wrapped in its bookmarks when the heading has a label.
 // The hidden form hides the page bookmark's group; the number stays visible
 // text, since a label must not make a heading lose its number.
@@ -420,24 +414,26 @@ void CmdSection(int code) {
   CmdStartParagraph(0);
 
   // part 1 is always numbered, chapter 2 from secnumdepth -1 on, and so on
-  bool numbered = !starred && (level == 1 || getCounter("secnumdepth") >= level - 3);
+  bool numbered = !starred && (level == 1 || getCounter("secnumdepth") >= level - 3) &&
+                  !(level == 2 && g_unnumbered_chapters);
   static const char* const kCounters[] = {"part",          "chapter",   "section",
                                           "subsection",    "subsubsection",
                                           "paragraph",     "subparagraph"};
   std::string number;
   if (numbered) {
-    incrementCounter(kCounters[level - 1]);
+    // also zeroes what is numbered within it: in book and report the
+    // chapter's equations, figures and tables
+    StepCounter(kCounters[level - 1]);
     // chapters zero everything below section down; parts touch nothing
     if (level >= 2)
       for (int lower = level + 1; lower <= 7; ++lower)
         if (lower >= 3) setCounter(kCounters[lower - 1], 0);
-    if (level <= 2) {
-      number = std::to_string(getCounter(kCounters[level - 1]));
+    if (level == 1) {
+      number = std::to_string(getCounter("part"));
     } else {
-      const bool article = g_document_type == 1;
-      std::vector<int> values;
-      for (int l = article ? 3 : 2; l <= level; ++l) values.push_back(getCounter(kCounters[l - 1]));
-      number = FormatNumbers(values, article && level == 3);
+      // \thechapter, \thesection ...: the document may have redefined them
+      number = CounterText(kCounters[level - 1]);
+      if (level == 3 && g_document_type == 1) number += '.';
     }
   }
 
@@ -504,6 +500,12 @@ void CmdSection(int code) {
   CmdIndent(1);
 }
 
+void CmdMatter(int code) {
+  // \mainmatter (2) numbers chapters again; \frontmatter (1) and \backmatter (3)
+  // leave them unnumbered, and uncounted
+  g_unnumbered_chapters = code != 2;
+}
+
 void CmdCaption(int) {
   const char saved_alignment = alignment;
   alignment = 'c';
@@ -514,24 +516,20 @@ void CmdCaption(int) {
   CmdStartParagraph(0);
   fprintRTF("{");
 
-  int number;
+  // a caption outside any float counts as a table's
+  const char* counter = g_processing_figure ? "figure" : "table";
   const std::string* label = nullptr;
+  StepCounter(counter);
   if (g_processing_figure) {
-    incrementCounter("figure");
     ConvertBabelName("FIGURENAME");
-    number = getCounter("figure");
     if (!g_figure_label.empty()) label = &g_figure_label;
   } else {
-    // a caption outside any float counts as a table's
-    incrementCounter("table");
     ConvertBabelName("TABLENAME");
-    number = getCounter("table");
     if (g_processing_table && !g_table_label.empty()) label = &g_table_label;
   }
   fprintRTF(" ");
   if (label) fprintRTF("{\\*\\bkmkstart LBL_%s}", label->c_str());
-  if (g_document_type != 1) fprintRTF("%d.", getCounter("chapter"));
-  fprintRTF("%d", number);
+  fprintRTF("%s", CounterText(counter).c_str());
   if (label) fprintRTF("{\\*\\bkmkend LBL_%s}", label->c_str());
   fprintRTF(":  ");
 
@@ -985,6 +983,7 @@ void ResetFunct1() {
   old_alignment_before_centerline = 'j';
   g_starting_paragraph = false;
   oldalignment = 'j';
+  g_unnumbered_chapters = false;
   g_figure_label.clear();
   g_table_label.clear();
   g_enumerate_depth = 0;

@@ -30,6 +30,8 @@ void BeginEnvironment(const std::string& name);
 void Environment(int code);
 void CmdSection(int code);
 void CmdCaption(int code);
+// \frontmatter (1), \mainmatter (2), \backmatter (3).
+void CmdMatter(int code);
 void CmdFigure(int code);
 void CmdTable(int code);
 void CmdAbstract(int code);

@@ -20,6 +20,7 @@
 #include "parser.h"
 #include "preamble.h"
 #include "tables.h"
+#include "theorems.h"
 #include "xref.h"
 
 namespace {
@@ -141,6 +142,9 @@ const Expected kCommands[] = {
     {"indent", CmdIndent, 3},
     {"caption", CmdCaption, 0},
     {"appendix", CmdIgnore, 0},
+    {"frontmatter", CmdMatter, 1},
+    {"mainmatter", CmdMatter, 2},
+    {"backmatter", CmdMatter, 3},
     {"protect", CmdIgnore, 0},
     {"frenchspacing", CmdIgnore, 0},
     {"nonfrenchspacing", CmdIgnore, 0},
@@ -172,14 +176,14 @@ const Expected kCommands[] = {
     {"typeout", CmdIgnoreParameter, 1},
     {"Typein", CmdIgnoreParameter, 11},
     {"includeonly", CmdIgnoreParameter, 1},
-    {"stepcounter", CmdIgnoreParameter, 1},
-    {"refstepcounter", CmdIgnoreParameter, 1},
-    {"fnsymbol", CmdIgnoreParameter, 1},
-    {"Alph", CmdIgnoreParameter, 1},
-    {"alph", CmdIgnoreParameter, 1},
-    {"Roman", CmdIgnoreParameter, 1},
-    {"roman", CmdIgnoreParameter, 1},
-    {"arabic", CmdIgnoreParameter, 1},
+    {"stepcounter", CmdCounter, 5},
+    {"refstepcounter", CmdCounter, 5},
+    {"fnsymbol", CmdCounterValue, 5},
+    {"Alph", CmdCounterValue, 2},
+    {"alph", CmdCounterValue, 1},
+    {"Roman", CmdCounterValue, 4},
+    {"roman", CmdCounterValue, 3},
+    {"arabic", CmdCounterValue, 0},
     {"makebox", CmdIgnoreParameter, 21},
     {"framebox", CmdIgnoreParameter, 21},
     {"sbox", CmdIgnoreParameter, 2},
@@ -277,8 +281,12 @@ const Expected kPreamble[] = {
     {"renewcommand", CmdNewDef, 2},
     {"newenvironment", CmdNewEnvironment, 1},
     {"renewenvironment", CmdNewEnvironment, 2},
-    {"newtheorem", CmdIgnoreParameter, 12},
-    {"renewtheorem", CmdIgnoreParameter, 12},
+    {"newtheorem", CmdNewTheorem, 1},
+    {"newtheorem*", CmdNewTheorem, 2},
+    {"renewtheorem", CmdNewTheorem, 1},
+    {"theoremstyle", CmdTheoremStyle, 0},
+    {"newtheoremstyle", CmdIgnoreParameter, 9},
+    {"numberwithin", CmdNumberWithin, 0},
     {"pagestyle", CmdIgnoreParameter, 1},
     {"thispagestyle", CmdIgnoreParameter, 1},
     {"pagenumbering", CmdIgnoreParameter, 1},
@@ -409,6 +417,7 @@ const Expected kParams[] = {
     {"table*", CmdTable, 3},
     {"thebibliography", CmdThebibliography, 0},
     {"abstract", CmdAbstract, 0},
+    {"proof", CmdProof, 0},
     {"titlepage", CmdTitlepage, 0},
     {"math", CmdMath, 12},
     {"em", CmdEmphasize, 4},

@@ -1,0 +1,154 @@
+// Theorem environments and proofs; counters numbered within others, their
+// printed forms (\the..., \arabic ...), and numbering within the chapter.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+// The text from `from` on, up to the first paragraph end after it.
+std::string ParagraphAt(const std::string& rtf, const std::string& from) {
+  size_t at = rtf.find(from);
+  if (at == std::string::npos) return "";
+  return rtf.substr(at, rtf.find("\\par", at) - at);
+}
+
+const char kDeclarations[] =
+    "\\newtheorem{thm}{Theorem}[section]\n"
+    "\\newtheorem{lem}[thm]{Lemma}\n"
+    "\\newtheorem{ax}{Axiom}\n"
+    "\\theoremstyle{definition}\n"
+    "\\newtheorem{defn}{Definition}[section]\n"
+    "\\theoremstyle{remark}\n"
+    "\\newtheorem*{rem}{Remark}\n";
+
+TEST(Theorems, HeadingsNumbersNotesAndStyles) {
+  RunResult r = ConvertBody(
+      "\\section{One}\n"
+      "\\begin{thm}[Euclid]\nThere are infinitely many primes.\n\\end{thm}\n"
+      "\\begin{lem}\nSmall step.\n\\end{lem}\n"
+      "\\begin{ax}\nFirst axiom.\n\\end{ax}\n"
+      "\\begin{defn}\nA word.\n\\end{defn}\n"
+      "\\begin{rem}\nAn aside.\n\\end{rem}\n"
+      "\\section{Two}\n"
+      "\\begin{lem}Again.\\end{lem} Lemma \\thelem, axiom \\theax.\n",
+      kDeclarations);
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  struct Case {
+    const char* heading;  // the start of the paragraph
+    const char* body;     // how its body begins
+  } cases[] = {
+      // plain style: bold heading, italic body; a shared counter goes on
+      {"{\\b Theorem 1.1} (Euclid){\\b .}", " \\i There are"},
+      {"{\\b Lemma 1.2}{\\b .}", " \\i Small step."},
+      {"{\\b Axiom 1}{\\b .}", " \\i First axiom."},
+      // definition style: upright body
+      {"{\\b Definition 1.1}{\\b .}", " A word."},
+      // remark style and the starred form: italic heading, no number
+      {"{\\i Remark}{\\i .}", " An aside."},
+      // the counter within the section starts again
+      {"{\\b Lemma 2.1}{\\b .}", " \\i Again."},
+  };
+  for (const Case& c : cases) {
+    std::string paragraph = ParagraphAt(r.rtf, c.heading);
+    ASSERT_FALSE(paragraph.empty()) << c.heading << "\n" << r.rtf;
+    EXPECT_EQ(paragraph.compare(strlen(c.heading), strlen(c.body), c.body), 0)
+        << c.heading << "\n" << paragraph;
+  }
+  // each heading opens a paragraph of its own, flush left
+  EXPECT_NE(r.rtf.find("\\qj\\li0 \\fi0 {\\b Theorem 1.1}"), std::string::npos) << r.rtf;
+  // \thelem is the number the lemma shares with the theorems
+  EXPECT_NE(r.rtf.find("Lemma 2.1, axiom 1."), std::string::npos) << r.rtf;
+  EXPECT_EQ(r.messages.find("unknown"), std::string::npos) << r.messages;
+}
+
+TEST(Theorems, LabelledTheoremTakesTheAuxNumberAndIsReferenced) {
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\newtheorem{thm}{Theorem}\n\\begin{document}\n"
+      "\\begin{thm}\\label{t:main}\nBody.\n\\end{thm}\n"
+      "By Theorem~\\ref{t:main}.\n\\end{document}\n",
+      {}, {{"doc.aux", "\\newlabel{t:main}{{4.7}{3}}\n"}});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("{\\b Theorem {\\*\\bkmkstart LBL_t_main}4.7{\\*\\bkmkend LBL_t_main}}"),
+            std::string::npos)
+      << r.rtf;
+  EXPECT_NE(r.rtf.find("{\\*\\bkmkstart PR_t_main}"), std::string::npos) << r.rtf;
+  // the label is read, not left in the body, and its line end adds no blank
+  EXPECT_NE(r.rtf.find("{\\b .}{\\v{\\*\\bkmkstart PR_t_main}{\\*\\bkmkend PR_t_main}} \\i Body."),
+            std::string::npos)
+      << r.rtf;
+  EXPECT_NE(r.rtf.find("REF LBL_t_main}}{\\fldrslt{4.7}}"), std::string::npos) << r.rtf;
+}
+
+TEST(Theorems, ProofEndsWithItsSign) {
+  RunResult r = ConvertBody(
+      "\\begin{proof}\nClear.\n\\end{proof}\n"
+      "\\begin{proof}[Sketch]\nSee above.\n\\[ x \\]\n\\end{proof}\nAfter.\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  EXPECT_NE(r.rtf.find("{\\i Proof.} Clear. \\~\\u8718?\\par"), std::string::npos) << r.rtf;
+  size_t sketch = r.rtf.find("{\\i Sketch.} See above.");
+  ASSERT_NE(sketch, std::string::npos) << r.rtf;
+  // after a display the sign starts a line of its own rather than vanishing
+  size_t sign = r.rtf.find("\\u8718?", sketch);
+  ASSERT_NE(sign, std::string::npos) << r.rtf;
+  EXPECT_NE(r.rtf.rfind("\\qj", sign), std::string::npos);
+  EXPECT_LT(sign, r.rtf.find("After."));
+  EXPECT_EQ(r.messages.find("unknown"), std::string::npos) << r.messages;
+}
+
+TEST(ChapterNumbering, EquationsFiguresAndTablesCountWithinTheChapter) {
+  RunResult r = ConvertTex(
+      "\\documentclass{book}\n\\newtheorem{thm}{Theorem}[chapter]\n\\begin{document}\n"
+      "\\frontmatter\n\\chapter{Preface}\nWords.\n\\begin{equation}a\\end{equation}\n"
+      "\\mainmatter\n\\chapter{First}\n\\begin{equation}b\\end{equation}\n"
+      "\\begin{figure}\\caption{F one}\\end{figure}\n"
+      "\\chapter{Second}\n\\begin{equation}c\\end{equation}\n"
+      "\\begin{figure}\\caption{F two}\\end{figure}\n"
+      "\\begin{table}\\caption{T two}\\end{table}\n"
+      "\\begin{thm}Deep.\\end{thm}\n"
+      "\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  // the front matter's chapter has no number and does not count
+  EXPECT_NE(r.rtf.find("Chapter\\par\\par}"), std::string::npos) << r.rtf;
+  for (const char* number : {"(0.1)", "(1.1)", "(2.1)", "Figure 1.1:", "Figure 2.1:",
+                             "Table 2.1:", "Theorem 2.1}", "Chapter 1\\par", "Chapter 2\\par"}) {
+    SCOPED_TRACE(number);
+    EXPECT_NE(AfterHeader(r.rtf).find(number), std::string::npos) << r.rtf;
+  }
+}
+
+TEST(ChapterNumbering, RedefinedCounterFormsChangeThePrintedNumbers) {
+  RunResult r = ConvertTex(
+      "\\documentclass{report}\n"
+      "\\renewcommand{\\thechapter}{\\Alph{chapter}}\n"
+      "\\renewcommand{\\thesection}{\\thechapter-\\roman{section}}\n"
+      "\\begin{document}\n"
+      "\\chapter{A}\\chapter{B}\n\\section{S}\\section{T}\n"
+      "\\begin{equation}x\\end{equation}\n"
+      "Now \\thechapter, \\thesection, \\Roman{section}, \\alph{section}, \\arabic{chapter}.\n"
+      "\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  for (const char* text : {"Chapter B\\par", "\\fs32 B-ii  ", "(B.1)", "Now B, B-ii, II, b, 2."}) {
+    SCOPED_TRACE(text);
+    EXPECT_NE(r.rtf.find(text), std::string::npos) << r.rtf;
+  }
+}
+
+TEST(ChapterNumbering, NumberWithinAndNewCounterWithin) {
+  RunResult r = ConvertBody(
+      "\\section{A}\\begin{equation}x\\end{equation}\\section{B}"
+      "\\begin{equation}y\\end{equation}\\begin{equation}z\\end{equation}"
+      "\\stepcounter{step}\\stepcounter{step}\\thestep;\\section{C}\\thestep.",
+      "\\numberwithin{equation}{section}\n\\newcounter{step}[section]\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  for (const char* text : {"(1.1)", "(2.1)", "(2.2)", "2.2;", "3.0."}) {
+    SCOPED_TRACE(text);
+    EXPECT_NE(r.rtf.find(text), std::string::npos) << r.rtf;
+  }
+}
+
+}  // namespace
