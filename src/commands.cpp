@@ -13,6 +13,7 @@
 #include "equation.h"
 #include "fonts.h"
 #include "funct1.h"
+#include "graphics.h"
 #include "ignore.h"
 #include "lengths.h"
 #include "letterformat.h"
@@ -198,8 +199,8 @@ const CommandArray commands[] = {
     {"url", CmdVerb, 3},
     {"onecolumn", CmdColumn, 1},
     {"twocolumn", CmdColumn, 2},
-    {"includegraphics", CmdGraphics, 0},
-    {"includegraphics*", CmdGraphics, 0},
+    {"includegraphics", CmdIncludeGraphics, 0},
+    {"includegraphics*", CmdIncludeGraphics, 1},
     {"moveleft", CmdLength, 0},
     {"moveright", CmdLength, 0},
     {"label", CmdLabel, 1},
@@ -309,6 +310,8 @@ const CommandArray PreambleCommands[] = {
     // handlers only store them, so they are safe here.
     {"address", CmdAddress, 0},
     {"signature", CmdSignature, 0},
+    {"graphicspath", CmdGraphicsPath, 0},
+    {"DeclareGraphicsExtensions", CmdDeclareGraphicsExtensions, 0},
     {"", nullptr, 0},
 };
 

@@ -16,6 +16,7 @@
 #include "equation.h"
 #include "fonts.h"
 #include "funct1.h"
+#include "graphics.h"
 #include "ignore.h"
 #include "lengths.h"
 #include "letterformat.h"
@@ -88,6 +89,7 @@ void printhelp() {
   fputs("\t -i language   : babel idiom (german, french)\n", err);
   fputs("\t -l            : use latin1 encoding (default)\n", err);
   fputs("\t -o outputfile : RTF output other than input.rtf\n", err);
+  fputs("\t --no-convert  : PDF and PostScript pictures as placeholders\n", err);
   fputs("\t -v            : version information\n", err);
   fputs("\t -C codepage   : input encoding (latin1, cp850, etc.)\n", err);
   fputs("\t -V            : version information\n", err);
@@ -179,6 +181,7 @@ void ConvertWholeDocument() {
 // POSIX option rules: clusters, attached or separate arguments, "--", and
 // no options after the first operand.
 struct OptionParser {
+  static constexpr int kLongOption = 256;
   int argc;
   char** argv;
   int index = 1;
@@ -194,6 +197,11 @@ struct OptionParser {
       if (strcmp(word, "--") == 0) {
         ++index;
         return -1;
+      }
+      if (word[1] == '-') {  // a long option: its name without the dashes
+        argument = word + 2;
+        Advance();
+        return kLongOption;
       }
       offset = 1;
     }
@@ -271,6 +279,15 @@ int Run(int argc, char** argv) {
           diagnostics(0, "Added number of braces must be 0--9");
         }
         g_safety_braces = arg[0] - '0';
+        break;
+      case OptionParser::kLongOption:
+        if (arg == "no-convert") {
+          SetPictureConversion(false);
+        } else {
+          fprintf(MessageStream(), "%s: unrecognized option '--%s'\n", progname.c_str(),
+                  arg.c_str());
+          usage_error = true;
+        }
         break;
       default: usage_error = true; break;
     }
@@ -449,6 +466,7 @@ void ResetAll() {
   ResetLetterformat();
   ResetEquation();
   ResetXref();
+  ResetGraphics();
 }
 
 int RunLorvane(int argc, char** argv) {

@@ -19,6 +19,7 @@
 #include "equation.h"
 #include "fieldsep.h"
 #include "fonts.h"
+#include "graphics.h"
 #include "lengths.h"
 #include "parser.h"
 #include "platform.h"
@@ -841,25 +842,6 @@ bool ReadBigEndian16(FILE* file, int* value) {
   return true;
 }
 
-// The picture data from offset 512 on, as hex digits in lines of 127 bytes.
-void WritePictData(FILE* file) {
-  constexpr int kBytesPerLine = 127;
-  static const char kHex[] = "0123456789abcdef";
-  std::string line;
-  int count = 0;
-  int c;
-  while ((c = fgetc(file)) != EOF) {
-    line += kHex[(c >> 4) & 0xf];
-    line += kHex[c & 0xf];
-    if (++count % kBytesPerLine == 0) {
-      line += '\n';
-      writeRTF(line);
-      line.clear();
-    }
-  }
-  writeRTF(line);
-}
-
 void ResetOtherBodyCommands() { hyperref.reset(); }
 
 }  // namespace
@@ -912,12 +894,7 @@ void CmdLink(int) {
   hyperref = getBraceParam();
 }
 
-void CmdGraphics(int) {
-  getBracketParam();
-  getBracketParam();
-  std::string name = getBraceParam();
-  if (name.find(".pict") == std::string::npos && name.find(".PICT") == std::string::npos) return;
-
+void EmbedPictFile(const std::string& name) {
   MessageRaw("processing picture %s\n", name.c_str());
   FILE* file = fopen(HostPath(name).c_str(), "rb");
   if (!file) return;
@@ -932,7 +909,7 @@ void CmdGraphics(int) {
     return;
   }
   fprintRTF("\n{\\pict\\macpict\\picw%d\\pich%d\n", right - left, bottom - top);
-  WritePictData(file);
+  WriteHexLines(file, 127);  // the picture data from offset 512 on
   fprintRTF("}\n");
   fclose(file);
 }

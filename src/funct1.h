@@ -56,7 +56,8 @@ std::string roman_item(int n);
 void TranslateGerman();
 void GermanPrint(int code);
 void CmdLink(int code);
-void CmdGraphics(int code);
+// Embeds the PICT file `name` as a macpict picture (CmdIncludeGraphics sends it).
+void EmbedPictFile(const std::string& name);
 void CmdVerbosityLevel(int code);
 void CmdIgnoreEnviron(int code);
 

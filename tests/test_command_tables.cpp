@@ -15,6 +15,7 @@
 #include "equation.h"
 #include "fonts.h"
 #include "funct1.h"
+#include "graphics.h"
 #include "lengths.h"
 #include "letterformat.h"
 #include "parser.h"
@@ -205,8 +206,8 @@ const Expected kCommands[] = {
     {"url", CmdVerb, 3},
     {"onecolumn", CmdColumn, 1},
     {"twocolumn", CmdColumn, 2},
-    {"includegraphics", CmdGraphics, 0},
-    {"includegraphics*", CmdGraphics, 0},
+    {"includegraphics", CmdIncludeGraphics, 0},
+    {"includegraphics*", CmdIncludeGraphics, 1},
     {"moveleft", CmdLength, 0},
     {"moveright", CmdLength, 0},
     {"label", CmdLabel, 1},
@@ -315,6 +316,8 @@ const Expected kPreamble[] = {
     // are only stored, so the preamble may hold them too.
     {"address", CmdAddress, 0},
     {"signature", CmdSignature, 0},
+    {"graphicspath", CmdGraphicsPath, 0},
+    {"DeclareGraphicsExtensions", CmdDeclareGraphicsExtensions, 0},
 };
 const Expected kItemizeCommands[] = {
     {"item", CmdItem, 3},

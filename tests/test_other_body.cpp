@@ -201,12 +201,14 @@ TEST_F(OtherBody, UnreadablePictureWritesOnlyTheMessage) {
   }
 }
 
-TEST_F(OtherBody, OtherPictureFormatsAreDroppedSilently) {
+// A file of no picture format the converter knows is named in a placeholder
+// and a warning rather than dropped.
+TEST_F(OtherBody, OtherPictureFormatsGiveAPlaceholder) {
   TempDir dir;
   dir.Write("fig.eps", PictFile(0, 0, 100, 200, 10));
   ConvertString("\\includegraphics{" + dir.File("fig.eps") + "}x");
-  EXPECT_EQ(Output(), "x");
-  EXPECT_EQ(Messages(), "");
+  EXPECT_EQ(Output(), "{\\chbrdr\\brdrs\\brdrw10\\brsp20 [figure: " + dir.File("fig.eps") + "]}x");
+  EXPECT_NE(Messages().find("picture " + dir.File("fig.eps") + " not shown"), std::string::npos);
 }
 
 // Babel, the class option and german.sty each turn German mode on.
