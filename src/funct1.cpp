@@ -544,6 +544,8 @@ void CmdCaption(int) {
 void CmdFigure(int code) {
   if (code & ON) {
     getBracketParam();  // placement
+    // A float stands apart from the text around it, as its picture does.
+    CmdEndParagraph(0);
     g_processing_figure = 1;
     std::string text = getTexUntil("\\end{figure}", false);
     g_figure_label = ExtractLabelTag(text).value_or(std::string());
@@ -551,6 +553,7 @@ void CmdFigure(int code) {
   } else {
     g_figure_label.clear();
     g_processing_figure = 0;
+    CmdEndParagraph(0);
   }
 }
 

@@ -13,8 +13,10 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-// A side longer than this is a broken or hostile header rather than a photo.
+// Beyond these a header is broken or hostile rather than a photo: a word
+// processor would try to hold all those pixels in memory.
 constexpr uint32_t kMaxSide = 65535;
+constexpr double kMaxPixels = 200e6;
 
 uint32_t BigEndian(const unsigned char* p, int bytes) {
   uint32_t value = 0;
@@ -34,7 +36,9 @@ long long FileSize(FILE* f) {
 
 std::string CheckSides(const RasterInfo& info) {
   if (info.width == 0 || info.height == 0) return "the picture has no size";
-  if (info.width > kMaxSide || info.height > kMaxSide) return "the declared size is too large";
+  if (info.width > kMaxSide || info.height > kMaxSide ||
+      static_cast<double>(info.width) * info.height > kMaxPixels)
+    return "the declared size is too large";
   return std::string();
 }
 
