@@ -118,11 +118,11 @@ def find_soffice():
     return shutil.which("soffice") or shutil.which("libreoffice")
 
 
-def soffice_convert(soffice, rtf_files, outdir, profile):
-    """Converts the RTF files to ODT in one LibreOffice run."""
+def soffice_convert(soffice, rtf_files, outdir, profile, target="odt"):
+    """Converts the RTF files to ODT (or `target`) in one LibreOffice run."""
     cmd = [soffice, "--headless", "--norestore", "--nologo",
            "-env:UserInstallation=file://" + profile,
-           "--convert-to", "odt", "--outdir", outdir] + rtf_files
+           "--convert-to", target, "--outdir", outdir] + rtf_files
     try:
         proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               timeout=SOFFICE_TIMEOUT)
@@ -548,6 +548,40 @@ def run_checks(tally, exp, name, label, kind, value, checker, subject):
                      pending_reason(exp, name, kind, entry, pending))
 
 
+def pdf_text(pdf):
+    """The text pdftotext reads from `pdf`, or None when it cannot."""
+    try:
+        proc = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=CONVERT_TIMEOUT)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    return proc.stdout.decode("utf-8", "replace") if proc.returncode == 0 else None
+
+
+def check_pdf_texts(tally, exp, soffice, prog, files, workdir):
+    """Lays out the examples that have pdf expectations and reads the PDFs."""
+    wanted = [(name, path) for name, path in files if "pdf" in exp.EXAMPLES[name]]
+    if not wanted:
+        return
+    if shutil.which("pdftotext") is None:
+        print("pdftotext not found: the PDF checks were skipped")
+        return
+    outdir = os.path.join(workdir, "pdf")
+    log = soffice_convert(soffice, [path for _, path in wanted], outdir,
+                          os.path.join(workdir, "profile"), "pdf")
+    for name, _ in wanted:
+        label = "%s/%s" % (prog, name)
+        text = pdf_text(os.path.join(outdir, name + ".pdf"))
+        if text is None:
+            tally.failed.append("%s: no PDF text:\n%s" % (label, log))
+            continue
+        for item in exp.EXAMPLES[name]["pdf"]:
+            entry, pending = unwrap(item)
+            error = None if norm(entry) in norm(text) else "PDF lacks %r" % entry
+            tally.record("%s pdf %r" % (label, entry), error,
+                         pending_reason(exp, name, "pdf", entry, pending))
+
+
 def check_rtf_fragments(tally, exp, name, label, rtf, separator):
     for item in exp.EXAMPLES[name].get("rtf", []):
         entry, pending = unwrap(item)
@@ -638,13 +672,16 @@ def main(argv):
                         print("==== %s text:\n%s\n==== header %r footer %r" % (
                             label, doc.text, doc.header, doc.footer))
                     for kind, value in exp.EXAMPLES[name].items():
-                        if kind == "rtf":
+                        if kind in ("rtf", "pdf"):
                             continue
                         checker = WHOLE.get(kind) or EACH.get(kind)
                         if checker is None:
                             tally.failed.append("%s: unknown expectation %r" % (label, kind))
                             continue
                         run_checks(tally, exp, name, label, kind, value, checker, doc)
+            for prog, _, _, _ in jobs:
+                check_pdf_texts(tally, exp, soffice, prog, converted[prog],
+                                os.path.join(work, prog))
     finally:
         if os.environ.get("LORVANE_ACCEPTANCE_KEEP"):
             print("work files kept in", work)
