@@ -6,9 +6,37 @@
 #include "fieldsep.h"
 #include "fonts.h"
 #include "parser.h"
+#include "unicode.h"
 #include "util.h"
 
 namespace {
+
+struct AccentedLetter {
+  char accent;
+  char letter;
+  char16_t character;
+};
+
+#include "accent_table.inc"
+
+// A letter that Unicode has with this accent is written as that character:
+// readers show it as one letter, which an overstrike field is not. The
+// argument is one ASCII letter, or \i or \j for the dotless letters.
+bool WriteComposedLetter(const std::string& arg, char accent) {
+  char letter = '\0';
+  if (arg.size() == 1)
+    letter = arg[0];
+  else if (arg == "\\i" || arg == "\\i " || arg == "\\j" || arg == "\\j ")
+    letter = arg[1];
+  if (letter == '\0') return false;
+  for (const AccentedLetter& a : kAccentedLetters) {
+    if (a.accent == accent && a.letter == letter) {
+      writeRTF(RtfForCharacter(a.character));
+      return true;
+    }
+  }
+  return false;
+}
 
 struct DirectCode {
   char letter;
@@ -20,17 +48,17 @@ constexpr DirectCode kUmlautCodes[] = {
     {'e', "\\'eb"}, {'i', "\\'ef"}, {'o', "\\'f6"}, {'u', "\\'fc"}, {'y', "\\'ff"}, {0, nullptr}};
 
 constexpr DirectCode kGraveCodes[] = {
-    {'A', "\\'c0"}, {'E', "\\'c8"}, {'I', "\\'cc"}, {'O', "\\'d2"}, {'U', "\\'d9"},
-    {'a', "\\'e0"}, {'e', "\\'e8"}, {'i', "\\'ec"}, {'o', "\\'f2"}, {'u', "\\'f9"}, {0, nullptr}};
+    {'A', "\\'c0"}, {'E', "\\'c8"}, {'I', "\\'cc"}, {'O', "\\'d2"}, {'U', "\\'d9"}, {'a', "\\'e0"},
+    {'e', "\\'e8"}, {'i', "\\'ec"}, {'o', "\\'f2"}, {'u', "\\'f9"}, {0, nullptr}};
 
 constexpr DirectCode kAcuteCodes[] = {
     {'A', "\\'c1"}, {'E', "\\'c9"}, {'I', "\\'cd"}, {'O', "\\'d3"}, {'U', "\\'da"},
     {'Y', "\\'dd"}, {'a', "\\'e1"}, {'e', "\\'e9"}, {'i', "\\'ed"}, {'o', "\\'f3"},
     {'u', "\\'fa"}, {'y', "\\'fd"}, {0, nullptr}};
 
-constexpr DirectCode kHatCodes[] = {
-    {'A', "\\'c2"}, {'E', "\\'ca"}, {'I', "\\'ce"}, {'O', "\\'d4"}, {'U', "\\'db"},
-    {'a', "\\'e2"}, {'e', "\\'ea"}, {'i', "\\'ee"}, {'o', "\\'f4"}, {'u', "\\'fb"}, {0, nullptr}};
+constexpr DirectCode kHatCodes[] = {{'A', "\\'c2"}, {'E', "\\'ca"}, {'I', "\\'ce"}, {'O', "\\'d4"},
+                                    {'U', "\\'db"}, {'a', "\\'e2"}, {'e', "\\'ea"}, {'i', "\\'ee"},
+                                    {'o', "\\'f4"}, {'u', "\\'fb"}, {0, nullptr}};
 
 constexpr DirectCode kRingCodes[] = {{'A', "\\'c5"}, {'a', "\\'e5"}, {0, nullptr}};
 
@@ -66,7 +94,13 @@ int Scaled(double factor, double size) { return static_cast<int>(factor * size +
 
 bool IsTallLowercase(char c) {
   switch (c) {
-    case 'b': case 'd': case 'f': case 'h': case 'k': case 'l': case 't': return true;
+    case 'b':
+    case 'd':
+    case 'f':
+    case 'h':
+    case 'k':
+    case 'l':
+    case 't': return true;
     default: return false;
   }
 }
@@ -80,6 +114,7 @@ void ToHorizontal() {
 void CmdUmlauteChar(int) {
   std::string arg = getBraceParam();
   if (WriteDirectCode(arg, kUmlautCodes)) return;
+  if (WriteComposedLetter(arg, '"')) return;
   OpenOverstrike(arg);
   fprintRTF("%c\\\\S(\\f%d\\'26\\'26))}", kFieldSeparator, MtExtra());
   CloseOverstrike();
@@ -88,6 +123,7 @@ void CmdUmlauteChar(int) {
 void CmdLApostrophChar(int) {
   std::string arg = getBraceParam();
   if (WriteDirectCode(arg, kGraveCodes)) return;
+  if (WriteComposedLetter(arg, '`')) return;
   OpenOverstrike(arg);
   fprintRTF("%c\\\\S(\\f%d\\'23))}", kFieldSeparator, MtExtra());
   CloseOverstrike();
@@ -96,6 +132,7 @@ void CmdLApostrophChar(int) {
 void CmdRApostrophChar(int) {
   std::string arg = getBraceParam();
   if (WriteDirectCode(arg, kAcuteCodes)) return;
+  if (WriteComposedLetter(arg, '\'')) return;
   OpenOverstrike(arg);
   fprintRTF("%c\\\\S(\\'b4))}", kFieldSeparator);
   CloseOverstrike();
@@ -103,6 +140,7 @@ void CmdRApostrophChar(int) {
 
 void CmdMacronChar(int) {
   std::string arg = getBraceParam();
+  if (WriteComposedLetter(arg, '=')) return;
   OpenOverstrike(arg);
   fprintRTF("%c\\\\S(\\'af))}", kFieldSeparator);
   CloseOverstrike();
@@ -115,6 +153,7 @@ void CmdHatChar(int) {
     return;
   }
   if (WriteDirectCode(arg, kHatCodes)) return;
+  if (WriteComposedLetter(arg, '^')) return;
   OpenOverstrike(arg);
   fprintRTF("%c\\\\S(\\f%d\\'24))}", kFieldSeparator, MtExtra());
   CloseOverstrike();
@@ -131,6 +170,7 @@ void CmdOaccentChar(int) {
     diagnostics(1, "Cannot put \\r on '%s'", arg.c_str());
     return;
   }
+  if (WriteComposedLetter(arg, 'r')) return;
   OpenOverstrike(arg);
   fprintRTF("%c\\\\S(\\'b0))}", kFieldSeparator);
   CloseOverstrike();
@@ -139,6 +179,7 @@ void CmdOaccentChar(int) {
 void CmdTildeChar(int) {
   std::string arg = getBraceParam();
   if (WriteDirectCode(arg, kTildeCodes)) return;
+  if (WriteComposedLetter(arg, '~')) return;
   OpenOverstrike(arg);
   fprintRTF("%c\\\\S(\\f%d\\'25))}", kFieldSeparator, MtExtra());
   CloseOverstrike();
@@ -148,6 +189,7 @@ void CmdCedillaChar(int) {
   const int size = CurrentFontSize();
   std::string arg = getBraceParam();
   if (WriteDirectCode(arg, kCedillaCodes)) return;
+  if (WriteComposedLetter(arg, 'c')) return;
   OpenOverstrike(arg);
   // The cedilla hangs below the letter: lowered, not a superscript.
   fprintRTF("%c\\dn%d\\'b8)}", kFieldSeparator, size / 4);
@@ -169,6 +211,7 @@ void CmdVecChar(int) {
 void CmdBreveChar(int) {
   const int size = CurrentFontSize();
   std::string arg = getBraceParam();
+  if (WriteComposedLetter(arg, 'u')) return;
   OpenOverstrike(arg);
   fprintRTF("%c\\\\S(\\up%d\\f%d \\\\())}", kFieldSeparator, size / 2, MtExtra());
   CloseOverstrike();
@@ -177,6 +220,7 @@ void CmdBreveChar(int) {
 void CmdUnderdotChar(int) {
   const int size = CurrentFontSize();
   std::string arg = getBraceParam();
+  if (WriteComposedLetter(arg, 'd')) return;
   OpenOverstrike(arg);
   fprintRTF("%c\\\\S(\\dn%d\\'2e))}", kFieldSeparator, Scaled(0.4, size));
   CloseOverstrike();
@@ -185,6 +229,7 @@ void CmdUnderdotChar(int) {
 void CmdHacekChar(int) {
   const int size = CurrentFontSize();
   std::string arg = getBraceParam();
+  if (WriteComposedLetter(arg, 'v')) return;
   OpenOverstrike(arg);
   fprintRTF("%c\\\\S(\\up%d\\f%d\\'da))}", kFieldSeparator, Scaled(0.4, size),
             RtfFontNumber("Symbol"));
@@ -193,6 +238,7 @@ void CmdHacekChar(int) {
 
 void CmdDotChar(int) {
   std::string arg = getBraceParam();
+  if (WriteComposedLetter(arg, '.')) return;
   OpenOverstrike(arg);
   fprintRTF("%c\\\\S(\\f%d\\'26))}", kFieldSeparator, MtExtra());
   CloseOverstrike();
@@ -201,6 +247,7 @@ void CmdDotChar(int) {
 void CmdUnderbarChar(int) {
   std::string arg = getBraceParam();
   if (arg.empty()) return;
+  if (WriteComposedLetter(arg, 'b')) return;
   OpenOverstrike(arg);
   fprintRTF("%c_)}", kFieldSeparator);
   CloseOverstrike();
@@ -208,23 +255,20 @@ void CmdUnderbarChar(int) {
 
 void CmdDotlessChar(int code) { fprintRTF("%s", code == 1 ? "j" : "i"); }
 
-void CmdChar(int) {
-  const int symbol = RtfFontNumber("Symbol");
-  char c = getNonSpace();
-  if (c != '\'') {
-    // Only the octal form is understood; other digits stay as text.
-    ungetTexChar(c);
+namespace {
+
+// The character at position `code`: TeX's text-font layout below 256 (where
+// it differs from ASCII), the Unicode character above.
+void WriteTexCharacter(long code) {
+  if (code > 255) {
+    writeRTF(RtfForCharacter(static_cast<char32_t>(code)));
     return;
   }
-  int d1 = getTexChar();
-  int d2 = getTexChar();
-  int d3 = getTexChar();
-  int code = (d1 - '0') * 64 + (d2 - '0') * 8 + (d3 - '0');
-
-  // The Greek capitals of positions 000 to 012, as Symbol-font letters.
-  constexpr char kGreek[] = "GDQLXPSUFYW";
+  // The Greek capitals of positions 000 to 012.
+  constexpr char16_t kGreek[] =
+      u"\u0393\u0394\u0398\u039B\u039E\u03A0\u03A3\u03A5\u03A6\u03A8\u03A9";
   if (code >= 0 && code <= 012) {
-    fprintRTF("{\\f%d %c}", symbol, kGreek[code]);
+    writeRTF(RtfForCharacter(kGreek[code]));
     return;
   }
   switch (code) {
@@ -240,7 +284,7 @@ void CmdChar(int) {
     case 024: fprintRTF("v"); return;
     case 025: fprintRTF("u"); return;
     case 026: fprintRTF("-"); return;
-    case 027: fprintRTF("{\\f%d \\'b0}", symbol); return;
+    case 027: writeRTF(RtfForCharacter(0x02DA)); return;  // the ring accent
     case 030: fprintRTF("\\'b8"); return;
     case 031: fprintRTF("\\'df"); return;
     case 032: fprintRTF("\\'e6"); return;
@@ -265,6 +309,58 @@ void CmdChar(int) {
   if (low != '\0') putRtfChar(low);
 }
 
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 99;
+}
+
+// The digits of a number in `radix`, read by `next` until one that is not
+// a digit, which `back` returns. -1 when there is no digit.
+template <class Next, class Back>
+long ReadNumber(int radix, Next next, Back back) {
+  long value = -1;
+  for (;;) {
+    char c = next();
+    int digit = DigitValue(c);
+    if (digit >= radix) {
+      back(c);
+      return value;
+    }
+    // Far past the last character: the value only has to stay out of range.
+    if (value < 0x1000000) value = (value < 0 ? 0 : value * radix) + digit;
+  }
+}
+
+// A number as TeX writes it after \char: 'octal, "hex, or decimal.
+template <class Next, class Back>
+long ReadTexNumber(Next next, Back back) {
+  char c = next();
+  if (c == '\'') return ReadNumber(8, next, back);
+  if (c == '"') return ReadNumber(16, next, back);
+  back(c);
+  return ReadNumber(10, next, back);
+}
+
+}  // namespace
+
+void CmdChar(int) {
+  skipSpaces();
+  const long code = ReadTexNumber([] { return getTexChar(); }, [](char c) { ungetTexChar(c); });
+  if (code >= 0) WriteTexCharacter(code);
+}
+
+void CmdSymbol(int) {
+  const std::string arg = getBraceParam();
+  size_t at = 0;
+  const long code = ReadTexNumber([&arg, &at] { return at < arg.size() ? arg[at++] : '\0'; },
+                                  [&at](char c) {
+                                    if (c != '\0') --at;
+                                  });
+  if (code >= 0) WriteTexCharacter(code);
+}
+
 void TeXlogo() { fprintRTF("T{\\dn%d E}X", Scaled(0.3, CurrentFontSize())); }
 
 void LaTeXlogo() {
@@ -280,14 +376,26 @@ void CmdLogo(int code) {
   switch (code) {
     case 1: TeXlogo(); break;
     case 2: LaTeXlogo(); break;
-    case 3: fprintRTF("{\\scaps Sli}"); TeXlogo(); break;
-    case 4: fprintRTF("{\\scaps Bib}"); TeXlogo(); break;
+    case 3:
+      fprintRTF("{\\scaps Sli}");
+      TeXlogo();
+      break;
+    case 4:
+      fprintRTF("{\\scaps Bib}");
+      TeXlogo();
+      break;
     case 5:
       LaTeXlogo();
       fprintRTF("2{\\dn%d\\f%d e}", Scaled(0.3, CurrentFontSize()), RtfFontNumber("Symbol"));
       break;
-    case 6: fprintRTF("{\\i AmS}-"); TeXlogo(); break;
-    case 7: fprintRTF("{\\i AmS}-"); LaTeXlogo(); break;
+    case 6:
+      fprintRTF("{\\i AmS}-");
+      TeXlogo();
+      break;
+    case 7:
+      fprintRTF("{\\i AmS}-");
+      LaTeXlogo();
+      break;
     default: break;
   }
   fprintRTF("}");
@@ -298,8 +406,10 @@ void CmdFrenchAbbrev(int code) {
   // would run into the last control word written before it.
   ToHorizontal();
   switch (code) {
-    case 8: case 9: fprintRTF("n"); break;
-    case 10: case 11: fprintRTF("N"); break;
+    case 8:
+    case 9: fprintRTF("n"); break;
+    case 10:
+    case 11: fprintRTF("N"); break;
     case 12: fprintRTF("1"); break;
     case 13: fprintRTF("2"); break;
     case 14: fprintRTF("3"); break;
@@ -316,8 +426,14 @@ void CmdFrenchAbbrev(int code) {
     case 4: fprintRTF("res"); break;
     case 5: fprintRTF("e"); break;
     case 6: fprintRTF("es"); break;
-    case 8: case 10: case 12: case 13: case 14: case 15: fprintRTF("o"); break;
-    case 9: case 11: fprintRTF("os"); break;
+    case 8:
+    case 10:
+    case 12:
+    case 13:
+    case 14:
+    case 15: fprintRTF("o"); break;
+    case 9:
+    case 11: fprintRTF("os"); break;
     case 16: ConvertString(getBraceParam()); break;
     default: break;
   }

@@ -20,8 +20,11 @@ void CmdDotChar(int code);
 void CmdUnderbarChar(int code);
 // \i (0) and \j (1): the plain letter.
 void CmdDotlessChar(int code);
-// \char'ooo: the character at that octal position of TeX's text-font layout.
+// \char'ooo, \char"hex or \char decimal: the character at that position of
+// TeX's text-font layout, or the Unicode character above 255.
 void CmdChar(int code);
+// \symbol{number}: the same character as \char.
+void CmdSymbol(int code);
 // The TeX family logos, kind 1 (\TeX) to 7 (\AmSLaTeX).
 void CmdLogo(int code);
 // French ordinals and abbreviations: a prefix and a small raised suffix.

@@ -241,6 +241,7 @@ const CommandArray commands[] = {
     {"right", CmdLeftRight, 1},
     {"nonumber", CmdNonumber, 15},
     {"char", CmdChar, 0},
+    {"symbol", CmdSymbol, 0},
     {"", nullptr, 0},
 };
 

@@ -55,25 +55,38 @@ TEST_F(AccentTest, LettersOfTheAnsiCodePageAreOneEscape) {
   for (const auto& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
 }
 
+// Readers show these as one letter; an overstrike field they show as the
+// bare base letter.
+TEST_F(AccentTest, LettersUnicodeHasAreOneCharacter) {
+  const std::vector<Case> cases = {
+      {"\\'{w}", "\\u7811?"},  {"\\'c", "\\u263?"},    {"\\\"{w}", "\\u7813?"},
+      {"\\ddot{\\i}", "\\'EF"}, {"\\`{n}", "\\u505?"},  {"\\={o}", "\\u333?"},
+      {"\\bar{a}", "\\u257?"},  {"\\^{w}", "\\u373?"},   {"\\r{u}", "\\u367?"},
+      {"\\~{e}", "\\u7869?"},   {"\\c{s}", "\\u351?"},   {"\\u{a}", "\\u259?"},
+      {"\\d{s}", "\\u7779?"},   {"\\v{s}", "\\'9A"},     {"\\v c", "\\u269?"},
+      {"\\check{c}", "\\u269?"}, {"\\.{z}", "\\u380?"},  {"\\.I", "\\u304?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
+}
+
 TEST_F(AccentTest, OtherLettersGetAnOverstrikeField) {
   ASSERT_TRUE(AtSize(20));
   const std::vector<Case> cases = {
-      {"\\'{w}", Field("w", "\\\\S(\\'b4))}")},
+      {"\\'{q}", Field("q", "\\\\S(\\'b4))}")},
       {"\\'{}", Field("", "\\\\S(\\'b4))}")},
-      {"\\\"{w}", Field("w", "\\\\S(\\f$M\\'26\\'26))}")},
-      {"\\ddot{\\i}", Field("i", "\\\\S(\\f$M\\'26\\'26))}")},
-      {"\\`{n}", Field("n", "\\\\S(\\f$M\\'23))}")},
-      {"\\={o}", Field("o", "\\\\S(\\'af))}")},
-      {"\\bar{a}", Field("a", "\\\\S(\\'af))}")},
-      {"\\^{w}", Field("w", "\\\\S(\\f$M\\'24))}")},
-      {"\\r{u}", Field("u", "\\\\S(\\'b0))}")},
-      {"\\~{e}", Field("e", "\\\\S(\\f$M\\'25))}")},
-      {"\\c{s}", Field("s", "\\dn5\\'b8)}")},
-      {"\\u{a}", Field("a", "\\\\S(\\up10\\f$M \\\\())}")},
-      {"\\d{s}", Field("s", "\\\\S(\\dn8\\'2e))}")},
-      {"\\v{s}", Field("s", "\\\\S(\\up8\\f$Y\\'da))}")},
-      {"\\check{c}", Field("c", "\\\\S(\\up8\\f$Y\\'da))}")},
-      {"\\.{z}", Field("z", "\\\\S(\\f$M\\'26))}")},
+      {"\\\"{q}", Field("q", "\\\\S(\\f$M\\'26\\'26))}")},
+      {"\\`{q}", Field("q", "\\\\S(\\f$M\\'23))}")},
+      {"\\={q}", Field("q", "\\\\S(\\'af))}")},
+      {"\\bar{q}", Field("q", "\\\\S(\\'af))}")},
+      {"\\^{q}", Field("q", "\\\\S(\\f$M\\'24))}")},
+      {"\\r{q}", Field("q", "\\\\S(\\'b0))}")},
+      {"\\~{q}", Field("q", "\\\\S(\\f$M\\'25))}")},
+      {"\\c{q}", Field("q", "\\dn5\\'b8)}")},
+      {"\\u{q}", Field("q", "\\\\S(\\up10\\f$M \\\\())}")},
+      {"\\d{q}", Field("q", "\\\\S(\\dn8\\'2e))}")},
+      {"\\v{q}", Field("q", "\\\\S(\\up8\\f$Y\\'da))}")},
+      {"\\check{q}", Field("q", "\\\\S(\\up8\\f$Y\\'da))}")},
+      {"\\.{q}", Field("q", "\\\\S(\\f$M\\'26))}")},
       {"\\b{x}", Field("x", "_)}")},
       {"\\b{}", ""},
       {"\\'{ab}", "\\'e1"},
@@ -100,10 +113,10 @@ TEST_F(AccentTest, VectorArrowSitsLowerOverShortLetters) {
 
 TEST_F(AccentTest, OffsetsFollowTheFontSizeAt12pt) {
   ASSERT_TRUE(AtSize(24));
-  EXPECT_EQ(Run("\\c{s}"), Field("s", "\\dn6\\'b8)}"));
-  EXPECT_EQ(Run("\\u{a}"), Field("a", "\\\\S(\\up12\\f$M \\\\())}"));
-  EXPECT_EQ(Run("\\d{s}"), Field("s", "\\\\S(\\dn10\\'2e))}"));
-  EXPECT_EQ(Run("\\v{s}"), Field("s", "\\\\S(\\up10\\f$Y\\'da))}"));
+  EXPECT_EQ(Run("\\c{q}"), Field("q", "\\dn6\\'b8)}"));
+  EXPECT_EQ(Run("\\u{q}"), Field("q", "\\\\S(\\up12\\f$M \\\\())}"));
+  EXPECT_EQ(Run("\\d{q}"), Field("q", "\\\\S(\\dn10\\'2e))}"));
+  EXPECT_EQ(Run("\\v{q}"), Field("q", "\\\\S(\\up10\\f$Y\\'da))}"));
   EXPECT_EQ(Run("\\vec{x}"), Field("x", "\\\\S(\\up9\\f$M\\'72))}"));
 }
 
@@ -112,15 +125,15 @@ TEST_F(AccentTest, RingOverACommandIsRefused) {
   EXPECT_NE(Messages().find("Cannot put \\r on '\\o'"), std::string::npos);
 }
 
-TEST_F(AccentTest, CharReadsOnlyTheOctalForm) {
+TEST_F(AccentTest, CharReadsOctalHexAndDecimal) {
   const std::vector<Case> cases = {
       {"\\char'101", "A"},
       {"\\char '141", "a"},
       {"\\char'033", "\\'9c"},
-      {"\\char'000", Expand("{\\f$Y G}")},
-      {"\\char'012", Expand("{\\f$Y W}")},
+      {"\\char'000", "\\u915?"},  // the Greek capitals
+      {"\\char'012", "\\u937?"},
       {"\\char'014", "fi"},
-      {"\\char'027", Expand("{\\f$Y \\'b0}")},
+      {"\\char'027", "\\u730?"},  // the ring accent
       {"\\char'031", "\\'df"},
       {"\\char'036", "\\'8c"},
       {"\\char'074", "<"},
@@ -129,11 +142,20 @@ TEST_F(AccentTest, CharReadsOnlyTheOctalForm) {
       {"\\char'174", "\\\\"},
       {"\\char'175", "\\}"},
       {"\\char'177", "\\'a8"},
-      {"\\char'501", "A"},  // only the low eight bits count
-      {"\\char'400", ""},   // and a zero byte is never written
+      {"\\char65", "A"},
+      {"\\char\"41", "A"},
+      {"\\char\"3B1", "\\u945?"},  // above 255: the Unicode character
+      {"\\char\"20ac", "\\'80"},
+      {"\\char\"1D11E", "\\u-10188?\\u-8930?"},
+      {"\\char'1000", "\\u512?"},
+      {"\\char\"41x", "Ax"},  // the number ends at the first other character
+      {"\\char x", "x"},       // no number: nothing
+      {"\\symbol{\"3B1}", "\\u945?"},
+      {"\\symbol{65}", "A"},
+      {"\\symbol{'101}", "A"},
+      {"\\symbol{}", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
-  EXPECT_EQ(Run("\\char65"), "65");
 }
 
 TEST_F(AccentTest, LogosAreBuiltFromRaisedAndLoweredLetters) {

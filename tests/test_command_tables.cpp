@@ -248,6 +248,7 @@ const Expected kCommands[] = {
     {"right", CmdLeftRight, 1},
     {"nonumber", CmdNonumber, 15},
     {"char", CmdChar, 0},
+    {"symbol", CmdSymbol, 0},
 };
 // The preamble table.
 const Expected kPreamble[] = {
