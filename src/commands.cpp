@@ -17,6 +17,7 @@
 #include "ignore.h"
 #include "lengths.h"
 #include "letterformat.h"
+#include "links.h"
 #include "parser.h"
 #include "preamble.h"
 #include "stack.h"
@@ -196,7 +197,12 @@ const CommandArray commands[] = {
     {"cline", CmdIgnoreParameter, 1},
     {"verb", CmdVerb, 1},
     {"verb*", CmdVerb, 2},
-    {"url", CmdVerb, 3},
+    {"url", CmdUrl, 0},
+    {"nolinkurl", CmdUrl, 1},
+    {"href", CmdHref, 0},
+    {"hyperref", CmdHyperref, 0},
+    {"hyperlink", CmdHyperlink, 0},
+    {"hypertarget", CmdHyperlink, 1},
     {"onecolumn", CmdColumn, 1},
     {"twocolumn", CmdColumn, 2},
     {"includegraphics", CmdIncludeGraphics, 0},

@@ -783,27 +783,14 @@ void CmdVerbatim(int code) {
   }
 }
 
-void CmdVerb(int code) {
+void CmdVerb(int) {
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
   fprintRTF("{\\b0\\i0\\scaps0\\f%d ", TexFontNumber("Typewriter"));
   char delimiter;
-  if (code == 3) {
-    char c = getNonBlank();
-    if (c == '{') {
-      // raw, so that a '%' in an address is not taken for a comment
-      std::string text = getDelimitedText('{', '}', true);
-      for (char t : text) putRtfSourceChar(t);
-      fprintRTF("}");
-      return;
-    }
-    delimiter = c;
-  } else {
-    char c;
-    do {
-      c = getRawTexChar();
-    } while (c == ' ' || c == '*' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
-    delimiter = c;
-  }
+  do {
+    delimiter = getRawTexChar();
+  } while (delimiter == ' ' || delimiter == '*' || (delimiter >= 'a' && delimiter <= 'z') ||
+           (delimiter >= 'A' && delimiter <= 'Z'));
   if (delimiter != '\0') {
     for (;;) {
       char c = getRawTexChar();

@@ -177,8 +177,10 @@ TEST_F(Lists, InlineVerbatimAndUrl) {
       {"\\verb|a{b}|", open + "a\\{b\\}}"},
       {"\\verb*+x y+", open + "x y}"},
       {"\\verb !%\\!", open + "%\\\\}"},
-      {"\\url{some/address%20x}", open + "some/address%20x}"},
-      {"\\url|a\\b|", open + "a\\\\b}"},
+      // \url is a link showing its address
+      {"\\url{some/address%20x}", "{\\field{\\*\\fldinst{HYPERLINK \"some/address%20x\"}}{\\fldrslt{" +
+                                      open + "some/address%20x}}}}"},
+      {"\\url|a\\b|", "{\\field{\\*\\fldinst{HYPERLINK \"a%5Cb\"}}{\\fldrslt{" + open + "a\\\\b}}}}"},
       {"\\verb", open + "}"},
   };
   SetTexMode(MODE_HORIZONTAL);
