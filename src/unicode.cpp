@@ -171,3 +171,30 @@ std::string RtfForCharacter(char32_t c) {
   snprintf(buffer, sizeof buffer, "\\u%d?\\u%d?", high, low);
   return buffer;
 }
+
+namespace {
+
+// Whether `text` holds \usepackage[code page]{inputenc} (or isolatin1): its
+// bytes are then read as that code page once the line is converted.
+bool SelectsCodePage(const std::string& text) {
+  if (text.find("isolatin1") != std::string::npos) return true;
+  for (size_t at = text.find("{inputenc}"); at != std::string::npos;
+       at = text.find("{inputenc}", at + 1)) {
+    size_t close = text.rfind(']', at);
+    size_t open = text.rfind('[', at);
+    if (close == std::string::npos || open == std::string::npos || open > close) continue;
+    if (text.find_first_not_of(" \t\r\n", close + 1) != at) continue;
+    const std::string option = text.substr(open + 1, close - open - 1);
+    if (option.find("utf8") == std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string PrepareFileText(std::string text, FileEncoding encoding) {
+  if (encoding == FileEncoding::kCodePage) return text;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  if (encoding == FileEncoding::kUtf8 || IsValidUtf8(text) || SelectsCodePage(text)) return text;
+  return Cp1252ToUtf8(text);
+}

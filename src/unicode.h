@@ -59,3 +59,17 @@ std::string Utf8ToCp1252(const std::string& text);
 // controls (which code page 1252 files may carry in unassigned bytes) and the
 // byte order mark write nothing.
 std::string RtfForCharacter(char32_t c);
+
+// How a file's bytes are to be read.
+enum class FileEncoding {
+  kDetect,    // no encoding selected: UTF-8 when the bytes are valid UTF-8
+  kUtf8,      // UTF-8 selected
+  kCodePage,  // an 8-bit code page selected
+};
+
+// The text of a file as the conversion reads it. Detected: a file that is
+// not valid UTF-8, and does not select its code page itself with an
+// inputenc line, is code page 1252 and is rewritten as UTF-8, so that all
+// text is UTF-8 whichever file it came from. A byte order mark at the start
+// is dropped unless a code page is selected.
+std::string PrepareFileText(std::string text, FileEncoding encoding);

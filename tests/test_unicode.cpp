@@ -85,3 +85,32 @@ TEST(RtfCharacter, Cp1252EscapeElseUnicodeEscapeWithFallback) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileText, DetectedUnlessSelected) {
+  struct Case {
+    const char* what;
+    std::string text;
+    FileEncoding encoding;
+    std::string read;
+  } cases[] = {
+      {"UTF-8 stays", "caf\xC3\xA9", FileEncoding::kDetect, "caf\xC3\xA9"},
+      {"code page 1252 becomes UTF-8", "caf\xE9 \x80", FileEncoding::kDetect,
+       "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"a file that selects its code page stays", "\\usepackage[latin1]{inputenc}\ncaf\xE9",
+       FileEncoding::kDetect, "\\usepackage[latin1]{inputenc}\ncaf\xE9"},
+      {"isolatin1 selects too", "\\usepackage{isolatin1} caf\xE9", FileEncoding::kDetect,
+       "\\usepackage{isolatin1} caf\xE9"},
+      {"a utf8 inputenc line selects nothing", "\\usepackage[utf8]{inputenc} caf\xE9",
+       FileEncoding::kDetect, "\\usepackage[utf8]{inputenc} caf\xC3\xA9"},
+      {"byte order mark dropped", "\xEF\xBB\xBFx\xC3\xA9", FileEncoding::kDetect, "x\xC3\xA9"},
+      {"and with UTF-8 selected", "\xEF\xBB\xBFx\xE9", FileEncoding::kUtf8, "x\xE9"},
+      {"but not with a code page", "\xEF\xBB\xBFx", FileEncoding::kCodePage, "\xEF\xBB\xBFx"},
+      {"a selected code page stays", "caf\xE9", FileEncoding::kCodePage, "caf\xE9"},
+      {"UTF-8 selected is never rewritten", "caf\xE9", FileEncoding::kUtf8, "caf\xE9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrepareFileText(c.text, c.encoding), c.read) << c.what;
+}
+
+}  // namespace
