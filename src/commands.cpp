@@ -588,6 +588,7 @@ void SkipAfterName(char c) {
 
 void TranslateCommand() {
   char c = getTexChar();
+  const int line = CurrentLineNumber();
   const int mode = GetTexMode();
   diagnostics(5, "Beginning TranslateCommand() \\%c", c);
 
@@ -602,6 +603,8 @@ void TranslateCommand() {
       if (name.size() < 100) name += c;
     }
     SkipAfterName(c);
+    // the line end after the name is skipped, but the command stands before it
+    PinLineNumber(line);
   } else {
     // \1 reads as 1: the character stays for the loop.
     SkipAfterName(c);

@@ -333,9 +333,9 @@ void Convert() {
   }
 }
 
-void ConvertString(const std::string& text) {
+void ConvertString(const std::string& text, int first_line) {
   diagnostics(5, "Entering Convert() from StringConvert() <%s>", text.substr(0, 50).c_str());
-  PushString(text);
+  PushString(text, first_line);
   while (StillSource()) Convert();
   PopSource();
   diagnostics(5, "Exiting Convert() from StringConvert()");

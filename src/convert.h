@@ -18,7 +18,9 @@ bool CloseBraceGroup();
 // The close of a formula: ends its group and the groups still open in it,
 // and sets `ret`; nothing when no formula group is open.
 void CloseMathGroup();
-void ConvertString(const std::string& text);
+// Converts `text` as a source of its own whose lines count from
+// `first_line` (the current line when 0).
+void ConvertString(const std::string& text, int first_line = 0);
 void ConvertAllttString(const std::string& text);
 void SetTexMode(int mode);
 int GetTexMode();

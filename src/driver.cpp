@@ -133,8 +133,9 @@ void ConvertLatexPreamble() {
   diagnostics(4, "Reading LaTeX Preamble");
   FILE* saved = fRtf;
   fRtf = stderr;
+  const int line = CurrentLineNumber();
   std::string text = getTexUntil("\\begin{document}", false);
-  ConvertString(text);
+  ConvertString(text, line);
   fRtf = saved;
 }
 
@@ -146,10 +147,11 @@ void ConvertWholeDocument() {
   } else {
     // A chapter file meant for \input: all of it is body text.
     diagnostics(1, "No \\documentclass: the whole file is converted as the document body");
-    PushSourceText("\\begin{document}");
+    PushSourceText("\\begin{document}", CurrentLineNumber());
   }
-  std::string early_body = TakeEarlyBody();
-  if (!early_body.empty()) PushSourceText(early_body);
+  int early_line = 1;
+  std::string early_body = TakeEarlyBody(early_line);
+  if (!early_body.empty()) PushSourceText(early_body, early_line);
   // Groups and text written to standard error by the preamble are not the
   // document's: a stray '$' or '{' there must not leave the body a level
   // deep, nor stray text leave it in horizontal mode.
@@ -161,20 +163,24 @@ void ConvertWholeDocument() {
   WriteRtfHeader();
   g_processing_preamble = 0;
 
-  SectionChunk first = getSection();
-  ConvertString(first.body);
-  std::optional<std::string> head = std::move(first.head);
-
-  while (head) {
+  SectionChunk chunk = getSection();
+  ConvertString(chunk.body, chunk.line);
+  while (chunk.head || chunk.continues) {
+    if (!chunk.head) {
+      chunk = getSection();
+      ConvertString(chunk.body, chunk.line);
+      continue;
+    }
     SectionChunk next = getSection();
+    const std::string& head = *chunk.head;
     g_section_label = next.label.value_or(std::string());
-    if (auto tag = ExtractLabelTag(*head)) g_section_label = *tag;
-    diagnostics(2, "head = <%s>, label = <%s>, body = <%s>, next = <%s>", head->c_str(),
+    if (auto tag = ExtractLabelTag(head)) g_section_label = *tag;
+    diagnostics(2, "head = <%s>, label = <%s>, body = <%s>, next = <%s>", head.c_str(),
                 g_section_label.c_str(), next.body.c_str(),
                 next.head ? next.head->c_str() : "");
-    ConvertString(*head);
-    ConvertString(next.body);
-    head = std::move(next.head);
+    ConvertString(head, chunk.head_line);
+    ConvertString(next.body, next.line);
+    chunk = std::move(next);
   }
 }
 

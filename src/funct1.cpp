@@ -547,9 +547,10 @@ void CmdFigure(int code) {
     // A float stands apart from the text around it, as its picture does.
     CmdEndParagraph(0);
     g_processing_figure = 1;
+    const int line = CurrentLineNumber();
     std::string text = getTexUntil("\\end{figure}", false);
     g_figure_label = ExtractLabelTag(text).value_or(std::string());
-    ConvertString(text);
+    ConvertString(text, line);
   } else {
     g_figure_label.clear();
     g_processing_figure = 0;
@@ -563,9 +564,10 @@ void CmdTable(int code) {
     CmdEndParagraph(0);
     CmdIndent(1);
     g_processing_table = 1;
+    const int line = CurrentLineNumber();
     std::string text = getTexUntil("\\end{table}", false);
     g_table_label = ExtractLabelTag(text).value_or(std::string());
-    ConvertString(text);
+    ConvertString(text, line);
   } else {
     g_processing_table = 0;
     CmdEndParagraph(0);

@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -35,14 +36,19 @@ struct InputStackType {
   std::string pushback; // characters pushed back onto a file, last on top
   std::string file_name;
   unsigned long serial = 0;  // tells the sources apart for the saved position
+  // The line being read: a file counts from 1, a string from the line of
+  // the text it was taken from, so that messages point into the file.
+  int line = 1;
 };
 
 std::vector<InputStackType> g_parser_stack;
-int g_parser_line = 1;
+// The line of a command name that ended a line, for the messages about the
+// command: kept until the next character is read (0 when none).
+int g_parser_pinned_line = 0;
 int g_parser_include_level = 0;
 int g_parser_backslashes = 0;
-int g_parser_scan_ahead = 0;
 size_t g_parser_saved_pos = 0;
+int g_parser_saved_line = 1;
 // The source that the saved position belongs to: an included file may end,
 // and be popped, while a look-ahead is still going on.
 unsigned long g_parser_saved_serial = 0;
@@ -85,7 +91,7 @@ void DropNulBytes(std::string& text) {
 
 }  // namespace
 
-int PushSource(const char* file_name, const char* string) {
+int PushSource(const char* file_name, const char* string, int first_line) {
   InputStackType entry;
   if (file_name) {
     if (!ReadWholeFile(file_name, entry.text)) {
@@ -98,13 +104,11 @@ int PushSource(const char* file_name, const char* string) {
   } else {
     if (string) entry.text = string;
     entry.file_name = CurrentFileName();
+    entry.line = first_line > 0 ? first_line : CurrentLineNumber();
   }
   if (static_cast<int>(g_parser_stack.size()) + 1 > kMaxSources)
     diagnostics(0, "To many BeginSource() calls");
-  if (file_name) {
-    ++g_parser_include_level;
-    g_parser_line = 1;
-  }
+  if (file_name) ++g_parser_include_level;
   entry.serial = ++g_parser_next_serial;
   g_parser_stack.push_back(std::move(entry));
   InputStackType* top = Top();
@@ -133,11 +137,12 @@ void PopSource() {
   }
 }
 
-void PushSourceText(const std::string& text) {
+void PushSourceText(const std::string& text, int first_line) {
   InputStackType entry;
   entry.text = text;
   entry.is_file = true;
   entry.file_name = CurrentFileName();
+  entry.line = first_line;
   if (static_cast<int>(g_parser_stack.size()) + 1 > kMaxSources)
     diagnostics(0, "To many BeginSource() calls");
   ++g_parser_include_level;
@@ -191,7 +196,13 @@ int StillSource() {
   return top->pos < top->text.size() ? 1 : 0;
 }
 
-int CurrentLineNumber() { return g_parser_line; }
+int CurrentLineNumber() {
+  if (g_parser_pinned_line > 0) return g_parser_pinned_line;
+  const InputStackType* top = Top();
+  return top ? top->line : 1;
+}
+
+void PinLineNumber(int line) { g_parser_pinned_line = line; }
 
 std::string CurrentFileName() {
   InputStackType* top = Top();
@@ -201,6 +212,7 @@ std::string CurrentFileName() {
 int SourceDepth() { return static_cast<int>(g_parser_stack.size()); }
 
 char getRawTexChar() {
+  g_parser_pinned_line = 0;
   InputStackType* top = Top();
   if (!top) return '\0';
   char c;
@@ -227,7 +239,7 @@ char getRawTexChar() {
     if (top->pos >= top->text.size()) return '\0';
     c = top->text[top->pos++];
   }
-  if (c == '\n' && !g_parser_scan_ahead) ++g_parser_line;
+  if (c == '\n') ++top->line;
   return c;
 }
 
@@ -242,7 +254,7 @@ char getTexChar() {
   else
     g_parser_backslashes = 0;
   diagnostics(6, "after getTexChar=<%c> backslashes=%d line=%d", c, g_parser_backslashes,
-              g_parser_line);
+              CurrentLineNumber());
   return c;
 }
 
@@ -263,10 +275,10 @@ void ungetTexChar(char c) {
   } else {
     top->text.insert(top->text.begin(), c);
   }
-  if (c == '\n' && !g_parser_scan_ahead) --g_parser_line;
+  if (c == '\n') --top->line;
   g_parser_backslashes = 0;
-  diagnostics(6, "after ungetTexChar=<%c> backslashes=%d line=%ld", c, g_parser_backslashes,
-              static_cast<long>(g_parser_line));
+  diagnostics(6, "after ungetTexChar=<%c> backslashes=%d line=%d", c, g_parser_backslashes,
+              top->line);
 }
 
 void skipToEOL() {
@@ -314,6 +326,7 @@ void SaveFilePosition() {
   size_t pending = top->is_file ? top->pushback.size() : 0;
   g_parser_saved_pos = top->pos > pending ? top->pos - pending : 0;
   g_parser_saved_serial = top->serial;
+  g_parser_saved_line = top->line;
   if (top->is_file)
     diagnostics(3, "Saving current file pos %ld", static_cast<long>(top->pos));
   else
@@ -330,6 +343,14 @@ void RestoreFilePosition(int offset) {
   if (target < 0) target = 0;
   if (target > static_cast<long>(top->text.size())) target = static_cast<long>(top->text.size());
   auto current = [top]() { return top->pos < top->text.size() ? top->text[top->pos] : '0'; };
+  // The line at the target: the saved one, moved by the line ends between.
+  const size_t saved = g_parser_saved_pos, to = static_cast<size_t>(target);
+  const auto begin = top->text.begin();
+  top->line = g_parser_saved_line;
+  if (to >= saved)
+    top->line += static_cast<int>(std::count(begin + saved, begin + to, '\n'));
+  else
+    top->line -= static_cast<int>(std::count(begin + to, begin + saved, '\n'));
   if (top->is_file) {
     diagnostics(3, "Restoring before pos %ld", static_cast<long>(top->pos));
     top->pos = static_cast<size_t>(target);
@@ -343,7 +364,6 @@ void RestoreFilePosition(int offset) {
   }
 }
 
-void SetScanAhead(int flag) { g_parser_scan_ahead = flag; }
 
 void OpenInputFile(std::string name) {
   if (name.find("german.sty") != std::string::npos) {
@@ -452,7 +472,6 @@ std::optional<std::string> getSimpleCommand() {
 }
 
 std::string getTexUntil(const std::string& target, bool raw) {
-  SetScanAhead(1);
   diagnostics(3, "getTexUntil target = <%s> raw_search = %d ", target.c_str(), raw ? 1 : 0);
   std::string buffer;
   size_t matched = 0;
@@ -461,8 +480,12 @@ std::string getTexUntil(const std::string& target, bool raw) {
   int saved_backslashes = 0;
   bool found = target.empty();
   while (!found) {
-    char c = raw ? getRawTexChar() : getTexChar();
+    char c = getRawTexChar();
     if (c == '\0') break;
+    // Comments are kept, unexamined: the text is converted again, and its
+    // line ends are the file's.
+    const bool comment = !raw && c == '%' && !(g_parser_backslashes & 1);
+    if (!raw) g_parser_backslashes = c == '\\' ? g_parser_backslashes + 1 : 0;
     if (matched > 0 && c != target[matched]) {
       if (SavedPositionOnTop()) {
         // back to just after the first character of the failed match
@@ -477,6 +500,15 @@ std::string getTexUntil(const std::string& target, bool raw) {
       matched = 0;
     }
     buffer += c;
+    if (comment) {
+      char d;
+      while ((d = getRawTexChar()) != '\0') {
+        buffer += d;
+        if (d == '\n') break;
+      }
+      g_parser_backslashes = 0;
+      continue;
+    }
     if (c == target[matched]) {
       if (matched == 0) {
         SaveFilePosition();
@@ -497,7 +529,6 @@ std::string getTexUntil(const std::string& target, bool raw) {
       for (auto it = target.rbegin(); it != target.rend(); ++it) ungetTexChar(*it);
     }
   }
-  SetScanAhead(0);
   diagnostics(6, "strdup result = %s", buffer.c_str());
   return buffer;
 }
@@ -717,8 +748,8 @@ SectionChunk getSection() {
   }
   section_buffer.clear();
   SectionChunk chunk;
-  SetScanAhead(1);
-
+  chunk.line = CurrentLineNumber();
+  const unsigned long source = Top() ? Top()->serial : 0;
   int backslashes = 0;
   bool candidate[kPatternCount] = {};
   bool matching = false;
@@ -727,6 +758,12 @@ SectionChunk getSection() {
   for (;;) {
     char c = ReadSectionChar();
     if (c == '\0') break;
+    if (Top()->serial != source) {
+      // an included file has ended: the file below goes on in a chunk of its own
+      ungetTexChar(c);
+      chunk.continues = true;
+      break;
+    }
     section_buffer += c;
 
     if (c == '%' && backslashes % 2 == 0) {
@@ -795,7 +832,12 @@ SectionChunk getSection() {
       if (complete == kUrl && delimiter == '{') delimiter = '}';
       CopyRawThrough(delimiter);
     } else if (complete == kInput || complete == kInclude) {
+      const int depth = SourceDepth();
       SpliceFile(complete);
+      if (SourceDepth() > depth) {
+        chunk.continues = true;  // the file's text is a chunk of its own
+        break;
+      }
     } else if (complete == kLabel) {
       std::string label = getBraceParam();
       diagnostics(4, "\\label{%s}", label.c_str());
@@ -803,10 +845,10 @@ SectionChunk getSection() {
       if (!chunk.label && !label.empty()) chunk.label = strdup_nobadchars(label);
     } else if (complete < kFirstSectioning) {
       std::string text = getTexUntil(kSectionPatterns[complete].end, true);
-      SetScanAhead(1);  // the look-ahead switched it off
       AppendToSection(text);
     } else {
       diagnostics(2, "getSection found command to end section");
+      chunk.head_line = CurrentLineNumber();
       std::string title = getBraceParam();
       DropPatternText(complete);
       chunk.head = std::string(kSectionPatterns[complete].text) + "{" + title + "}";
@@ -815,17 +857,16 @@ SectionChunk getSection() {
   }
 
   chunk.body = section_buffer;
-  SetScanAhead(0);
   return chunk;
 }
 
 void ResetParser() {
   g_parser_stack.clear();
-  g_parser_line = 1;
+  g_parser_pinned_line = 0;
   g_parser_include_level = 0;
   g_parser_backslashes = 0;
-  g_parser_scan_ahead = 0;
   g_parser_saved_pos = 0;
+  g_parser_saved_line = 1;
   g_parser_saved_serial = 0;
   g_parser_next_serial = 0;
   ResetSectionSplitter();

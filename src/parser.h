@@ -6,14 +6,17 @@
 
 // --- sources -------------------------------------------------------------
 // Push a file (when `file_name` is given) or a string; 1 on success, 0 when
-// the file cannot be opened (a warning is given).
-int PushSource(const char* file_name, const char* string);
+// the file cannot be opened (a warning is given). A file's lines count from
+// 1, a string's from `first_line`, or from the current line when that is 0.
+int PushSource(const char* file_name, const char* string, int first_line = 0);
 inline int PushSource(const std::string& file_name) { return PushSource(file_name.c_str(), nullptr); }
-inline int PushString(const std::string& text) { return PushSource(nullptr, text.c_str()); }
+inline int PushString(const std::string& text, int first_line = 0) {
+  return PushSource(nullptr, text.c_str(), first_line);
+}
 void PopSource();
 // Text read as if it stood in the current file at this point: it pops
 // itself at its end, and the file goes on after it.
-void PushSourceText(const std::string& text);
+void PushSourceText(const std::string& text, int first_line);
 // What is left of the innermost source, which is left empty.
 std::string TakeRestOfSource();
 // Every source on the stack is read to its end: nothing more is converted.
@@ -22,7 +25,11 @@ void DrainSources();
 // \documentstyle outside comments.
 bool SourceHasDocumentClass();
 int StillSource();
+// The line of the innermost source now read, for the messages.
 int CurrentLineNumber();
+// Makes CurrentLineNumber() give `line` until the next character is read:
+// a command name that ends a line is reported on that line.
+void PinLineNumber(int line);
 std::string CurrentFileName();
 int SourceDepth();  // number of sources on the stack
 
@@ -36,7 +43,6 @@ void skipSpaces();
 int getSameChar(char c);
 void SaveFilePosition();
 void RestoreFilePosition(int offset);
-void SetScanAhead(int flag);
 
 // The file named by \input or \include: german.sty and french.sty select
 // the language mode; any other name (".tex" added) is pushed as a source,
@@ -55,10 +61,16 @@ int getDimension();
 void CmdIgnoreParameter(int code);
 
 // --- section splitter ----------------------------------------------------
+// The text up to the next sectioning command (`head`, which ends it), or up
+// to where the reading passes into or out of an \input file (`continues`):
+// each chunk comes from one file, and `line` and `head_line` are its lines.
 struct SectionChunk {
   std::string body;
   std::optional<std::string> head;
   std::optional<std::string> label;
+  int line = 1;
+  int head_line = 1;
+  bool continues = false;
 };
 SectionChunk getSection();
 

@@ -28,6 +28,7 @@ namespace {
 std::optional<std::string> g_preambleTitle;
 // The text from a \begin{X} met in the preamble on: the body starts there.
 std::string g_early_body;
+int g_early_body_line = 1;
 std::optional<std::string> g_preambleAuthor;
 std::optional<std::string> g_preambleDate;
 
@@ -348,12 +349,14 @@ void CmdPreambleBeginEnd(int) {
   // rest of the preamble is its text.
   diagnostics(1, "\\begin{%s} found before \\begin{document}: the document body starts here",
               name.c_str());
+  g_early_body_line = CurrentLineNumber();
   g_early_body = "\\begin{document}\\begin{" + name + "}" + TakeRestOfSource();
 }
 
-std::string TakeEarlyBody() {
+std::string TakeEarlyBody(int& line) {
   std::string text;
   text.swap(g_early_body);
+  line = g_early_body_line;
   return text;
 }
 

@@ -22,8 +22,8 @@ void CmdUsepackage(int code);
 // \begin while the preamble table is the innermost one: only "document".
 void CmdPreambleBeginEnd(int code);
 // The text a \begin{X} before \begin{document} took to start the body with
-// ("" when there was none); it is handed out once.
-std::string TakeEarlyBody();
+// ("" when there was none), and its first line; it is handed out once.
+std::string TakeEarlyBody(int& line);
 // \title (1), \author (2), \date (3): the raw text is kept for \maketitle.
 void CmdTitle(int code);
 void CmdHyphenation(int code);

@@ -218,8 +218,10 @@ TEST_F(Preamble, OtherBeginStartsTheBodyThere) {
   EXPECT_NE(Messages().find("\\begin{abstract} found before \\begin{document}"), std::string::npos);
   // the rest of the preamble is not converted as preamble: \foo is not met
   EXPECT_EQ(Messages().find("\\foo"), std::string::npos);
-  EXPECT_EQ(TakeEarlyBody(), "\\begin{document}\\begin{abstract}Text \\foo");
-  EXPECT_EQ(TakeEarlyBody(), "");
+  int line = 0;
+  EXPECT_EQ(TakeEarlyBody(line), "\\begin{document}\\begin{abstract}Text \\foo");
+  EXPECT_EQ(line, 1);
+  EXPECT_EQ(TakeEarlyBody(line), "");
 }
 
 TEST_F(Preamble, BeginDocumentEntersTheBody) {

@@ -150,20 +150,44 @@ TEST_F(Reader, SavedPositionOnAFileDiscardsPushBack) {
   PopSource();
 }
 
-TEST_F(Reader, ScanAheadDoesNotCountLines) {
-  PushString("a\nb\n");
-  int start = CurrentLineNumber();
-  SetScanAhead(1);
+TEST_F(Reader, EverySourceCountsItsOwnLines) {
+  PushString("a\nb\nc", 10);
+  EXPECT_EQ(CurrentLineNumber(), 10);
   EXPECT_EQ(getTexChar(), 'a');
   char lf = getTexChar();
-  EXPECT_EQ(lf, '\n');
+  EXPECT_EQ(CurrentLineNumber(), 11);
   ungetTexChar(lf);
-  EXPECT_EQ(CurrentLineNumber(), start);
-  SetScanAhead(0);
+  EXPECT_EQ(CurrentLineNumber(), 10);
   getTexChar();
-  EXPECT_EQ(CurrentLineNumber(), start + 1);
-  ungetTexChar('\n');
-  EXPECT_EQ(CurrentLineNumber(), start);
+
+  // an included file counts from 1, and the string goes on where it was
+  TempDir dir;
+  dir.Write("f.tex", "x\ny\n");
+  PushSource(dir.File("f.tex"));
+  EXPECT_EQ(CurrentLineNumber(), 1);
+  getTexChar();
+  getTexChar();
+  EXPECT_EQ(CurrentLineNumber(), 2);
+  PopSource();
+  EXPECT_EQ(CurrentLineNumber(), 11);
+
+  // a string pushed without a line starts at the current one
+  PushString("inner");
+  EXPECT_EQ(CurrentLineNumber(), 11);
+  PopSource();
+
+  // a look-ahead that is taken back takes its line ends back too
+  SaveFilePosition();
+  getTexChar();
+  getTexChar();
+  EXPECT_EQ(CurrentLineNumber(), 12);
+  RestoreFilePosition(0);
+  EXPECT_EQ(CurrentLineNumber(), 11);
+
+  PinLineNumber(5);
+  EXPECT_EQ(CurrentLineNumber(), 5);
+  EXPECT_EQ(getTexChar(), 'b');
+  EXPECT_EQ(CurrentLineNumber(), 11);
   PopSource();
 }
 

@@ -158,11 +158,12 @@ TEST_F(ReaderTest, TexUntilRetriesPartialMatches) {
 }
 
 TEST_F(ReaderTest, TexUntilRawKeepsComments) {
-  PushString("a % note\nb\\end{x}");
-  EXPECT_EQ(getTexUntil("\\end{x}", true), "a % note\nb");
+  PushString("a % \\end{x} note\nb\\end{x}");
+  EXPECT_EQ(getTexUntil("\\end{x}", true), "a % ");
   PopSource();
-  PushString("a % note\nb\\end{x}");
-  EXPECT_EQ(getTexUntil("\\end{x}", false), "a b");
+  // the text is kept with its comments, but the end is not found in one
+  PushString("a % \\end{x} note\nb\\end{x}");
+  EXPECT_EQ(getTexUntil("\\end{x}", false), "a % \\end{x} note\nb");
   PopSource();
 }
 

@@ -21,6 +21,7 @@ struct Chunk {
   std::string body;
   std::optional<std::string> head;
   std::optional<std::string> label;
+  int line;
 };
 
 class Splitter : public ModuleTest {
@@ -30,8 +31,8 @@ class Splitter : public ModuleTest {
     std::vector<Chunk> chunks;
     for (int guard = 0; guard < 1000; ++guard) {
       SectionChunk c = getSection();
-      chunks.push_back({c.body, c.head, c.label});
-      if (!c.head) break;
+      chunks.push_back({c.body, c.head, c.label, c.line});
+      if (!c.head && !c.continues) break;
     }
     return chunks;
   }
@@ -143,18 +144,27 @@ TEST_F(Splitter, InputAndIncludeSpliceFiles) {
   std::vector<Chunk> chunks = SplitAll();
   EXPECT_EQ(SourceDepth(), 1);  // the included files have been popped
   PopSource();
-  ASSERT_EQ(chunks.size(), 2u);
-  EXPECT_EQ(chunks[0].body, "Main one ");
-  EXPECT_EQ(chunks[0].head.value_or("none"), "\\chapter{In File}");
-  // the included file ends and the main text goes on in the same chunk
-  EXPECT_EQ(chunks[1].body, " two\n back three \\label{p:1} end\n");
-  EXPECT_EQ(chunks[1].label.value_or("none"), "p_1");
-  EXPECT_FALSE(chunks[1].head);
+  // each file's text is a chunk of its own, so its lines are its own
+  const Chunk expected[] = {
+      {"Main ", std::nullopt, std::nullopt, 1},
+      {"one ", "\\chapter{In File}", std::nullopt, 1},
+      {" two\n", std::nullopt, std::nullopt, 1},
+      {" back ", std::nullopt, std::nullopt, 1},
+      {"three \\label{p:1}", std::nullopt, "p_1", 1},
+      {" end\n", std::nullopt, std::nullopt, 1},
+  };
+  ASSERT_EQ(chunks.size(), std::size(expected));
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    EXPECT_EQ(chunks[i].body, expected[i].body) << i;
+    EXPECT_EQ(chunks[i].head, expected[i].head) << i;
+    EXPECT_EQ(chunks[i].label, expected[i].label) << i;
+  }
 }
 
 TEST_F(Splitter, CopiedEnvironmentMayEndAcrossTheEndOfAnIncludedFile) {
   // The look-ahead for the end text cannot go back into a file that has
   // ended: the text is kept whole and reading goes on in the main file.
+  // The chunks end where the files do.
   struct Case {
     const char* included;
     const char* main_rest;
@@ -172,10 +182,12 @@ TEST_F(Splitter, CopiedEnvironmentMayEndAcrossTheEndOfAnIncludedFile) {
     ASSERT_TRUE(PushSource("doc.tex"));
     std::vector<Chunk> chunks = SplitAll();
     PopSource();
-    ASSERT_EQ(chunks.size(), 2u) << c.included;
-    EXPECT_EQ(chunks[0].body, c.body);
-    EXPECT_EQ(chunks[0].head.value_or("none"), "\\section{S}");
-    EXPECT_EQ(chunks[1].body, " C");
+    ASSERT_GE(chunks.size(), 2u) << c.included;
+    std::string body;
+    for (size_t i = 0; i + 1 < chunks.size(); ++i) body += chunks[i].body;
+    EXPECT_EQ(body, c.body);
+    EXPECT_EQ(chunks[chunks.size() - 2].head.value_or("none"), "\\section{S}");
+    EXPECT_EQ(chunks.back().body, " C");
   }
 }
 
@@ -195,12 +207,14 @@ TEST_F(Splitter, InputOfLanguageFilesMissingAndEmptyNames) {
   EXPECT_NE(messages.find("Empty or invalid filename in \\include{}"), std::string::npos);
 }
 
-TEST_F(Splitter, TextReadAheadIsNotCountedAsLines) {
+TEST_F(Splitter, ChunksKnowTheirLines) {
   TempDir dir;
   dir.Write("doc.tex", "a\n\\begin{figure}\nx\n\\end{figure}\nb\n\\section{S}\nc\n");
   ASSERT_TRUE(PushSource(dir.File("doc.tex")));
-  getSection();
-  EXPECT_EQ(CurrentLineNumber(), 1);
+  SectionChunk first = getSection();
+  EXPECT_EQ(first.line, 1);
+  EXPECT_EQ(first.head_line, 6);
+  EXPECT_EQ(getSection().line, 6);
   PopSource();
 }
 
