@@ -158,9 +158,44 @@ void CmdTheoremStyle(int) {
     g_current_style = STYLE_PLAIN;  // plain, and styles of the document's own
 }
 
+namespace {
+
+// A chapter meant to be \input by a master file uses the master's theorem
+// environments; the usual names are taken for theorems rather than text
+// with no heading. They share one counter, within the chapter if there is one.
+bool DeclareUsualTheorem(const std::string& name) {
+  static const struct {
+    const char* name;
+    TheoremStyle style;
+  } kUsual[] = {
+      {"theorem", STYLE_PLAIN},       {"lemma", STYLE_PLAIN},         {"corollary", STYLE_PLAIN},
+      {"proposition", STYLE_PLAIN},   {"conjecture", STYLE_PLAIN},    {"claim", STYLE_PLAIN},
+      {"definition", STYLE_DEFINITION}, {"example", STYLE_DEFINITION},
+      {"exercise", STYLE_DEFINITION}, {"remark", STYLE_REMARK},       {"note", STYLE_REMARK},
+  };
+  for (const auto& usual : kUsual) {
+    if (name != usual.name) continue;
+    std::string title = name;
+    title[0] = static_cast<char>(title[0] - 'a' + 'A');
+    if (!CounterExists("theorem")) {
+      setCounter("theorem", 0);
+      if (CounterExists("chapter") && getCounter("chapter") > 0) NumberWithin("theorem", "chapter");
+    }
+    g_theorems[name] = Theorem{title, "theorem", usual.style};
+    diagnostics(1, "Environment <%s> not declared: taken for a theorem", name.c_str());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TheoremEnvironment(const std::string& name, bool begin) {
   auto found = g_theorems.find(name);
-  if (found == g_theorems.end()) return false;
+  if (found == g_theorems.end()) {
+    if (!begin || !DeclareUsualTheorem(name)) return false;
+    found = g_theorems.find(name);
+  }
   if (begin)
     BeginTheorem(found->second);
   else

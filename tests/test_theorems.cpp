@@ -83,6 +83,23 @@ TEST(Theorems, LabelledTheoremTakesTheAuxNumberAndIsReferenced) {
   EXPECT_NE(r.rtf.find("REF LBL_t_main}}{\\fldrslt{4.7}}"), std::string::npos) << r.rtf;
 }
 
+TEST(Theorems, UndeclaredUsualNamesAreTheorems) {
+  // A chapter written for a master file's \newtheorem lines
+  RunResult r = ConvertBody(
+      "\\begin{lemma}[Step]One.\\end{lemma}\\begin{definition}Two.\\end{definition}"
+      "\\begin{lemma}Three.\\end{lemma}\\begin{zzlemma}Four.\\end{zzlemma}");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  for (const char* text : {"{\\b Lemma 1} (Step){\\b .} \\i One.", "{\\b Definition 2}{\\b .} Two.",
+                           "{\\b Lemma 3}{\\b .} \\i Three.", "\\fi0 Four.}"}) {
+    SCOPED_TRACE(text);
+    EXPECT_NE(r.rtf.find(text), std::string::npos) << r.rtf;
+  }
+  const std::string warning = "Environment <lemma> not declared: taken for a theorem";
+  size_t first = r.messages.find(warning);
+  ASSERT_NE(first, std::string::npos) << r.messages;
+  EXPECT_EQ(r.messages.find(warning, first + 1), std::string::npos) << r.messages;
+}
+
 TEST(Theorems, ProofEndsWithItsSign) {
   RunResult r = ConvertBody(
       "\\begin{proof}\nClear.\n\\end{proof}\n"
