@@ -606,8 +606,8 @@ void CmdTitlepage(int code) {
 
 void CmdMinipage(int code) {
   if (code & ON) {
-    getBracketParam();  // position
-    getBraceParam();    // width
+    for (int i = 0; i < 3; ++i) getBracketParam();  // position, height, inner position
+    getBraceParam();                                 // width
   }
 }
 
@@ -811,6 +811,46 @@ void CmdBox(int) {
   Convert();
   if (math) fprintRTF("}");
   SetTexMode(mode);
+}
+
+void CmdBoxArguments(int code) {
+  switch (code) {
+    case 2: {  // \makebox, \framebox: (w,h) in a picture, or [width][position]
+      char c = getNonBlank();
+      if (c == '(') {
+        while (c != ')' && c != '\0') c = getTexChar();
+      } else {
+        ungetTexChar(c);
+      }
+      getBracketParam();
+      getBracketParam();
+      break;
+    }
+    case 3: {  // \parbox[position][height][inner position]{width}{text}
+      for (int i = 0; i < 3; ++i) getBracketParam();
+      getBraceParam();
+      // a paragraph of its own width: its text flows as in the paragraph around it
+      if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+      std::string text = getBraceParam();
+      fprintRTF("{");
+      ConvertString(text);
+      fprintRTF("}");
+      return;
+    }
+    case 4:  // \raisebox{lift}[height][depth]
+      getBraceParam();
+      getBracketParam();
+      getBracketParam();
+      break;
+    default: break;  // \fbox: the text follows at once
+  }
+  // the text itself, in a box of its own as \mbox writes it
+  char c = getNonBlank();
+  ungetTexChar(c);
+  if (c == '{') {
+    if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+    CmdBox(0);
+  }
 }
 
 void CmdToday(int) { fprintRTF("\\chdate "); }

@@ -46,6 +46,10 @@ void CmdVerse(int code);
 void CmdVerbatim(int code);
 void CmdVerb(int code);
 void CmdBox(int code);
+// The boxes with arguments before their text: \fbox (1), \makebox and
+// \framebox (2), \parbox (3), \raisebox (4). The arguments are read, the text
+// converted.
+void CmdBoxArguments(int code);
 void CmdToday(int code);
 void CmdLdots(int code);
 void CmdIgnore(int code);

@@ -202,6 +202,30 @@ TEST_F(Lists, BoxesAndSmallCommands) {
   EXPECT_EQ(Convert("\\today\\ldots\\appendix\\protect\\samepage"), "\\chdate \\'85");
 }
 
+TEST_F(Lists, BoxesWithArgumentsWriteTheirText) {
+  SetTexMode(MODE_HORIZONTAL);
+  Output();
+  struct Case {
+    const char* tex;
+    const char* expected;
+  } cases[] = {
+      {"\\fbox{a b}", "{a\\~b}"},
+      {"\\makebox[3cm][c]{made}", "{made}"},
+      {"\\makebox{plain}", "{plain}"},
+      {"\\framebox(10,20)[t]{pic}", "{pic}"},
+      {"\\framebox[2cm]{fr}", "{fr}"},
+      // a paragraph box: blanks stay blanks
+      {"\\parbox[t][3cm][s]{5cm}{a b}", "{a b}"},
+      {"\\parbox{5cm}{c}", "{c}"},
+      {"\\raisebox{1ex}[2ex][1ex]{up}", "{up}"},
+      {"\\raisebox{-1ex}{down}", "{down}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Convert(c.tex), c.expected) << c.tex;
+  EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
+  // minipage takes up to three options before its width
+  EXPECT_EQ(Convert("\\begin{minipage}[t][3cm][b]{0.5\\textwidth}mini\\end{minipage}"), "{mini}");
+}
+
 TEST(ListsRun, ListOfManyItemsInADocument) {
   std::string body = "\\begin{itemize}\n";
   for (int i = 0; i < 1000; ++i) body += "\\item Entry " + std::to_string(i) + "\n";
