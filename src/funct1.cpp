@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -853,7 +854,66 @@ void CmdBoxArguments(int code) {
   }
 }
 
-void CmdToday(int) { fprintRTF("\\chdate "); }
+namespace {
+
+// The date of the run: SOURCE_DATE_EPOCH when it is set (reproducible
+// builds fix it so), otherwise the local date.
+struct tm DateOfRun() {
+  time_t now = time(nullptr);
+  struct tm date {};
+  const char* epoch = getenv("SOURCE_DATE_EPOCH");
+  char* end = nullptr;
+  long long seconds = epoch ? strtoll(epoch, &end, 10) : 0;
+  if (epoch && *epoch && end && *end == '\0') {
+    now = static_cast<time_t>(seconds);
+    gmtime_r(&now, &date);
+  } else {
+    localtime_r(&now, &date);
+  }
+  return date;
+}
+
+// The language file's word `key`, or `fallback` when it has none.
+std::string LanguageWord(const char* key, const char* fallback) {
+  const char* value = SearchRtfCmd(key, CFG_LANGUAGE);
+  return value ? value : fallback;
+}
+
+void Substitute(std::string& text, const std::string& token, const std::string& value) {
+  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+    text.replace(at, token.size(), value);
+}
+
+}  // namespace
+
+std::string TodayText() {
+  const struct tm date = DateOfRun();
+  // MONTHNAMES holds the twelve names, blank-separated; TODAY the order of
+  // DAY, MONTH and YEAR (FIRSTDAY, if given, is the form of the first day)
+  std::string names = LanguageWord("MONTHNAMES", "January February March April May June July "
+                                                 "August September October November December");
+  std::string month;
+  size_t from = 0;
+  for (int i = 0; i <= date.tm_mon && from != std::string::npos; ++i) {
+    size_t start = names.find_first_not_of(' ', from);
+    if (start == std::string::npos) break;
+    size_t end = names.find(' ', start);
+    month = names.substr(start, end == std::string::npos ? end : end - start);
+    from = end;
+  }
+  std::string day = std::to_string(date.tm_mday);
+  if (date.tm_mday == 1) day = LanguageWord("FIRSTDAY", "1");
+  std::string text = LanguageWord("TODAY", "MONTH DAY, YEAR");
+  Substitute(text, "MONTH", month);
+  Substitute(text, "YEAR", std::to_string(date.tm_year + 1900));
+  Substitute(text, "DAY", day);
+  return text;
+}
+
+void CmdToday(int) {
+  if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+  ConvertString(TodayText());
+}
 
 void CmdLdots(int) { fprintRTF("\\'85"); }
 

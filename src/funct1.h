@@ -50,6 +50,8 @@ void CmdBox(int code);
 // \framebox (2), \parbox (3), \raisebox (4). The arguments are read, the text
 // converted.
 void CmdBoxArguments(int code);
+// \today: the date of the run in the words of the language file, as LaTeX text.
+std::string TodayText();
 void CmdToday(int code);
 void CmdLdots(int code);
 void CmdIgnore(int code);

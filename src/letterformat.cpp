@@ -8,6 +8,7 @@
 #include "convert.h"
 #include "funct1.h"
 #include "parser.h"
+#include "preamble.h"
 #include "util.h"
 
 namespace {
@@ -46,7 +47,9 @@ void CmdOpening(int) {
   const char previous = alignment;
   NewAlignedParagraph('r');
   ConvertStored(g_letterReturnAddress);
-  fprintRTF("\\par\\chdate ");
+  fprintRTF("\\par ");
+  // the letter's date: \date{..} if the preamble gives one (\date{} none)
+  ConvertString(PreambleDate().value_or(TodayText()));
   NewAlignedParagraph('l');
   ConvertStored(g_letterToAddress);
   // The salutation is a paragraph of its own, not the tail of the address's

@@ -379,7 +379,8 @@ void CmdMakeTitle(int) {
   alignment = 'c';
   WriteTitleLine(true, title_size, g_preambleTitle);
   WriteTitleLine(false, author_size, g_preambleAuthor);
-  WriteTitleLine(false, date_size, g_preambleDate);
+  // with no \date LaTeX prints \today; \date{} prints nothing
+  WriteTitleLine(false, date_size, g_preambleDate.value_or("\\today"));
   fprintRTF("\n\\par\n\\par\\pard\\q%c ", alignment);
   alignment = 'j';
   if (g_preambleTitlepage) fprintRTF("\\page ");

@@ -63,6 +63,7 @@ std::string ReadStream(FILE* f) {
 }  // namespace
 
 RunResult RunIn(const TempDir& dir, const std::vector<std::string>& args) {
+  FixTheDate();
   std::vector<std::string> all = {"lorvane"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -121,7 +122,10 @@ bool BracesBalanced(const std::string& rtf) {
   return depth == 0;
 }
 
+void FixTheDate() { setenv("SOURCE_DATE_EPOCH", "1709596800", 0); }
+
 void ModuleTest::SetUp() {
+  FixTheDate();
   ResetAll();
   messages_ = tmpfile();
   SetMessageStream(messages_);

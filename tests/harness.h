@@ -30,6 +30,10 @@ class TempDir {
   std::string path_;
 };
 
+// Every conversion of the tests runs on 5 March 2024 (SOURCE_DATE_EPOCH), so
+// that \today is known; a test that sets another date puts it back itself.
+void FixTheDate();
+
 // Runs RunLorvane with `args` (program name added in front) inside `dir`:
 // the working directory is changed to it for the run.
 RunResult RunIn(const TempDir& dir, const std::vector<std::string>& args);

@@ -33,7 +33,7 @@ TEST_F(Letter, OpeningSetsTheAddressesAndTheDate) {
   ConvertString("\\begin{letter}{Jane Doe}\\address{Me}\\opening{Dear Jane,}");
   EXPECT_EQ(Output(),
             "{"
-            "\n\\par\\pard\\qr Me\\par\\chdate "
+            "\n\\par\\pard\\qr Me\\par March 5, 2024"
             "\n\\par\\pard\\ql Jane Doe\\par Dear Jane,"
             "\n\\par\\pard\\qc ");
   EXPECT_EQ(alignment, 'c');
@@ -41,7 +41,7 @@ TEST_F(Letter, OpeningSetsTheAddressesAndTheDate) {
 
 TEST_F(Letter, OpeningWithoutSenderAddressHoldsOnlyTheDate) {
   ConvertString("\\begin{letter}{Jane}\\opening{Hi}");
-  EXPECT_EQ(Output(), "{\n\\par\\pard\\qr \\par\\chdate \n\\par\\pard\\ql Jane\\par Hi\n\\par\\pard\\qj ");
+  EXPECT_EQ(Output(), "{\n\\par\\pard\\qr \\par March 5, 2024\n\\par\\pard\\ql Jane\\par Hi\n\\par\\pard\\qj ");
 }
 
 TEST_F(Letter, AddressEndingInALineBreakGetsNoEmptyParagraph) {
@@ -65,10 +65,10 @@ TEST_F(Letter, SecondLetterKeepsAddressAndSignatureUntilReplaced) {
   ConvertString("\\begin{letter}{A}\\address{Me}\\signature{S}\\end{letter}");
   Output();
   ConvertString("\\begin{letter}{B}\\opening{Hi}");
-  EXPECT_NE(Output().find("\\qr Me\\par\\chdate \n\\par\\pard\\ql B\\par Hi"), std::string::npos);
+  EXPECT_NE(Output().find("\\qr Me\\par March 5, 2024\n\\par\\pard\\ql B\\par Hi"), std::string::npos);
   ConvertString("\\address{New}\\signature{T}\\opening{Hi}\\closing{C}");
   std::string rtf = Output();
-  EXPECT_NE(rtf.find("\\qr New\\par\\chdate "), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\qr New\\par March 5, 2024"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\par\\par\\par T\n"), std::string::npos) << rtf;
 }
 
@@ -157,7 +157,7 @@ TEST(LetterDocument, ConvertsAddressesClosingAndSignatureInPlace) {
   RunResult r = ConvertTex(kLetterDocument);
   ASSERT_EQ(r.status, 0) << r.messages;
   EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
-  ExpectInOrder(r.rtf, {"\n\\par\\pard\\qr ", "Max Sender", "High Street 1", "\\par\\chdate ",
+  ExpectInOrder(r.rtf, {"\n\\par\\pard\\qr ", "Max Sender", "High Street 1", "\\par March 5, 2024",
                         "\n\\par\\pard\\ql ", "Jane Doe", "Main Street 5", "\\par Dear Jane,",
                         "\n\\par\\pard\\qj ", "thank you for your letter.",
                         "\n\\par\\pard\\qr ", "Yours sincerely,", "\n\\par\\par\\par ",

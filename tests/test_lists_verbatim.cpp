@@ -199,7 +199,7 @@ TEST_F(Lists, BoxesAndSmallCommands) {
   SetTexMode(MODE_HORIZONTAL);
   EXPECT_EQ(Convert("\\mbox{a b}"), "{a\\~b}");
   EXPECT_EQ(GetTexMode(), MODE_HORIZONTAL);
-  EXPECT_EQ(Convert("\\today\\ldots\\appendix\\protect\\samepage"), "\\chdate \\'85");
+  EXPECT_EQ(Convert("\\today\\ldots\\appendix\\protect\\samepage"), "March 5, 2024\\'85");
 }
 
 TEST_F(Lists, BoxesWithArgumentsWriteTheirText) {

@@ -2,6 +2,7 @@
 // environments whose contents are dropped.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,55 @@ TEST(GermanDocument, EveryWayOfSelectingGermanTurnsOnTheShortcuts) {
         std::string::npos)
         << tex << "\n" << r.rtf;
   }
+}
+
+TEST(Today, WritesTheDateInTheDocumentsLanguage) {
+  struct Case {
+    const char* preamble;
+    const char* date;
+  } cases[] = {
+      {"", "March 5, 2024"},
+      {"\\usepackage[german]{babel}\n", "5.\\~M\\'e4rz 2024"},
+      {"\\usepackage[french]{babel}\n", "5 mars 2024"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertBody("Today is \\today.", c.preamble);
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_NE(r.rtf.find(std::string("Today is ") + c.date + "."), std::string::npos)
+        << c.preamble << "\n" << AfterHeader(r.rtf);
+  }
+  // the first of the month has its own French form
+  setenv("SOURCE_DATE_EPOCH", "1709251200", 1);  // 2024-03-01
+  RunResult r = ConvertBody("\\today", "\\usepackage[french]{babel}\n");
+  setenv("SOURCE_DATE_EPOCH", "1709596800", 1);
+  EXPECT_NE(r.rtf.find("1{\\up"), std::string::npos) << AfterHeader(r.rtf);
+  EXPECT_NE(r.rtf.find("er} mars 2024"), std::string::npos) << AfterHeader(r.rtf);
+}
+
+TEST(Today, IsTheDateOfTitlesAndLettersWithoutDate) {
+  struct Case {
+    const char* tex;
+    bool dated;
+  } cases[] = {
+      {"\\documentclass{article}\\title{T}\\begin{document}\\maketitle\\end{document}", true},
+      {"\\documentclass{article}\\title{T}\\date{}\\begin{document}\\maketitle\\end{document}",
+       false},
+      {"\\documentclass{letter}\\begin{document}\\begin{letter}{Jane}\\opening{Hi}\\end{letter}"
+       "\\end{document}",
+       true},
+      {"\\documentclass{letter}\\date{}\\begin{document}\\begin{letter}{Jane}\\opening{Hi}"
+       "\\end{letter}\\end{document}",
+       false},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertTex(c.tex);
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.rtf.find("March 5, 2024") != std::string::npos, c.dated) << c.tex;
+  }
+  RunResult r = ConvertTex(
+      "\\documentclass{letter}\\date{1 May}\\begin{document}\\begin{letter}{Jane}\\opening{Hi}"
+      "\\end{letter}\\end{document}");
+  EXPECT_NE(r.rtf.find("1 May\n\\par\\pard\\ql Jane"), std::string::npos) << AfterHeader(r.rtf);
 }
 
 }  // namespace

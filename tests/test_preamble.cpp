@@ -462,7 +462,7 @@ TEST(PreambleWhole, HeaderTextsUseBodyCommands) {
       "\\documentclass{article}\n\\rfoot{\\today}\n\\lhead{\\textbf{Draft}}\n"
       "\\begin{document}\nx\n\\end{document}\n");
   ASSERT_EQ(r.status, 0) << r.messages;
-  EXPECT_NE(r.rtf.find("{\\footer\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 \\tab \\tab \\chdate \\par}"),
+  EXPECT_NE(r.rtf.find("{\\footer\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 \\tab \\tab March 5, 2024\\par}"),
             std::string::npos)
       << r.rtf;
   EXPECT_NE(r.rtf.find("{\\header\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 {\\b Draft}\\tab \\par}"),

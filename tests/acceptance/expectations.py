@@ -187,8 +187,8 @@ EXAMPLES = {
             "Yours sincerely,", "Anna Berg",
             "P.S. The circle meets again on Thursday.", "Four books",
         ],
-        # The date is the RTF date symbol, which LibreOffice drops.
-        "rtf": [r"Oakford\par\chdate "],
+        # The letter's date is today's (fixed by the test run).
+        "rtf": [r"Oakford\par March 5, 2024"],
     },
     "german": {
         "words": [
@@ -263,10 +263,9 @@ EXAMPLES = {
                   "2. Terns", "Terns are smaller and dive for fish."],
         "headings": [(16, "1. Gulls"), (16, "2. Terns")],
         "header": ["Field Guide", "Draft", "Chapter One"],
-        "footer": ["Birds of the Coast"],
+        "footer": ["Birds of the Coast", "March 5, 2024"],
         "headfoot_fields": ["page-number"],
-        # \today is the RTF date symbol, which LibreOffice drops.
-        "rtf": [r"Birds of the Coast\tab \chpgn \tab \chdate "],
+        "rtf": [r"Birds of the Coast\tab \chpgn \tab March 5, 2024"],
     },
 }
 

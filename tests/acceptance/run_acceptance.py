@@ -30,6 +30,9 @@ import tempfile
 import xml.etree.ElementTree as ET
 import zipfile
 
+# 2024-03-05, the date every \today of the examples shows
+SOURCE_DATE_EPOCH = "1709596800"
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIPPED = 77
 CONVERT_TIMEOUT = 60
@@ -98,8 +101,10 @@ def convert_example(exe, example_dir, name, work):
         if os.path.exists(src):
             shutil.copy(src, work)
     try:
+        # \today is fixed, so that the expectations can hold the date text
+        env = dict(os.environ, SOURCE_DATE_EPOCH=SOURCE_DATE_EPOCH)
         proc = subprocess.run([exe, name], cwd=work, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=CONVERT_TIMEOUT)
+                              stderr=subprocess.PIPE, timeout=CONVERT_TIMEOUT, env=env)
     except subprocess.TimeoutExpired:
         return None, None, "timed out after %d s" % CONVERT_TIMEOUT
     rtf_path = os.path.join(work, name + ".rtf")
