@@ -6,6 +6,7 @@
 #include "cfg.h"
 
 #include "chars.h"
+#include "colors.h"
 #include "convert.h"
 #include "counters.h"
 #include "definitions.h"
@@ -203,6 +204,10 @@ const CommandArray commands[] = {
     {"hyperref", CmdHyperref, 0},
     {"hyperlink", CmdHyperlink, 0},
     {"hypertarget", CmdHyperlink, 1},
+    {"textcolor", CmdTextColor, 0},
+    {"color", CmdColor, 0},
+    {"colorbox", CmdColorBox, 0},
+    {"fcolorbox", CmdColorBox, 1},
     {"onecolumn", CmdColumn, 1},
     {"twocolumn", CmdColumn, 2},
     {"includegraphics", CmdIncludeGraphics, 0},
@@ -319,6 +324,9 @@ const CommandArray PreambleCommands[] = {
     {"signature", CmdSignature, 0},
     {"graphicspath", CmdGraphicsPath, 0},
     {"DeclareGraphicsExtensions", CmdDeclareGraphicsExtensions, 0},
+    {"definecolor", CmdDefineColor, 0},
+    {"providecolor", CmdDefineColor, 1},
+    {"colorlet", CmdDefineColor, 2},
     {"", nullptr, 0},
 };
 

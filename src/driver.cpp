@@ -7,6 +7,7 @@
 
 #include "cfg.h"
 #include "chars.h"
+#include "colors.h"
 #include "commands.h"
 #include "convert.h"
 #include "counters.h"
@@ -406,6 +407,10 @@ void CloseRtf() {
   for (int depth = RtfGroupDepth() + untracked_groups; depth > 0; --depth) closing += '}';
   closing += '\n';
   closing.append(static_cast<size_t>(g_safety_braces), '}');
+  if (!FinishColorTable()) {
+    g_rtf_write_failed = true;
+    diagnostics(1, "Error closing RTF-File");
+  }
   WriteRtfRaw(closing.data(), closing.size());
   if (fRtf != stdout && fRtf != stderr) {
     if (fclose(fRtf) != 0) {
@@ -473,6 +478,7 @@ void ResetAll() {
   ResetEquation();
   ResetXref();
   ResetGraphics();
+  ResetColors();
 }
 
 int RunLorvane(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include "counters.h"
 #include "driver.h"
 #include "equation.h"
+#include "colors.h"
 #include "fonts.h"
 #include "funct1.h"
 #include "ignore.h"
@@ -261,6 +262,7 @@ void CmdUsepackage(int) {
   diagnostics(4, "Package {%s} with options [%s]", package.c_str(),
               options ? options->c_str() : "");
 
+  if ((package == "xcolor" || package == "color") && options) UseColorPackageOptions(*options);
   if (package == "inputenc" && options)
     setPackageInputenc(*options);
   else if (package == "isolatin1")
@@ -439,7 +441,8 @@ void WriteFontHeader() {
 }
 
 void WriteColorTable() {
-  fprintRTF("{\\colortbl\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red0\\green0\\blue255;}\n");
+  // The colours are known only once the body is converted.
+  StartColorTable();
 }
 
 void WriteStyleHeader() {

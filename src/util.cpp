@@ -18,6 +18,7 @@ namespace {
 FILE* g_message_stream = nullptr;
 unsigned long long g_ink = 0;
 std::vector<std::string> g_captures;
+FILE* g_held_back = nullptr;
 
 // Formats into `buffer`, growing it when the text is long: a long formatted
 // text is written whole rather than cut.
@@ -84,8 +85,34 @@ void WriteRtfRaw(const char* text, size_t length) {
     return;
   }
   FILE* out = fRtf;
-  if (out == stderr) out = MessageStream();
+  if (out == stderr) {
+    out = MessageStream();
+  } else if (g_held_back && out) {
+    fwrite(text, 1, length, g_held_back);
+    return;
+  }
   if (out) fwrite(text, 1, length, out);
+}
+
+bool HoldBackRtf() {
+  if (!g_held_back) g_held_back = tmpfile();
+  return g_held_back != nullptr;
+}
+
+bool ReleaseHeldBackRtf(const std::string& first) {
+  FILE* held = g_held_back;
+  if (!held) return true;
+  g_held_back = nullptr;
+  WriteRtfRaw(first.data(), first.size());
+  bool complete = fflush(held) == 0 && !ferror(held);
+  rewind(held);
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, held)) > 0)
+    if (fRtf && fRtf != stderr) fwrite(buffer, 1, n, fRtf);
+  complete = complete && !ferror(held);
+  fclose(held);
+  return complete;
 }
 
 void PushOutputCapture() { g_captures.emplace_back(); }
@@ -236,5 +263,7 @@ void ResetUtil() {
   g_ink = 0;
   g_after_backslash = false;
   g_captures.clear();
+  if (g_held_back) fclose(g_held_back);
+  g_held_back = nullptr;
   g_closing = false;
 }

@@ -51,6 +51,15 @@ void PushOutputCapture();
 std::string PopOutputCapture();
 bool OutputCaptureActive();
 
+// Holding back: from HoldBackRtf on, what would reach fRtf is kept in a
+// temporary file, until ReleaseHeldBackRtf writes `first` and then all that
+// was held back. The header can so hold a table that the body fills in.
+// HoldBackRtf returns false (and holds nothing) when no temporary file can
+// be made; ReleaseHeldBackRtf returns false when the held-back text could
+// not be kept whole (a full disk), true otherwise, also when none was held.
+bool HoldBackRtf();
+bool ReleaseHeldBackRtf(const std::string& first);
+
 // Report a message at `level`; level 0 closes the RTF and throws FatalError.
 void diagnostics(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

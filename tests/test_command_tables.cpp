@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chars.h"
+#include "colors.h"
 #include "commands.h"
 #include "counters.h"
 #include "definitions.h"
@@ -210,6 +211,10 @@ const Expected kCommands[] = {
     {"hyperref", CmdHyperref, 0},
     {"hyperlink", CmdHyperlink, 0},
     {"hypertarget", CmdHyperlink, 1},
+    {"textcolor", CmdTextColor, 0},
+    {"color", CmdColor, 0},
+    {"colorbox", CmdColorBox, 0},
+    {"fcolorbox", CmdColorBox, 1},
     {"onecolumn", CmdColumn, 1},
     {"twocolumn", CmdColumn, 2},
     {"includegraphics", CmdIncludeGraphics, 0},
@@ -325,6 +330,9 @@ const Expected kPreamble[] = {
     {"signature", CmdSignature, 0},
     {"graphicspath", CmdGraphicsPath, 0},
     {"DeclareGraphicsExtensions", CmdDeclareGraphicsExtensions, 0},
+    {"definecolor", CmdDefineColor, 0},
+    {"providecolor", CmdDefineColor, 1},
+    {"colorlet", CmdDefineColor, 2},
 };
 const Expected kItemizeCommands[] = {
     {"item", CmdItem, 3},

@@ -1,0 +1,337 @@
+#include "colors.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "convert.h"
+#include "parser.h"
+#include "util.h"
+
+namespace {
+
+struct NamedRgb {
+  const char* name;
+  double r, g, b;
+};
+struct NamedCmyk {
+  const char* name;
+  double c, m, y, k;
+};
+
+// xcolor's base colours, always known.
+constexpr NamedRgb kBaseColors[] = {
+    {"red", 1, 0, 0},         {"green", 0, 1, 0},       {"blue", 0, 0, 1},
+    {"cyan", 0, 1, 1},        {"magenta", 1, 0, 1},     {"yellow", 1, 1, 0},
+    {"black", 0, 0, 0},       {"white", 1, 1, 1},       {"gray", .5, .5, .5},
+    {"darkgray", .25, .25, .25}, {"lightgray", .75, .75, .75}, {"brown", .75, .5, .25},
+    {"lime", .75, 1, 0},      {"olive", .5, .5, 0},     {"orange", 1, .5, 0},
+    {"pink", 1, .75, .75},    {"purple", .75, 0, .25},  {"teal", 0, .5, .5},
+    {"violet", .5, 0, .5},
+};
+
+// The colours of dvips, defined in CMYK, known with the dvipsnames option.
+constexpr NamedCmyk kDvipsColors[] = {
+    {"GreenYellow", 0.15, 0, 0.69, 0}, {"Yellow", 0, 0, 1, 0}, {"Goldenrod", 0, 0.10, 0.84, 0},
+    {"Dandelion", 0, 0.29, 0.84, 0}, {"Apricot", 0, 0.32, 0.52, 0}, {"Peach", 0, 0.50, 0.70, 0},
+    {"Melon", 0, 0.46, 0.50, 0}, {"YellowOrange", 0, 0.42, 1, 0}, {"Orange", 0, 0.61, 0.87, 0},
+    {"BurntOrange", 0, 0.51, 1, 0}, {"Bittersweet", 0, 0.75, 1, 0.24},
+    {"RedOrange", 0, 0.77, 0.87, 0}, {"Mahogany", 0, 0.85, 0.87, 0.35},
+    {"Maroon", 0, 0.87, 0.68, 0.32}, {"BrickRed", 0, 0.89, 0.94, 0.28}, {"Red", 0, 1, 1, 0},
+    {"OrangeRed", 0, 1, 0.50, 0}, {"RubineRed", 0, 1, 0.13, 0},
+    {"WildStrawberry", 0, 0.96, 0.39, 0}, {"Salmon", 0, 0.53, 0.38, 0},
+    {"CarnationPink", 0, 0.63, 0, 0}, {"Magenta", 0, 1, 0, 0}, {"VioletRed", 0, 0.81, 0, 0},
+    {"Rhodamine", 0, 0.82, 0, 0}, {"Mulberry", 0.34, 0.90, 0, 0.02},
+    {"RedViolet", 0.07, 0.90, 0, 0.34}, {"Fuchsia", 0.47, 0.91, 0, 0.08},
+    {"Lavender", 0, 0.48, 0, 0}, {"Thistle", 0.12, 0.59, 0, 0}, {"Orchid", 0.32, 0.64, 0, 0},
+    {"DarkOrchid", 0.40, 0.80, 0.20, 0}, {"Purple", 0.45, 0.86, 0, 0}, {"Plum", 0.50, 1, 0, 0},
+    {"Violet", 0.79, 0.88, 0, 0}, {"RoyalPurple", 0.75, 0.90, 0, 0},
+    {"BlueViolet", 0.86, 0.91, 0, 0.04}, {"Periwinkle", 0.57, 0.55, 0, 0},
+    {"CadetBlue", 0.62, 0.57, 0.23, 0}, {"CornflowerBlue", 0.65, 0.13, 0, 0},
+    {"MidnightBlue", 0.98, 0.13, 0, 0.43}, {"NavyBlue", 0.94, 0.54, 0, 0},
+    {"RoyalBlue", 1, 0.50, 0, 0}, {"Blue", 1, 1, 0, 0}, {"Cerulean", 0.94, 0.11, 0, 0},
+    {"Cyan", 1, 0, 0, 0}, {"ProcessBlue", 0.96, 0, 0, 0}, {"SkyBlue", 0.62, 0, 0.12, 0},
+    {"Turquoise", 0.85, 0, 0.20, 0}, {"TealBlue", 0.86, 0, 0.34, 0.02},
+    {"Aquamarine", 0.82, 0, 0.30, 0}, {"BlueGreen", 0.85, 0, 0.33, 0}, {"Emerald", 1, 0, 0.50, 0},
+    {"JungleGreen", 0.99, 0, 0.52, 0}, {"SeaGreen", 0.69, 0, 0.50, 0}, {"Green", 1, 0, 1, 0},
+    {"ForestGreen", 0.91, 0, 0.88, 0.12}, {"PineGreen", 0.92, 0, 0.59, 0.25},
+    {"LimeGreen", 0.50, 0, 1, 0}, {"YellowGreen", 0.44, 0, 0.74, 0},
+    {"SpringGreen", 0.26, 0, 0.76, 0}, {"OliveGreen", 0.64, 0, 0.95, 0.40},
+    {"RawSienna", 0, 0.72, 1, 0.45}, {"Sepia", 0, 0.83, 1, 0.70}, {"Brown", 0, 0.81, 1, 0.60},
+    {"Tan", 0.14, 0.42, 0.56, 0}, {"Gray", 0, 0, 0, 0.50}, {"Black", 0, 0, 0, 1},
+    {"White", 0, 0, 0, 0},
+};
+
+// The converter's own first entries: -W warnings are written in colour 1.
+constexpr Rgb kFixedEntries[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+bool g_dvips_names = false;
+std::map<std::string, Rgb> g_defined;
+// The table as written: RGB parts from 0 to 255.
+std::vector<std::vector<int>> g_table;
+enum class TableState { kAhead, kHeldBack, kWritten };
+TableState g_table_state = TableState::kAhead;
+
+void InitTable() {
+  g_table.clear();
+  for (const Rgb& c : kFixedEntries) ColorIndex(c);
+}
+
+Rgb FromCmyk(double c, double m, double y, double k) {
+  // xcolor's conversion.
+  return {1 - std::min(1.0, c + k), 1 - std::min(1.0, m + k), 1 - std::min(1.0, y + k)};
+}
+
+Rgb Mix(const Rgb& a, const Rgb& b, double share_of_a) {
+  return {a.r * share_of_a + b.r * (1 - share_of_a), a.g * share_of_a + b.g * (1 - share_of_a),
+          a.b * share_of_a + b.b * (1 - share_of_a)};
+}
+
+std::string Trim(const std::string& text) {
+  size_t a = text.find_first_not_of(" \t\n");
+  if (a == std::string::npos) return std::string();
+  return text.substr(a, text.find_last_not_of(" \t\n") - a + 1);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (;;) {
+    size_t at = text.find(separator, from);
+    parts.push_back(Trim(text.substr(from, at == std::string::npos ? at : at - from)));
+    if (at == std::string::npos) return parts;
+    from = at + 1;
+  }
+}
+
+// Numbers separated by commas (or blanks), each within [0, top].
+std::optional<std::vector<double>> Numbers(const std::string& text, size_t count, double top) {
+  std::string spaced = text;
+  for (char& c : spaced)
+    if (c == ',') c = ' ';
+  std::vector<double> values;
+  const char* p = spaced.c_str();
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\n') ++p;
+    if (!*p) break;
+    char* end = nullptr;
+    double v = strtod(p, &end);
+    if (end == p || !std::isfinite(v) || v < 0 || v > top) return std::nullopt;
+    values.push_back(v);
+    p = end;
+  }
+  if (values.size() != count) return std::nullopt;
+  return values;
+}
+
+std::optional<Rgb> Named(const std::string& name) {
+  auto defined = g_defined.find(name);
+  if (defined != g_defined.end()) return defined->second;
+  for (const NamedRgb& c : kBaseColors)
+    if (name == c.name) return Rgb{c.r, c.g, c.b};
+  if (g_dvips_names)
+    for (const NamedCmyk& c : kDvipsColors)
+      if (name == c.name) return FromCmyk(c.c, c.m, c.y, c.k);
+  return std::nullopt;
+}
+
+// A colour argument: [model]{values} or {expression}. Warns when unknown.
+std::optional<Rgb> ReadColor() {
+  std::optional<std::string> model = getBracketParam();
+  std::string spec = getBraceParam();
+  std::optional<Rgb> color =
+      model ? ColorFromModel(Trim(*model), spec) : ColorFromExpression(spec);
+  if (!color) diagnostics(1, "colour %s is not defined", spec.c_str());
+  return color;
+}
+
+void ToHorizontal() {
+  if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+}
+
+}  // namespace
+
+std::optional<Rgb> ColorFromModel(const std::string& model_list, const std::string& value_list) {
+  // A list of models comes with a list of values: the first pair serves.
+  std::string model = Trim(Split(model_list, '/')[0]);
+  std::string values = Trim(Split(value_list, '/')[0]);
+  if (model == "HTML") {
+    if (values.size() != 6) return std::nullopt;
+    int parts[3];
+    for (int i = 0; i < 3; ++i) {
+      char* end = nullptr;
+      std::string two = values.substr(2 * i, 2);
+      parts[i] = static_cast<int>(strtol(two.c_str(), &end, 16));
+      if (*end != '\0' || two.find_first_of("+- ") != std::string::npos) return std::nullopt;
+    }
+    return Rgb{parts[0] / 255.0, parts[1] / 255.0, parts[2] / 255.0};
+  }
+  if (model == "named") return Named(values);
+  struct Model {
+    const char* name;
+    size_t count;
+    double top;
+  } static const kModels[] = {{"rgb", 3, 1},  {"RGB", 3, 255}, {"gray", 1, 1}, {"Gray", 1, 15},
+                              {"cmyk", 4, 1}, {"cmy", 3, 1},   {"hsb", 3, 1}};
+  for (const Model& m : kModels) {
+    if (model != m.name) continue;
+    std::optional<std::vector<double>> v = Numbers(values, m.count, m.top);
+    if (!v) return std::nullopt;
+    const std::vector<double>& x = *v;
+    if (model == "rgb") return Rgb{x[0], x[1], x[2]};
+    if (model == "RGB") return Rgb{x[0] / 255, x[1] / 255, x[2] / 255};
+    if (model == "gray") return Rgb{x[0], x[0], x[0]};
+    if (model == "Gray") return Rgb{x[0] / 15, x[0] / 15, x[0] / 15};
+    if (model == "cmyk") return FromCmyk(x[0], x[1], x[2], x[3]);
+    if (model == "cmy") return Rgb{1 - x[0], 1 - x[1], 1 - x[2]};
+    // hsb: the hue in six sectors of the colour wheel
+    double h = x[0] * 6, s = x[1], b = x[2];
+    int sector = static_cast<int>(std::floor(h)) % 6;
+    double f = h - std::floor(h);
+    double p = b * (1 - s), q = b * (1 - s * f), t = b * (1 - s * (1 - f));
+    switch (sector) {
+      case 0: return Rgb{b, t, p};
+      case 1: return Rgb{q, b, p};
+      case 2: return Rgb{p, b, t};
+      case 3: return Rgb{p, q, b};
+      case 4: return Rgb{t, p, b};
+      default: return Rgb{b, p, q};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Rgb> ColorFromExpression(const std::string& expression) {
+  std::string text = Trim(expression);
+  bool complement = false;
+  while (!text.empty() && text[0] == '-') {
+    complement = !complement;
+    text = Trim(text.substr(1));
+  }
+  std::vector<std::string> parts = Split(text, '!');
+  std::optional<Rgb> color = Named(parts[0]);
+  if (!color) return std::nullopt;
+  for (size_t i = 1; i < parts.size(); i += 2) {
+    char* end = nullptr;
+    double percent = strtod(parts[i].c_str(), &end);
+    if (parts[i].empty() || *end != '\0' || !(percent >= 0 && percent <= 100)) return std::nullopt;
+    Rgb other{1, 1, 1};
+    if (i + 1 < parts.size()) {
+      std::optional<Rgb> next = Named(parts[i + 1]);
+      if (!next) return std::nullopt;
+      other = *next;
+    }
+    color = Mix(*color, other, percent / 100);
+  }
+  if (complement) color = Rgb{1 - color->r, 1 - color->g, 1 - color->b};
+  return color;
+}
+
+int ColorIndex(const Rgb& color) {
+  auto part = [](double v) { return static_cast<int>(std::lround(std::min(1.0, std::max(0.0, v)) * 255)); };
+  std::vector<int> entry = {part(color.r), part(color.g), part(color.b)};
+  for (size_t i = 0; i < g_table.size(); ++i)
+    if (g_table[i] == entry) return static_cast<int>(i);
+  g_table.push_back(entry);
+  return static_cast<int>(g_table.size() - 1);
+}
+
+void CmdDefineColor(int code) {
+  getBracketParam();  // the type (named, ps) changes nothing here
+  std::string name = Trim(getBraceParam());
+  std::optional<Rgb> color;
+  if (code == 2) {
+    getBracketParam();
+    std::string expression = getBraceParam();
+    color = ColorFromExpression(expression);
+    if (!color) diagnostics(1, "colour %s is not defined", expression.c_str());
+  } else {
+    std::string model = getBraceParam();
+    std::string values = getBraceParam();
+    color = ColorFromModel(model, values);
+    if (!color) diagnostics(1, "colour %s: %s is no %s colour", name.c_str(), values.c_str(), model.c_str());
+  }
+  if (!color || name.empty()) return;
+  if (code == 1 && Named(name)) return;
+  g_defined[name] = *color;
+}
+
+void CmdTextColor(int) {
+  std::optional<Rgb> color = ReadColor();
+  std::string text = getBraceParam();
+  ToHorizontal();
+  if (color)
+    fprintRTF("{\\cf%d ", ColorIndex(*color));
+  else
+    fprintRTF("{");
+  ConvertString(text);
+  fprintRTF("}");
+}
+
+void CmdColor(int) {
+  std::optional<Rgb> color = ReadColor();
+  if (color) fprintRTF("\\cf%d ", ColorIndex(*color));
+}
+
+void CmdColorBox(int code) {
+  std::optional<Rgb> frame;
+  if (code == 1) frame = ReadColor();
+  std::optional<Rgb> background = ReadColor();
+  std::string text = getBraceParam();
+  ToHorizontal();
+  fprintRTF("{");
+  if (code == 1) {
+    fprintRTF("\\chbrdr\\brdrs\\brdrw10\\brsp20");
+    if (frame) fprintRTF("\\brdrcf%d", ColorIndex(*frame));
+  }
+  // Word shows the shading pattern, other readers the highlight.
+  if (background) {
+    int index = ColorIndex(*background);
+    fprintRTF("\\chshdng0\\chcbpat%d\\highlight%d", index, index);
+  }
+  fprintRTF(" ");
+  ConvertString(text);
+  fprintRTF("}");
+}
+
+void UseColorPackageOptions(const std::string& options) {
+  for (const std::string& option : Split(options, ','))
+    if (option == "dvipsnames") g_dvips_names = true;
+}
+
+namespace {
+
+std::string ColorTableText() {
+  std::string table = "{\\colortbl";
+  for (const std::vector<int>& e : g_table)
+    table += "\\red" + std::to_string(e[0]) + "\\green" + std::to_string(e[1]) + "\\blue" +
+             std::to_string(e[2]) + ";";
+  return table + "}\n";
+}
+
+}  // namespace
+
+void StartColorTable() {
+  if (HoldBackRtf()) {
+    g_table_state = TableState::kHeldBack;
+    return;
+  }
+  diagnostics(1, "no temporary file: the colour table holds only the first colours");
+  std::string table = ColorTableText();
+  WriteRtfRaw(table.data(), table.size());
+  g_table_state = TableState::kWritten;
+}
+
+bool FinishColorTable() {
+  if (g_table_state != TableState::kHeldBack) return true;
+  g_table_state = TableState::kWritten;
+  return ReleaseHeldBackRtf(ColorTableText());
+}
+
+void ResetColors() {
+  g_dvips_names = false;
+  g_defined.clear();
+  g_table_state = TableState::kAhead;
+  InitTable();
+}
