@@ -390,6 +390,7 @@ const CommandArray params[] = {
     {"verse", CmdVerse, 0},
     {"tabular", CmdTabular, 1},
     {"tabular*", CmdTabular, 2},
+    {"tabularx", CmdTabular, 3},
     {"longtable", CmdTabular, 1},
     {"longtable*", CmdTabular, 2},
     {"array", CmdArray, 1},

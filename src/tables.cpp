@@ -8,6 +8,7 @@
 #include "convert.h"
 #include "driver.h"
 #include "funct1.h"
+#include "graphics.h"
 #include "parser.h"
 #include "util.h"
 
@@ -116,6 +117,9 @@ void AppendColumns(const std::string& format, std::string& letters, int depth) {
       case 'r':
         letters += c;
         break;
+      case 'X':  // tabularx's column of the width that is left
+        letters += 'l';
+        break;
       case 'p':
       case 'm':
       case 'b':
@@ -168,7 +172,16 @@ void CmdTabular(int code) {
       diagnostics(0, "Nested tabular and array environments not supported! Giving up! \n");
     g_processing_tabular = 1;
     after_row_end = false;
-    getBracketParam();
+    // tabular* and tabularx give the width first: it is a length, and none
+    // of its letters is a column
+    int table_width = kTableWidth;
+    const int kind = code & ~ON;
+    if (kind == 2 || kind == 3) {
+      std::string width = getBraceParam();
+      std::optional<double> twips = ParseGraphicsLength(width, 20);
+      if (twips && *twips >= 1 && *twips < 1e6) table_width = static_cast<int>(*twips);
+    }
+    if (kind != 3) getBracketParam();
     std::string format = getBraceParam();
     try {
       colFmt = std::string(" ");
@@ -190,7 +203,7 @@ void CmdTabular(int code) {
     // override that cell's alignment.
     if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
     fprintRTF("\\par\\trowd\\trqc\\trrh0");
-    const int width = kTableWidth / colCount;
+    const int width = table_width / colCount;
     for (int k = 1; k <= colCount; ++k) fprintRTF("\\cellx%d ", k * width);
     fprintRTF("\n\\pard\\intbl\\q%c ", ColumnAlignment(1));
     return;

@@ -10,6 +10,9 @@ extern int colCount;         // columns of the open tabular (0: none open)
 // outside the open table's format (or when none is open).
 char ColumnAlignment(int column);
 
+// tabular and longtable (1): [position]{columns}; tabular* (2):
+// {width}[position]{columns}; tabularx (3): {width}{columns}. The width
+// is shared equally by the cells.
 void CmdTabular(int code);
 void CmdMultiCol(int code);
 void CmdColsep(int code);

@@ -421,6 +421,7 @@ const Expected kParams[] = {
     {"verse", CmdVerse, 0},
     {"tabular", CmdTabular, 1},
     {"tabular*", CmdTabular, 2},
+    {"tabularx", CmdTabular, 3},
     {"longtable", CmdTabular, 1},
     {"longtable*", CmdTabular, 2},
     {"array", CmdArray, 1},

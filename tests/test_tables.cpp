@@ -94,6 +94,36 @@ TEST_F(Tables, ColumnFormatScan) {
   }
 }
 
+TEST_F(Tables, WidthFirstTablesTakeItAsTheWidth) {
+  struct Case {
+    int code;
+    const char* arguments;
+    const char* row;  // the cell borders the table gets
+    const char* letters;
+  } cases[] = {
+      // tabular*{width}[position]{columns}: the width's letters are no columns
+      {2, "{0.5\\textwidth}{@{\\extracolsep{\\fill}}lr}", "\\cellx1725 \\cellx3450 ", "lr"},
+      {2, "{12cm}[t]{cr}", "\\cellx3401 \\cellx6802 ", "cr"},
+      // tabularx{width}{columns} with its X columns
+      {3, "{\\linewidth}{lXX}", "\\cellx2300 \\cellx4600 \\cellx6900 ", "lll"},
+      // a width that cannot be read leaves the usual one
+      {3, "{\\zzunknown}{rc}", "\\cellx3618 \\cellx7236 ", "rc"},
+  };
+  for (const Case& c : cases) {
+    SetTexMode(MODE_HORIZONTAL);
+    Output();
+    PushString(c.arguments);
+    CmdTabular(c.code | ON);
+    PopSource();
+    EXPECT_NE(Output().find(std::string("\\trrh0") + c.row + "\n"), std::string::npos)
+        << c.arguments;
+    std::string letters;
+    for (int k = 1; k <= colCount; ++k) letters += ColumnAlignment(k);
+    EXPECT_EQ(letters, c.letters) << c.arguments;
+    CmdTabular(c.code);
+  }
+}
+
 TEST_F(Tables, FormatWithoutColumnsGivesOneColumn) {
   EXPECT_EQ(Open("{||}"), "\\par\\trowd\\trqc\\trrh0\\cellx7236 \n\\pard\\intbl\\ql ");
   EXPECT_EQ(colCount, 1);
