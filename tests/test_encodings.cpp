@@ -159,6 +159,18 @@ TEST(EncodingRun, VerbatimTextIsWrittenForTheInputCodePage) {
   for (char c : r.rtf) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << r.rtf;
 }
 
+// In code page 1252 the bytes 0x80, 0x8E and 0x9E are the euro sign, Z and z
+// with caron: copied text keeps them.
+TEST(EncodingRun, VerbatimKeepsTheEuroAndCaronsOfCodePage1252) {
+  RunResult r = ConvertBody(
+      "\\begin{verbatim}\nV\x80\x8E\x9E\n\\end{verbatim}\n\\verb|W\x80\x8E\x9E| "
+      "\\url{U\x80\x8E\x9E}\n",
+      "\\usepackage[cp1252]{inputenc}");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  for (const char* text : {"V\\'80\\'8E\\'9E", "W\\'80\\'8E\\'9E", "U\\'80\\'8E\\'9E"})
+    EXPECT_NE(r.rtf.find(text), std::string::npos) << text << "\n" << r.rtf;
+}
+
 TEST_F(EncodingTest, TracesEveryByte) {
   g_verbosity_level = 5;
   Write("latin1", 0xE9);
