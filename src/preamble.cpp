@@ -474,16 +474,19 @@ void WritePageSize() {
   if (g_preambleLandscape) fprintRTF("\\landscape");
   if (g_preambleTwocolumn) fprintRTF("\\cols2\\colsx709");
 
-  // Lengths near the ends of the int range must not overflow the sums.
+  // Lengths near the ends of the int range must not overflow the sums. A
+  // negative margin (text set past the paper's edge) makes word processors
+  // lay out blank pages: the edge is as far as the text goes.
   auto length = [](const char* name) { return static_cast<long long>(getLength(name)); };
-  const long long left = length("hoffset") + length("oddsidemargin") + 1440;
-  fprintRTF("\\margl%d", ClampToInt(left));
-  fprintRTF("\\margr%d", ClampToInt(length("pagewidth") - (length("textwidth") + left)));
-  const long long top =
-      length("voffset") + length("topmargin") + length("headheight") + length("headsep") + 1440;
-  fprintRTF("\\margt%d", ClampToInt(top));
+  auto margin = [](long long twips) { return twips < 0 ? 0 : ClampToInt(twips); };
+  const long long left = margin(length("hoffset") + length("oddsidemargin") + 1440);
+  fprintRTF("\\margl%d", static_cast<int>(left));
+  fprintRTF("\\margr%d", margin(length("pagewidth") - (length("textwidth") + left)));
+  const long long top = margin(length("voffset") + length("topmargin") + length("headheight") +
+                               length("headsep") + 1440);
+  fprintRTF("\\margt%d", static_cast<int>(top));
   fprintRTF("\\margb%d",
-            ClampToInt(length("pageheight") - (length("textheight") + top + length("footskip"))));
+            margin(length("pageheight") - (length("textheight") + top + length("footskip"))));
   fprintRTF("\\pgnstart%d", getCounter("page"));
   fprintRTF("\\widowctrl\\qj\\ftnbj\n");
 }

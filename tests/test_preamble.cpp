@@ -328,11 +328,26 @@ TEST(PreambleHeader, GeometryFollowsThePaperAndSwitches) {
             "\\margl2500\\margr2560\\margt2520\\margb1820\\pgnstart3\\widowctrl\\qj\\ftnbj\n");
 }
 
-TEST(PreambleHeader, MarginsAreNotClamped) {
-  RunResult r = ConvertBody("x", "\\setlength{\\textwidth}{8in}\n");
-  ASSERT_EQ(r.status, 0) << r.messages;
-  // 8in is 11563 twips: 12280 - (11563 + 2680)
-  EXPECT_NE(PageLine(r.rtf).find("\\margr-1963\\"), std::string::npos) << PageLine(r.rtf);
+TEST(PreambleHeader, MarginsAreNeverNegative) {
+  struct Case {
+    const char* preamble;
+    const char* margins;
+  } cases[] = {
+      // 8in is 11563 twips: 12280 - (11563 + 2680) would be below zero
+      {"\\setlength{\\textwidth}{8in}\n", "\\margl2680\\margr0\\"},
+      // 1in + \oddsidemargin at the edge of the paper, and past it
+      {"\\setlength{\\oddsidemargin}{-1in}\n", "\\margl0\\margr5380\\"},
+      {"\\setlength{\\oddsidemargin}{-2in}\\setlength{\\topmargin}{-3in}\n",
+       "\\margl0\\margr5380\\margt0\\"},
+      // an ordinary setting is taken as LaTeX takes it: 1in + 0pt
+      {"\\setlength{\\oddsidemargin}{0pt}\\setlength{\\textwidth}{400pt}\n",
+       "\\margl1440\\margr2840\\"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertBody("x", c.preamble);
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_NE(PageLine(r.rtf).find(c.margins), std::string::npos) << c.preamble << PageLine(r.rtf);
+  }
 }
 
 TEST_F(Preamble, ExtremeLengthsDoNotOverflowTheMargins) {
@@ -349,9 +364,10 @@ TEST_F(Preamble, ExtremeLengthsDoNotOverflowTheMargins) {
   setCounter("page", 1);
   Output();
   WritePageSize();
-  EXPECT_EQ(Output(), "\\paperw12280\\paperh15900\\margl" + std::to_string(most) + "\\margr" +
-                          std::to_string(least) + "\\margt" + std::to_string(least) + "\\margb" +
-                          std::to_string(most) + "\\pgnstart1\\widowctrl\\qj\\ftnbj\n");
+  // too far left or up is held at the paper's edge, and the bottom margin
+  // measured from there (15900 less the 600 of \footskip)
+  EXPECT_EQ(Output(), "\\paperw12280\\paperh15900\\margl" + std::to_string(most) +
+                          "\\margr0\\margt0\\margb15300\\pgnstart1\\widowctrl\\qj\\ftnbj\n");
 }
 
 TEST(PreambleHeader, RunningHeadersComeBeforeThePageSize) {
