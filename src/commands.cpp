@@ -5,7 +5,9 @@
 
 #include "cfg.h"
 
+#include "biblatex.h"
 #include "chars.h"
+#include "citations.h"
 #include "colors.h"
 #include "convert.h"
 #include "counters.h"
@@ -217,7 +219,50 @@ const CommandArray commands[] = {
     {"label", CmdLabel, 1},
     {"ref", CmdLabel, 3},
     {"pageref", CmdLabel, 7},
-    {"cite", CmdLabel, 5},
+    {"cite", CmdCite, 0},
+    {"Cite", CmdCite, 0x20},
+    {"citet", CmdCite, 1},
+    {"citet*", CmdCite, 1 | 0x10},
+    {"Citet", CmdCite, 1 | 0x20},
+    {"Citet*", CmdCite, 1 | 0x30},
+    {"citep", CmdCite, 2},
+    {"citep*", CmdCite, 2 | 0x10},
+    {"Citep", CmdCite, 2 | 0x20},
+    {"Citep*", CmdCite, 2 | 0x30},
+    {"citealt", CmdCite, 3},
+    {"citealt*", CmdCite, 3 | 0x10},
+    {"Citealt", CmdCite, 3 | 0x20},
+    {"citealp", CmdCite, 4},
+    {"citealp*", CmdCite, 4 | 0x10},
+    {"Citealp", CmdCite, 4 | 0x20},
+    {"citeauthor", CmdCite, 5},
+    {"citeauthor*", CmdCite, 5 | 0x10},
+    {"Citeauthor", CmdCite, 5 | 0x20},
+    {"Citeauthor*", CmdCite, 5 | 0x30},
+    {"citeyear", CmdCite, 6},
+    {"citeyear*", CmdCite, 6},
+    {"citeyearpar", CmdCite, 7},
+    {"citenum", CmdCite, 8},
+    {"citetext", CmdCite, 9},
+    {"parencite", CmdCite, 10},
+    {"Parencite", CmdCite, 10 | 0x20},
+    {"parencite*", CmdCite, 10},
+    {"textcite", CmdCite, 11},
+    {"Textcite", CmdCite, 11 | 0x20},
+    {"autocite", CmdCite, 12},
+    {"Autocite", CmdCite, 12 | 0x20},
+    {"footcite", CmdCite, 13},
+    {"supercite", CmdCite, 14},
+    {"citetitle", CmdCite, 15},
+    {"citetitle*", CmdCite, 15},
+    {"citeurl", CmdCite, 15 | 0x40},
+    {"harvarditem", CmdHarvarditem, 0},
+    {"natexlab", CmdNatexlab, 0},
+    {"printbibliography", CmdPrintBibliography, 0},
+    {"addbibresource", CmdBiblatexResource, 0},
+    {"setcitestyle", CmdCiteStyle, 1},
+    {"citestyle", CmdCiteStyle, 2},
+    {"bibpunct", CmdCiteStyle, 3},
     {"bibliography", CmdBibliography, 0},
     {"bibitem", CmdBibitem, 0},
     {"newblock", CmdNewblock, 0},
@@ -286,6 +331,7 @@ const CommandArray PreambleCommands[] = {
     {"def", CmdNewDef, 3},
     {"newcommand", CmdNewDef, 1},
     {"renewcommand", CmdNewDef, 2},
+    {"providecommand", CmdNewDef, 4},
     {"newenvironment", CmdNewEnvironment, 1},
     {"renewenvironment", CmdNewEnvironment, 2},
     {"newtheorem", CmdNewTheorem, 1},
@@ -318,6 +364,11 @@ const CommandArray PreambleCommands[] = {
     {"oddsidemargin", CmdSetTexLength, 11},
     {"evensidemargin", CmdSetTexLength, 12},
     {"footnotetext", CmdFootNote, 2},
+    {"setcitestyle", CmdCiteStyle, 1},
+    {"citestyle", CmdCiteStyle, 2},
+    {"bibpunct", CmdCiteStyle, 3},
+    {"addbibresource", CmdBiblatexResource, 0},
+    {"bibliography", CmdBiblatexResource, 1},
     // Letters give the sender's address and signature in the preamble; the
     // handlers only store them, so they are safe here.
     {"address", CmdAddress, 0},
@@ -633,6 +684,14 @@ void TranslateCommand() {
     return;
   }
   diagnostics(1, "Command \\%s not found - ignored", name.c_str());
+}
+
+bool IsKnownCommand(const std::string& name) {
+  if (existsDefinition(name) >= 0) return true;
+  for (const CommandArray* table : {commands, PreambleCommands})
+    for (const CommandArray* entry = table; entry->cpCommand[0]; ++entry)
+      if (name == entry->cpCommand) return true;
+  return SearchRtfCmd("\\" + name, CFG_DIRECT) != nullptr;
 }
 
 int CallCommandFunc(const char* name) {

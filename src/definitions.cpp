@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "commands.h"
 #include "convert.h"
 #include "driver.h"
 #include "parser.h"
@@ -283,6 +284,8 @@ void CmdNewDef(int code) {
   }
 
   diagnostics(3, "CmdNewDef name=<%s> param=%d def=<%s>", name.c_str(), params, def.c_str());
+  // \providecommand leaves a command that exists as it is, ours included.
+  if (code == 4 && IsKnownCommand(name)) return;
   if (code == 2)
     renewDefinition(name, def, params, first_default);
   else

@@ -30,7 +30,7 @@ void expandEnvironment(int index, int code);
 void expandmacro(const std::string& text, int params,
                  const std::optional<std::string>& first_default = std::nullopt);
 
-// \newcommand (1), \renewcommand (2), \def (3).
+// \newcommand (1), \renewcommand (2), \def (3), \providecommand (4).
 void CmdNewDef(int code);
 // \newenvironment (1), \renewenvironment (2).
 void CmdNewEnvironment(int code);

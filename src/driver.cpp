@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "biblatex.h"
 #include "cfg.h"
+#include "citations.h"
 #include "chars.h"
 #include "colors.h"
 #include "commands.h"
@@ -479,6 +481,8 @@ void ResetAll() {
   ResetXref();
   ResetGraphics();
   ResetColors();
+  ResetCitations();
+  ResetBiblatex();
 }
 
 int RunLorvane(int argc, char** argv) {

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "biblatex.h"
 #include "cfg.h"
+#include "citations.h"
 #include "commands.h"
 #include "convert.h"
 #include "counters.h"
@@ -267,6 +269,10 @@ void CmdUsepackage(int) {
     setPackageInputenc(*options);
   else if (package == "isolatin1")
     setPackageInputenc("latin1");
+  else if (package == "natbib")
+    UseNatbib(options.value_or(""));
+  else if (package == "biblatex")
+    UseBiblatex(options.value_or(""));
   else if (package == "babel" && options)
     setPackageBabel(*options);
   else if (IsOneOf(package, {"german", "ngerman", "french"}))

@@ -4,7 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "biblatex.h"
 #include "cfg.h"
+#include "citations.h"
 #include "commands.h"
 #include "convert.h"
 #include "driver.h"
@@ -30,6 +32,8 @@ std::vector<std::string> g_aux_lines;
 std::unordered_map<std::string, size_t> g_aux_index;
 
 int thankno = 1;
+// The paragraph indent of the text around a bibliography entry's label.
+int bibitem_parindent = 0;
 
 // Every "\token{reference}" that can begin at a backslash of `line`, when the
 // token holds no '{' and the reference no '}': the text from the backslash
@@ -158,6 +162,53 @@ std::optional<std::string> ScanAux(const std::string& token, const std::string& 
   return std::nullopt;
 }
 
+namespace {
+
+// The braced group that opens at `open` (an index of '{' in `text`), without
+// its braces; it runs to the text's end when never closed.
+std::string BalancedGroup(const std::string& text, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '{') {
+      ++depth;
+    } else if (text[i] == '}' && --depth == 0) {
+      return text.substr(open + 1, i - open - 1);
+    }
+  }
+  return text.substr(open + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> ScanAuxArgument(const std::string& token,
+                                           const std::string& reference) {
+  if (!ScanAux(token, reference, 0)) return std::nullopt;  // loads and finds the line
+  const std::string pattern = "\\" + token + "{" + reference + "}";
+  auto hit = g_aux_index.find(pattern);
+  size_t first = hit == g_aux_index.end() ? 0 : hit->second;
+  for (size_t i = first; i < g_aux_lines.size(); ++i) {
+    const std::string& line = g_aux_lines[i];
+    size_t at = line.find(pattern);
+    if (at == std::string::npos) continue;
+    size_t open = line.find('{', at + pattern.size());
+    if (open == std::string::npos) return std::nullopt;
+    return BalancedGroup(line, open);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ScanAuxFirst(const std::string& token) {
+  ScanAux(token, "", 0);  // loads the file
+  const std::string pattern = "\\" + token + "{";
+  for (const std::string& line : g_aux_lines) {
+    size_t at = line.find(pattern);
+    if (at != std::string::npos) return BalancedGroup(line, at + pattern.size() - 1);
+  }
+  return std::nullopt;
+}
+
 void CmdLabel(int code) {
   const int mode = GetTexMode();
   std::optional<std::string> note = getBracketParam();
@@ -185,27 +236,9 @@ void CmdLabel(int code) {
       WriteFieldResult(ScanAux("newlabel", text, 1));
       break;
 
-    case 5: {
-      fprintRTF("[");
-      const std::string keys = strdup_noblanks(text);
-      size_t from = 0;
-      for (;;) {
-        size_t comma = keys.find(',', from);
-        const std::string key =
-            keys.substr(from, comma == std::string::npos ? comma : comma - from);
-        fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF BIB_%s}}", strdup_nobadchars(key).c_str());
-        WriteFieldResult(ScanAux("bibcite", key, 0));
-        if (comma == std::string::npos) break;
-        fprintRTF(",");
-        from = comma + 1;
-      }
-      if (note) {
-        fprintRTF(", ");
-        ConvertString(*note);
-      }
-      fprintRTF("]");
+    case 5:
+      WriteClassicCitation(note, text);
       break;
-    }
 
     case 6:
     case 7:
@@ -215,6 +248,27 @@ void CmdLabel(int code) {
 
     default: break;
   }
+}
+
+void WriteClassicCitation(const std::optional<std::string>& note, const std::string& text) {
+  fprintRTF("[");
+  const std::string keys = strdup_noblanks(text);
+  size_t from = 0;
+  for (;;) {
+    size_t comma = keys.find(',', from);
+    const std::string key =
+        keys.substr(from, comma == std::string::npos ? comma : comma - from);
+    fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF BIB_%s}}", strdup_nobadchars(key).c_str());
+    WriteFieldResult(ScanAux("bibcite", key, 0));
+    if (comma == std::string::npos) break;
+    fprintRTF(",");
+    from = comma + 1;
+  }
+  if (note) {
+    fprintRTF(", ");
+    ConvertString(*note);
+  }
+  fprintRTF("]");
 }
 
 void CmdFootNote(int code) {
@@ -252,7 +306,8 @@ void CmdNoCite(int) { getBraceParam(); }
 void CmdBibliography(int) {
   // The database names are BibTeX's business; LaTeX never prints them.
   getBraceParam();
-  if (BblName.empty()) return;
+  // biblatex's .bbl is data, read by \printbibliography
+  if (BblName.empty() || BiblatexLoaded()) return;
   const int depth = SourceDepth();
   // An empty string below the .bbl file stops the conversion at the file's
   // end: the reader drops an exhausted file by itself and would otherwise
@@ -274,29 +329,52 @@ void CmdBibliography(int) {
   while (SourceDepth() > depth) PopSource();
 }
 
-void CmdThebibliography(int code) {
-  if (!(code & ON)) return;
-  getBraceParam();  // the widest label
+void WriteBibliographyHeading(const std::optional<std::string>& title) {
   CmdEndParagraph(0);
   CmdIndent(1);
   fprintRTF("{");
   CmdStartParagraph(0);
   fprintRTF("\\fs28\\b ");
-  ConvertBabelName(g_document_type == 1 ? "REFNAME" : "BIBNAME");
+  if (title)
+    ConvertString(*title);
+  else
+    ConvertBabelName(g_document_type == 1 ? "REFNAME" : "BIBNAME");
   CmdEndParagraph(0);
   fprintRTF("}");
 }
 
-void CmdBibitem(int) {
+void CmdThebibliography(int code) {
+  if (!(code & ON)) return;
+  getBraceParam();  // the widest label
+  WriteBibliographyHeading(std::nullopt);
+  SkipBibliographyPreamble();
+}
+
+void StartBibliographyEntry() {
   CmdEndParagraph(0);
-  const int parindent = getLength("parindent");
+  bibitem_parindent = getLength("parindent");
   setLength("parindent", -450);
   CmdStartParagraph(0);
   fprintRTF("\\li450 ");
+}
 
-  if (std::optional<std::string> label = getBracketParam()) WriteRawLabel(*label);
+void EndBibliographyLabel() {
+  setLength("parindent", bibitem_parindent);
+  // the line end after the key would start the text with a blank
+  ungetTexChar(getNonBlank());
+}
 
+void CmdBibitem(int) {
+  StartBibliographyEntry();
+  std::optional<std::string> label = getBracketParam();
   const std::string key = getBraceParam();
+  if (NatbibLoaded()) {
+    WriteNatbibLabel(key);
+    EndBibliographyLabel();
+    return;
+  }
+  if (label) WriteRawLabel(*label);
+
   const std::string tag = strdup_nobadchars(key);
   std::optional<std::string> number = ScanAux("bibcite", key, 0);
   fprintRTF("[");
@@ -306,8 +384,7 @@ void CmdBibitem(int) {
   fprintRTF("]");
 
   fprintRTF("\\tab ");
-  setLength("parindent", parindent);
-  skipSpaces();
+  EndBibliographyLabel();
 }
 
 void CmdNewblock(int) {}

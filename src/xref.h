@@ -18,14 +18,31 @@ void CmdLabel(int code);
 std::optional<std::string> ScanAux(const std::string& token, const std::string& reference,
                                    int code);
 
+// The whole second argument of "\token{reference}" in the .aux file, nested
+// groups kept (natbib's \bibcite{key}{{1}{1984}{{Knuth}}{{}}}); none when
+// absent.
+std::optional<std::string> ScanAuxArgument(const std::string& token,
+                                           const std::string& reference);
+// The argument of the first "\token{...}" in the .aux file (\bibstyle).
+std::optional<std::string> ScanAuxFirst(const std::string& token);
+
 // \footnote (1), \footnotetext (2), \thanks (3, numbered from 2).
 void CmdFootNote(int code);
 void CmdNoCite(int code);
 // Converts the .bbl file in place; the database names are dropped.
 void CmdBibliography(int code);
 void CmdThebibliography(int code);
+// The bold heading of a bibliography: `title` (LaTeX), else the language's
+// name for the references of an article or the bibliography of a book.
+void WriteBibliographyHeading(const std::optional<std::string>& title);
 // One entry with its BIB_ bookmark and a hanging indent.
 void CmdBibitem(int code);
+// The parts of an entry around its label: the paragraph with the hanging
+// indent, then the return to the document's indent.
+void StartBibliographyEntry();
+void EndBibliographyLabel();
+// The classic \cite[note]{keys}: "[1,2, note]", each number a REF field.
+void WriteClassicCitation(const std::optional<std::string>& note, const std::string& keys);
 void CmdNewblock(int code);
 // An index entry: levels split at '!', the display form after '@'.
 void CmdIndex(int code);
