@@ -326,7 +326,7 @@ void WriteAuthorYear(int kind, bool all, bool capital, const std::vector<NatEntr
     } else {
       std::string between = style.aysep.empty() ? " " : style.aysep + " ";
       WriteCitationField(first.key,
-                         authors(first) + between + Shown(YearOf(first), first.found));
+                         first.found ? authors(first) + between + YearOf(first) : "?");
       WriteFollowingYears(run);
     }
   }
@@ -571,7 +571,11 @@ void CmdCite(int code) {
 void WriteCitationField(const std::string& key, const std::string& text) {
   fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF BIB_%s}}{\\fldrslt{",
             strdup_nobadchars(key).c_str());
-  WriteText(text);
+  // the mark of an unknown entry, without the blank the text loop adds to "?"
+  if (text == "?")
+    fprintRTF("?");
+  else
+    WriteText(text);
   fprintRTF("}}}");
 }
 

@@ -267,6 +267,121 @@ EXAMPLES = {
         "headfoot_fields": ["page-number"],
         "rtf": [r"Birds of the Coast\tab \chpgn \tab March 5, 2024"],
     },
+    # The citation and bibliography texts of the five citation examples are
+    # pdflatex's (bibtex or biber run on citations.bib), read from its PDF.
+    # One difference is ours: a colon in text is always followed by a blank.
+    "natbib": {
+        "words": [
+            "T1 Knuth [1984].", "T2 [Knuth, 1984].", "T3 [Knuth, 1984, p. 3].",
+            "T4 [see Knuth, 1984, p. 3].", "T5 [see Lamport, 1994].",
+            "T6 Lamport [1994, chap. 2].", "T7 [Knuth, 1984, Lamport, 1994].",
+            "T8 Knuth [1984], Lamport [1994].", "T9 [Knuth, 1984, 1986].",
+            "T10 [Smith and Jones, 1999a,b].", "T11 Mittelbach et al. [2004].",
+            "T12 Mittelbach, Goossens, Braams, Carlisle, and Rowley [2004].",
+            "T13 [Mittelbach, Goossens, Braams, Carlisle, and Rowley, 2004].",
+            "T14 Knuth 1984.", "T15 Knuth, 1984.", "T16 Mittelbach et al..",
+            "T17 Mittelbach, Goossens, Braams, Carlisle, and Rowley.", "T18 1984.",
+            "T19 [1984].", "T20 Smith and Jones [1999a].", "T21 Lamport, 1994, p. 7.",
+            "T22 Knuth [see 1984, p. 4].",
+            "References",
+            "Donald E. Knuth. The TEXbook. Addison-Wesley, Reading, MA, 1984.",
+            "Donald E. Knuth. The METAFONTbook. Addison-Wesley, 1986.",
+            "Leslie Lamport. LATEX: A Document Preparation System. Addison-Wesley, "
+            "second edition, 1994.",
+            "Frank Mittelbach, Michel Goossens, Johannes Braams, David Carlisle, and Chris "
+            "Rowley. The LATEX companion. Journal of Typesetting, 12(3): 101\u2013120, 2004. "
+            "doi: 10.1000/xyz123.",
+            "John Smith and Mary Jones. Fast citations. In Proceedings of the Citation "
+            "Workshop, pages 1\u201310, 1999a. URL https://example.org/fast.",
+            "John Smith and Mary Jones. Slow citations. In Proceedings of the Citation "
+            "Workshop, pages 11\u201320, 1999b.",
+        ],
+        "absent": ["providecommand", "natexlab", "urlstyle", "Knuth(1984)", "#1"],
+        # the first reference to each entry: its authors or a year's extra label
+        "refs": [("BIB_knuth84", "Knuth"), ("BIB_smith99b", "b"),
+                 ("BIB_mittelbach04", "Mittelbach et al.")],
+        "bookmarks": ["BIB_knuth84", "BIB_smith99b"],
+    },
+    "natbib-numbers": {
+        "words": [
+            "T1 Knuth [1].", "T2 [1].", "T3 [1, p. 3].", "T4 [see 1, p. 3].", "T5 [see 3].",
+            "T6 Lamport [3, chap. 2].", "T7 [1, 3].", "T8 Knuth [1], Lamport [3].",
+            "T9 [1, 2].", "T10 [5, 6].", "T11 Mittelbach et al. [4].",
+            "T12 Mittelbach, Goossens, Braams, Carlisle, and Rowley [4].", "T13 [4].",
+            "T14 Knuth 1.", "T15 1.", "T16 Mittelbach et al..",
+            "T17 Mittelbach, Goossens, Braams, Carlisle, and Rowley.", "T18 1984.",
+            "T19 [1984].", "T20 Smith and Jones [5].", "T21 3, p. 7.",
+            "T22 Knuth [see 1, p. 4].",
+            "References",
+            "[1] Donald E. Knuth. The TEXbook. Addison-Wesley, Reading, MA, 1984.",
+            "[2] Donald E. Knuth. The METAFONTbook. Addison-Wesley, 1986.",
+            "[5] John Smith and Mary Jones. Fast citations. In Proceedings of the Citation "
+            "Workshop, pages 1\u201310, 1999. URL https://example.org/fast.",
+            "[6] John Smith and Mary Jones. Slow citations. In Proceedings of the Citation "
+            "Workshop, pages 11\u201320, 1999.",
+        ],
+        "absent": ["1999a", "providecommand"],
+        "refs": [("BIB_knuth84", "Knuth"), ("BIB_lamport94", "3"), ("BIB_smith99a", "5")],
+    },
+    "biblatex": {
+        "words": [
+            "T1 [1].", "T2 [1, p. 3].", "T3 [see 3, p. 3].", "T4 [1, 3].", "T5 [4].",
+            "T6 Mittelbach et al. [4].", "T7 [5].", "T8 Smith and Jones.", "T9 1994.",
+            "T10 Knuth [1, 2].", "T11 [2, chap. 2].", "T12 Smith and Jones [5].",
+            "T13 The TEXbook.",
+            "References",
+            "[1] Donald E. Knuth. The TEXbook. Reading, MA: Addison-Wesley, 1984.",
+            "[2] Donald E. Knuth. The METAFONTbook. Addison-Wesley, 1986.",
+            "[3] Leslie Lamport. LATEX: A Document Preparation System. Second. "
+            "Addison-Wesley, 1994.",
+            "[4] Frank Mittelbach et al. \u201cThe LATEX Companion\u201d. In: Journal of "
+            "Typesetting 12.3 (2004), pp. 101\u2013120. doi: 10.1000/xyz123.",
+            "[5] John Smith and Mary Jones. \u201cFast Citations\u201d. In: Proceedings of the "
+            "Citation Workshop. 1999, pp. 1\u201310. url: https://example.org/fast.",
+            "[6] John Smith and Mary Jones. \u201cSlow Citations\u201d. In: Proceedings of the "
+            "Citation Workshop. 1999, pp. 11\u201320.",
+        ],
+        "absent": ["citations.bib", "endentry", "bibinitperiod"],
+        "refs": [("BIB_knuth84", "1"), ("BIB_mittelbach04", "4")],
+        "bookmarks": ["BIB_knuth84", "BIB_smith99b"],
+    },
+    "biblatex-authoryear": {
+        "words": [
+            "T1 Knuth 1984.", "T2 Knuth 1984, p. 3.", "T3 see Lamport 1994, p. 3.",
+            "T4 Knuth 1984; Lamport 1994.", "T5 (Mittelbach et al. 2004).",
+            "T6 Mittelbach et al. (2004).", "T7 (Smith and Jones 1999a).",
+            "T8 Smith and Jones.", "T9 1994.", "T10 Knuth (1984) and Knuth (1986).",
+            "T11 (Knuth 1986, chap. 2).", "T12 Smith and Jones (1999a).", "T13 The TEXbook.",
+            "References",
+            "Knuth, Donald E. (1984). The TEXbook. Reading, MA: Addison-Wesley.",
+            "\u2014 (1986). The METAFONTbook. Addison-Wesley.",
+            "Lamport, Leslie (1994). LATEX: A Document Preparation System. Second. "
+            "Addison-Wesley.",
+            "Mittelbach, Frank et al. (2004). \u201cThe LATEX Companion\u201d. In: Journal of "
+            "Typesetting 12.3, pp. 101\u2013120. doi: 10.1000/xyz123.",
+            "Smith, John and Mary Jones (1999a). \u201cFast Citations\u201d. In: Proceedings of "
+            "the Citation Workshop, pp. 1\u201310. url: https://example.org/fast.",
+            "\u2014 (1999b). \u201cSlow Citations\u201d. In: Proceedings of the Citation "
+            "Workshop, pp. 11\u201320.",
+        ],
+        "refs": [("BIB_knuth84", "Knuth 1984"), ("BIB_smith99a", "Smith and Jones 1999a")],
+    },
+    "biblatex-alphabetic": {
+        "words": [
+            "T1 [Knu84].", "T2 [Mit+04, p. 3].", "T3 [Knu84; Lam94].",
+            "T4 Arshad, Kharraz, and Robertson [AKR17].", "T5 [App].",
+            "T6 Arshad, Kharraz, and Robertson [AKR17].", "T7 [see SJ99].",
+            "References",
+            "[AKR17] Sajjad Arshad, Amin Kharraz, and William Robertson. \u201cInclude Me "
+            "Out\u201d. In: Proc. RAID. Ed. by Marc Dacier. Atlanta: Springer, 2017, "
+            "pp. 441\u2013459.",
+            "[App] Apple. JavaScriptCore. url: https://trac.webkit.org/wiki/JavaScriptCore "
+            "(visited on 04/28/2022).",
+            "[Mit+04] Frank Mittelbach et al. \u201cThe LATEX Companion\u201d. In: Journal of "
+            "Typesetting 12.3 (2004), pp. 101\u2013120. doi: 10.1000/xyz123.",
+        ],
+        "refs": [("BIB_knuth84", "Knu84"), ("BIB_webkit", "App")],
+    },
 }
 
 
