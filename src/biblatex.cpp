@@ -12,6 +12,7 @@
 #include "driver.h"
 #include "funct1.h"
 #include "lengths.h"
+#include "links.h"
 #include "parser.h"
 #include "platform.h"
 #include "preamble.h"
@@ -585,12 +586,12 @@ void WriteEntry(const BibEntry& entry, const std::string& previous_names) {
   const std::string url = entry.Verb("url");
   if (!doi.empty()) {
     WriteLatex(text.empty() ? "doi: " : ". doi: ");
-    WriteVerbatim(doi);
+    WriteAddressLink("https://doi.org/" + doi, doi);
     text += "doi";
   }
   if (!url.empty()) {
     WriteLatex(text.empty() ? "url: " : ". url: ");
-    WriteVerbatim(url);
+    WriteAddressLink(url, url);
     const std::string visited = entry.Field("urlyear");
     if (!visited.empty()) {
       std::string month = entry.Field("urlmonth"), day = entry.Field("urlday");

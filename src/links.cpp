@@ -120,3 +120,9 @@ void CmdHyperlink(int code) {
   ConvertString(text);
   writeRTF("{\\*\\bkmkend " + bookmark + "}");
 }
+
+void WriteAddressLink(const std::string& url, const std::string& shown) {
+  WriteLink(FieldUrl(url, false), [&] {
+    for (char c : shown) putRtfSourceChar(c);
+  });
+}

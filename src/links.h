@@ -19,3 +19,7 @@ void CmdHyperlink(int code);
 // for RTF; quotes, backslashes, blanks, control characters and bytes above
 // 0x7f percent-encoded.
 std::string FieldUrl(const std::string& url, bool resolve_tex_escapes);
+
+// A link to `url` that shows `shown` as it stands (a bibliography's DOI or
+// address, whose characters are not LaTeX).
+void WriteAddressLink(const std::string& url, const std::string& shown);

@@ -288,6 +288,17 @@ TEST(Biblatex, PrintBibliographyWritesEveryEntry) {
   EXPECT_NE(shown.find("van Bar, Anna and Bo Baz (2001a)."), std::string::npos) << shown;
 }
 
+TEST(Biblatex, DoiAndUrlAreLinks) {
+  RunResult result = ConvertTex(
+      "\\documentclass{article}\\usepackage{biblatex}\\begin{document}\\printbibliography\n"
+      "\\end{document}\n",
+      {}, {{"doc.bbl", kBiberBbl}});
+  EXPECT_NE(result.rtf.find("{\\field{\\*\\fldinst{HYPERLINK \"https://doi.org/10.1/a_b%c\"}}"
+                            "{\\fldrslt{10.1/a_b%c}}}"),
+            std::string::npos)
+      << result.rtf;
+}
+
 TEST(Biblatex, DatabaseNamesAndTheBblAreNotText) {
   // \bibliography under biblatex names a database; the .bbl is not LaTeX
   std::string shown = Body("\\usepackage{biblatex}\n\\bibliography{refs}\n",
