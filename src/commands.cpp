@@ -330,6 +330,10 @@ const CommandArray PreambleCommands[] = {
     {"include", CmdPreambleInput, 0},
     {"def", CmdNewDef, 3},
     {"newcommand", CmdNewDef, 1},
+    {"makeatletter", CmdMakeAt, 1},
+    {"makeatother", CmdMakeAt, 0},
+    {"@gobble", CmdIgnoreParameter, 1},
+    {"@gobbletwo", CmdIgnoreParameter, 2},
     {"renewcommand", CmdNewDef, 2},
     {"providecommand", CmdNewDef, 4},
     {"newenvironment", CmdNewEnvironment, 1},
@@ -508,7 +512,6 @@ EnvironmentKind KindOf(int code) {
   }
 }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 void ToHorizontal(int mode) {
   if (mode == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
@@ -610,7 +613,11 @@ bool TranslateOneCharacter(char c, int mode) {
         CmdDisplayMath(6);
       CloseMathGroup();
       return true;
-    case '/': case '!': case '@':
+    case '@':
+      if (AtLetter()) return false;  // a name such as \@gobble
+      CmdIgnore(0);
+      return true;
+    case '/': case '!':
       CmdIgnore(0);
       return true;
     case ',':
@@ -655,11 +662,11 @@ void TranslateCommand() {
   if (TranslateOneCharacter(c, mode)) return;
 
   std::string name;
-  if (IsLetter(c) || c == '*') {
+  if (IsNameLetter(c) || c == '*') {
     name += c;
     for (;;) {
       c = getRawTexChar();
-      if (!(IsLetter(c) || c == '*')) break;
+      if (!(IsNameLetter(c) || c == '*')) break;
       if (name.size() < 100) name += c;
     }
     SkipAfterName(c);

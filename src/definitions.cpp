@@ -17,7 +17,7 @@ namespace {
 constexpr int kMaxDefinitions = 10000;
 constexpr int kMaxNewEnvironments = 10000;
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLetter(char c) { return IsNameLetter(c); }
 
 // Whether `text` ends in a command name of letters (an odd run of
 // backslashes before them: "\\\\x" is a line break and a letter).
@@ -35,6 +35,7 @@ struct DefinitionT {
   std::string def;
   int params = 0;
   std::optional<std::string> first_default;  // [default] of an optional #1
+  bool at_letter = false;  // made after \makeatletter: '@' is a letter in it
 };
 
 struct NewEnvironmentT {
@@ -43,7 +44,18 @@ struct NewEnvironmentT {
   std::string enddef;
   int params = 0;
   std::optional<std::string> first_default;
+  bool at_letter = false;
 };
+
+// Expands with '@' a letter when the definition was made so: TeX read
+// its names then, not where it is used.
+void ExpandWithLetters(bool at_letter, const std::string& text, int params,
+                       const std::optional<std::string>& first_default) {
+  const bool saved = AtLetter();
+  if (at_letter) SetAtLetter(true);
+  expandmacro(text, params, first_default);
+  SetAtLetter(saved);
+}
 
 std::vector<DefinitionT> Definitions;
 std::vector<NewEnvironmentT> NewEnvironments;
@@ -111,12 +123,10 @@ void SkipLetToken() {
   char c = getTexChar();
   if (c != '\\') return;
   c = getRawTexChar();
-  bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  if (!letter) return;
+  if (!IsNameLetter(c)) return;
   do {
     c = getRawTexChar();
-    letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  } while (letter);
+  } while (IsNameLetter(c));
   ungetTexChar(c);
   skipSpaces();  // the blanks that end a command name are not text
 }
@@ -141,7 +151,7 @@ void newDefinition(const std::string& name, const std::string& def, int params,
     return;
   }
   g_first_definition.emplace(name, iDefinitionCount());
-  Definitions.push_back({name, def, params, first_default});
+  Definitions.push_back({name, def, params, first_default, AtLetter()});
 }
 
 void renewDefinition(const std::string& name, const std::string& def, int params,
@@ -155,6 +165,7 @@ void renewDefinition(const std::string& name, const std::string& def, int params
   Definitions[index].def = def;
   Definitions[index].params = params;
   Definitions[index].first_default = first_default;
+  Definitions[index].at_letter = AtLetter();
 }
 
 void expandDefinition(int index) {
@@ -164,8 +175,9 @@ void expandDefinition(int index) {
   const std::string def = Definitions[index].def;
   const int params = Definitions[index].params;
   const std::optional<std::string> first_default = Definitions[index].first_default;
+  const bool at_letter = Definitions[index].at_letter;
   diagnostics(5, "expandDefinition name=<%s> def=<%s>", name.c_str(), def.c_str());
-  expandmacro(def, params, first_default);
+  ExpandWithLetters(at_letter, def, params, first_default);
 }
 
 int existsEnvironment(const std::string& name) {
@@ -180,7 +192,7 @@ void newEnvironment(const std::string& name, const std::string& begdef, const st
     return;
   }
   g_first_environment.emplace(name, iNewEnvironmentCount());
-  NewEnvironments.push_back({name, begdef, enddef, params, first_default});
+  NewEnvironments.push_back({name, begdef, enddef, params, first_default, AtLetter()});
 }
 
 void renewEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
@@ -195,6 +207,7 @@ void renewEnvironment(const std::string& name, const std::string& begdef, const 
   NewEnvironments[index].enddef = enddef;
   NewEnvironments[index].params = params;
   NewEnvironments[index].first_default = first_default;
+  NewEnvironments[index].at_letter = AtLetter();
 }
 
 void expandEnvironment(int index, int code) {
@@ -202,10 +215,10 @@ void expandEnvironment(int index, int code) {
   const NewEnvironmentT entry = NewEnvironments[index];
   if (code == 1) {
     diagnostics(4, "\\begin{%s} <%s>", entry.name.c_str(), entry.begdef.c_str());
-    expandmacro(entry.begdef, entry.params, entry.first_default);
+    ExpandWithLetters(entry.at_letter, entry.begdef, entry.params, entry.first_default);
   } else {
     diagnostics(4, "\\end{%s} <%s>", entry.name.c_str(), entry.enddef.c_str());
-    expandmacro(entry.enddef, 0);
+    ExpandWithLetters(entry.at_letter, entry.enddef, 0, std::nullopt);
   }
 }
 
@@ -327,6 +340,8 @@ void CmdIgnoreLet(int) {
   }
   SkipLetToken();
 }
+
+void CmdMakeAt(int code) { SetAtLetter(code == 1); }
 
 void ResetDefinitions() {
   Definitions.clear();

@@ -39,4 +39,7 @@ void CmdIgnoreDef(int code);
 // \let: drops the whole assignment.
 void CmdIgnoreLet(int code);
 
+// \makeatletter (code 1) and \makeatother (0).
+void CmdMakeAt(int code);
+
 void ResetDefinitions();

@@ -13,7 +13,6 @@ namespace {
 
 constexpr size_t kMaxCommandName = 99;
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Drops characters up to and including the next blank or line feed.
 void IgnoreVar() {
@@ -33,7 +32,7 @@ void IgnoreCmd() {
   if (c == '\0') return;
   do {
     c = getRawTexChar();
-  } while (IsLetter(c));
+  } while (IsNameLetter(c));
   ungetTexChar(c);
 }
 

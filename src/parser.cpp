@@ -45,6 +45,7 @@ std::vector<InputStackType> g_parser_stack;
 // The line of a command name that ended a line, for the messages about the
 // command: kept until the next character is read (0 when none).
 int g_parser_pinned_line = 0;
+bool g_parser_at_letter = false;
 int g_parser_include_level = 0;
 int g_parser_backslashes = 0;
 size_t g_parser_saved_pos = 0;
@@ -380,6 +381,14 @@ void OpenInputFile(std::string name) {
   }
 }
 
+bool IsNameLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c == '@' && g_parser_at_letter);
+}
+
+bool AtLetter() { return g_parser_at_letter; }
+
+void SetAtLetter(bool on) { g_parser_at_letter = on; }
+
 // --- argument readers ----------------------------------------------------
 
 namespace {
@@ -458,8 +467,7 @@ std::optional<std::string> getSimpleCommand() {
   int letters = 0;
   for (;;) {
     c = getRawTexChar();
-    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!letter) break;
+    if (!IsNameLetter(c)) break;
     result += c;
     if (++letters >= 126) {
       diagnostics(1, "Misplaced brace.");
@@ -863,6 +871,7 @@ SectionChunk getSection() {
 void ResetParser() {
   g_parser_stack.clear();
   g_parser_pinned_line = 0;
+  g_parser_at_letter = false;
   g_parser_include_level = 0;
   g_parser_backslashes = 0;
   g_parser_saved_pos = 0;

@@ -49,6 +49,13 @@ void RestoreFilePosition(int offset);
 // which is read next and pops itself at its end.
 void OpenInputFile(std::string name);
 
+// Whether `c` stands in a command name: a letter, and '@' too between
+// \makeatletter and \makeatother (and while a definition made there is
+// expanded).
+bool IsNameLetter(char c);
+bool AtLetter();
+void SetAtLetter(bool on);
+
 // --- argument readers ----------------------------------------------------
 std::string getBraceParam();
 std::optional<std::string> getBracketParam();
