@@ -19,6 +19,10 @@ trap 'rm -rf "$work"' EXIT
 for ext in tex aux bbl; do
   if [ -f "$root/examples/$name.$ext" ]; then cp "$root/examples/$name.$ext" "$work/"; fi
 done
+# The example's own pictures are named NAME-*.
+for file in "$root/examples/$name"-*; do
+  if [ -f "$file" ]; then cp "$file" "$work/"; fi
+done
 (cd "$work" && "$program" "$name")
 # A private profile lets LibreOffice run as root and beside another instance.
 soffice --headless --norestore "-env:UserInstallation=file://$work/profile" \

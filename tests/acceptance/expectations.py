@@ -30,18 +30,71 @@ One entry per examples/NAME.tex. Keys (all optional):
               show (it drops EQ fields, the date symbol \chdate and the
               sub-entry separator \: of index entries); $SEP is the program's
               field separator
+  images      the width in inches of every picture, in order (each within 2%)
+  links       targets of links ("#name" for a bookmark)
+  colors      (text, "#rrggbb"): text shown in that colour
+  messages    texts the converter writes to standard error
+  variants    {suffix: expectations}: the example converted again with the
+              options "args" of the variant, checked as example NAME+suffix
+
+An example's own files (pictures) are named NAME-*: they are copied beside it.
 
 Any entry, or any item of a list, can be wrapped in pending("feature", ...):
 it is still checked, but reported as pending instead of failing, and reported
 again once it passes so that the mark can be removed.
 """
+import shutil
 
 
 def pending(feature, value):
     return {"pending": feature, "value": value}
 
 
+# PDF and EPS pictures show only where their converters are installed.
+CONVERTERS = "pdftoppm and gs installed"
+if shutil.which("pdftoppm") and shutil.which("gs"):
+    def needs_converters(value):
+        return value
+else:
+    def needs_converters(value):
+        return pending(CONVERTERS, value)
+
+# A picture at 0.5\textwidth: 3450 twips.
+HALF_TEXT = 3450 / 1440
+
+
 EXAMPLES = {
+    "figures": {
+        "words": [
+            "Figures, Links and Colours", "A. Tester", "1. Pictures",
+            "The four figures come from a PNG, a JPEG, a PDF and an EPS file.",
+            "Figure 1:", "Bars from a PNG file", "Figure 2:", "A landscape from a JPEG file",
+            "Figure 3:", "A curve from a PDF file", "Figure 4:", "Two boxes from an EPS file",
+            "2. Links", "The project lives at https://example.org/lorvane, its manual at",
+            "the manual page. Write to the team. The pictures are in the first section.",
+            "3. Colours", "A red warning, a brick wall, a pale blue sky,", "a green forest",
+            "and a marked word.",
+        ],
+        "images": needs_converters([HALF_TEXT] * 4),
+        "absent": ["[figure:"],
+        "links": ["https://example.org/lorvane", "https://example.org/lorvane/manual.html#start",
+                  "mailto:team@example.org", "#PR_sec_pictures"],
+        "bookmarks": ["PR_sec_pictures"],
+        "colors": [("red warning", "#ff0000"), ("brick wall", "#b22222"),
+                   ("pale blue sky", "#8080ff"), ("a green forest", "#00e000")],
+        "variants": {
+            # Without converters the PNG and the JPEG still show.
+            "-no-convert": {
+                "args": ["--no-convert"],
+                "images": [HALF_TEXT] * 2,
+                "phrases": ["[figure: figures-plot.pdf]", "[figure: figures-diagram.eps]"],
+                "messages": [
+                    "picture figures-plot.pdf not shown: converting pictures is turned off",
+                    "picture figures-diagram.eps not shown: converting pictures is turned off",
+                ],
+            },
+        },
+    },
     "article": {
         "words": [
             "Keeping Bees in the City", "A. Writer", "May 2024",
@@ -50,6 +103,7 @@ EXAMPLES = {
             "Bees have been kept in towns for centuries.",
             "The classic account is Knuth", "[1], and Lamport [2] adds a second view.",
             "Section 2 on page", "describes the hives.",
+            "Figure 1:", "Comb of a city hive",
             "A second paragraph follows, with \u201cquotes\u201d, dashes \u2013 like these \u2014 and",
             "a formula x", "2. Hives", "Three kinds of hive are common:",
             "the Langstroth hive,", "the top-bar hive, and", "the Warr\u00e9 hive.",
@@ -65,6 +119,7 @@ EXAMPLES = {
             "[2]", "Leslie Lamport.", "LATEX: A Document Preparation System",
         ],
         "absent": ["apiary", "makeidx"],
+        "images": [0.6 * 6900 / 1440],  # width=0.6\textwidth
         "headings": [(16, "1. Introduction"), (16, "2. Hives"), (12, "2.1 Notes from the field"),
                      (14, "References")],
         "items": [
@@ -75,6 +130,7 @@ EXAMPLES = {
         ],
         "footnotes": ["Roman writers already mention hives on roofs.", "Or at least weekly."],
         "bookmarks": ["LBL_sec_intro", "PR_sec_intro", "LBL_sec_hives", "PR_sec_hives",
+                      "LBL_fig_comb",
                       "BIB_knuth84", "BIB_lamport94"],
         "refs": [("BIB_knuth84", "1"), ("BIB_lamport94", "2"), ("LBL_sec_hives", "2"),
                  ("PR_sec_hives", None)],

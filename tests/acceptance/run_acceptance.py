@@ -10,7 +10,8 @@ balance. When LibreOffice is installed, every RTF is then opened by it
 root and beside other runs) and the expectations of expectations.py are
 checked against the document LibreOffice wrote: text in reading order,
 headings (paragraphs of their own, bold at their size), list items, table
-cells, footnotes, bookmarks, reference fields, running headers and footers.
+cells, footnotes, bookmarks, reference fields, running headers and footers,
+pictures and their widths, link targets and text colours.
 
 Exit status: 0 when everything passed, 1 when anything failed, 77 (skipped)
 when the checks without LibreOffice passed but LibreOffice is not installed.
@@ -44,6 +45,9 @@ NS = {
     "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
     "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
     "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
+    "draw": "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0",
+    "svg": "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0",
+    "xlink": "http://www.w3.org/1999/xlink",
 }
 
 
@@ -93,21 +97,29 @@ def brace_balance_error(rtf):
     return None
 
 
-def convert_example(exe, example_dir, name, work):
-    """Runs one conversion in its own directory; returns (rc, rtf, stderr)."""
+def convert_example(exe, example_dir, name, work, args=(), output=None):
+    """Runs one conversion in its own directory; returns (rc, rtf, stderr).
+
+    The example's NAME.tex, .aux and .bbl are copied there, and the files
+    it includes, named NAME-*; the RTF is OUTPUT.rtf (default NAME.rtf)."""
     os.makedirs(work, exist_ok=True)
     for ext in (".tex", ".aux", ".bbl"):
         src = os.path.join(example_dir, name + ext)
         if os.path.exists(src):
             shutil.copy(src, work)
+    for f in os.listdir(example_dir):
+        if f.startswith(name + "-"):
+            shutil.copy(os.path.join(example_dir, f), work)
+    output = output or name
+    cmd = [exe] + list(args) + ["-o", output + ".rtf", name]
     try:
         # \today is fixed, so that the expectations can hold the date text
         env = dict(os.environ, SOURCE_DATE_EPOCH=SOURCE_DATE_EPOCH)
-        proc = subprocess.run([exe, name], cwd=work, stdout=subprocess.PIPE,
+        proc = subprocess.run(cmd, cwd=work, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=CONVERT_TIMEOUT, env=env)
     except subprocess.TimeoutExpired:
         return None, None, "timed out after %d s" % CONVERT_TIMEOUT
-    rtf_path = os.path.join(work, name + ".rtf")
+    rtf_path = os.path.join(work, output + ".rtf")
     rtf = None
     if os.path.exists(rtf_path):
         with open(rtf_path, "rb") as f:
@@ -205,6 +217,9 @@ class Styles:
         bold = self.bold(family, name)
         return (outer[0] if bold is None else bold, self.size(family, name, outer[1]))
 
+    def color(self, name):
+        return self._prop("text", name, "style:text-properties", q("fo:color"))
+
     def left_indent(self, name):
         return parse_length(self._prop("paragraph", name, "style:paragraph-properties",
                                        q("fo:margin-left")))
@@ -231,6 +246,9 @@ class Document:
         self.index_marks = []
         self.tables = []       # list of rows, each a list of cell texts
         self.fields = []       # page-number, date, ... met in the body
+        self.images = []       # width in inches of each picture, in order
+        self.links = []        # target of each link
+        self.colors = []       # (text, colour) of each coloured span
         body = content.find(q("office:body")).find(q("office:text"))
         self.text = self._block_text(body, top=True)
         self.header = ""
@@ -257,6 +275,10 @@ class Document:
             return  # the note body is not part of the running text
         if tag in (q("text:bookmark"), q("text:bookmark-start")):
             self.bookmarks.add(el.get(q("text:name")))
+        if tag == q("draw:frame") and el.find(q("draw:image")) is not None:
+            self.images.append(parse_length(el.get(q("svg:width"))))
+        if tag == q("text:a"):
+            self.links.append(el.get(q("xlink:href")))
         if tag == q("text:alphabetical-index-mark"):
             self.index_marks.append(el.get(q("text:key1")) or el.get(q("text:string-value")))
         if tag == q("text:tab"):
@@ -272,6 +294,9 @@ class Document:
             if self.styles.superscript("text", name):
                 self.superscripts.append("".join(el.itertext()))
             ctx = self.styles.text_context("text", name, ctx)
+            color = self.styles.color(name)
+            if color:
+                self.colors.append(("".join(el.itertext()), color.lower()))
         if hidden:
             self._collect_marks(el)
             return
@@ -489,18 +514,43 @@ def check_headfoot_field(doc, field):
         field, doc.headfoot_fields)
 
 
+def check_images(doc, widths):
+    """The pictures in order, each as wide as expected within 2%."""
+    if len(doc.images) != len(widths):
+        return "%d picture(s) expected, %d found (widths %r in)" % (
+            len(widths), len(doc.images), doc.images)
+    for i, (want, have) in enumerate(zip(widths, doc.images), 1):
+        if abs(have - want) > 0.02 * want:
+            return "picture %d is %.3g in wide, not %.3g in" % (i, have, want)
+    return None
+
+
+def check_link(doc, target):
+    return None if target in doc.links else "no link to %r (have %r)" % (target, doc.links)
+
+
+def check_color(doc, text_color):
+    text, color = text_color
+    shown = [c for t, c in doc.colors if norm(text) in norm(t)]
+    if color.lower() in shown:
+        return None
+    return "text %r is not in colour %s (coloured: %r)" % (text, color, doc.colors)
+
+
 def check_field(doc, field):
     return None if field in doc.fields else "no %s field in the text (have %r)" % (field, doc.fields)
 
 
 # Expectations whose value is a list and that are checked as one whole.
 WHOLE = {"words": check_words, "tables": check_tables, "footnotes": check_footnotes,
-         "header": check_header, "footer": check_footer}
+         "header": check_header, "footer": check_footer, "images": check_images}
 # Expectations whose value is a list of independent items.
 EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_heading, "items": check_item, "tabbed": check_tabbed,
         "bookmarks": check_bookmark, "refs": check_ref, "superscripts": check_superscript,
         "index": check_index_mark, "headfoot_fields": check_headfoot_field,
-        "fields": check_field}
+        "fields": check_field, "links": check_link, "colors": check_color}
+# Expectations checked elsewhere than in the ODT.
+NOT_ODT = ("rtf", "pdf", "variants", "args", "messages")
 
 
 def unwrap(entry):
@@ -618,6 +668,16 @@ def main(argv):
     for name in exp.EXAMPLES:
         if name not in names:
             tally.failed.append("%s: expected example %s.tex is missing" % (name, name))
+    # A variant converts an example with more options: NAME+SUFFIX, checked
+    # like an example of its own.
+    runs = []  # (label name, example name, options)
+    for name in names:
+        if name not in exp.EXAMPLES:
+            continue
+        runs.append((name, name, []))
+        for suffix, variant in exp.EXAMPLES[name].get("variants", {}).items():
+            exp.EXAMPLES[name + suffix] = variant
+            runs.append((name + suffix, name, variant.get("args", [])))
 
     soffice = find_soffice()
     work = tempfile.mkdtemp(prefix="lorvane-acceptance-")
@@ -625,12 +685,10 @@ def main(argv):
         converted = {}  # program -> list of (name, rtf path)
         for prog, exe, sep in programs:
             converted[prog] = []
-            for name in names:
-                if name not in exp.EXAMPLES:
-                    continue
+            for name, source, args in runs:
                 label = "%s/%s" % (prog, name)
-                rc, rtf, err = convert_example(exe, example_dir, name,
-                                               os.path.join(work, prog, name))
+                rc, rtf, err = convert_example(exe, example_dir, source,
+                                               os.path.join(work, prog, name), args, name)
                 if rc != 0:
                     tally.failed.append("%s: exit status %s; messages:\n%s" % (label, rc, err))
                     continue
@@ -640,6 +698,11 @@ def main(argv):
                     continue
                 error = brace_balance_error(rtf)
                 tally.record(label + " braces", error, None)
+                for item in exp.EXAMPLES[name].get("messages", []):
+                    entry, pending = unwrap(item)
+                    tally.record("%s message %r" % (label, entry),
+                                 None if entry in err else "no message %r in:\n%s" % (entry, err),
+                                 pending_reason(exp, name, "messages", entry, pending))
                 check_rtf_fragments(tally, exp, name, label, rtf, sep)
                 if error is None:
                     converted[prog].append((name, os.path.join(work, prog, name, name + ".rtf")))
@@ -677,7 +740,7 @@ def main(argv):
                         print("==== %s text:\n%s\n==== header %r footer %r" % (
                             label, doc.text, doc.header, doc.footer))
                     for kind, value in exp.EXAMPLES[name].items():
-                        if kind in ("rtf", "pdf"):
+                        if kind in NOT_ODT:
                             continue
                         checker = WHOLE.get(kind) or EACH.get(kind)
                         if checker is None:
