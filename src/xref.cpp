@@ -303,6 +303,23 @@ void CmdFootNote(int code) {
 
 void CmdNoCite(int) { getBraceParam(); }
 
+namespace {
+
+// Whether the .bbl file holds a thebibliography list with text before it.
+bool BblHasPreamble() {
+  FILE* file = fopen(HostPath(BblName).c_str(), "rb");
+  if (!file) return false;
+  std::string text;
+  char buffer[8192];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  fclose(file);
+  size_t list = text.find("\\begin{thebibliography}");
+  return list != std::string::npos && text.find_first_not_of(" \t\r\n") < list;
+}
+
+}  // namespace
+
 void CmdBibliography(int) {
   // The database names are BibTeX's business; LaTeX never prints them.
   getBraceParam();
@@ -317,6 +334,18 @@ void CmdBibliography(int) {
     PopSource();
     diagnostics(1, "Cannot open bibliography file.  Create %s using BibTeX", BblName.c_str());
     return;
+  }
+  if (BblHasPreamble()) {
+    // BibTeX styles put definitions before the list (\providecommand{\url},
+    // \expandafter\ifx... \fi): they are made, and what they would print
+    // is no part of the bibliography.
+    std::string preamble = getTexUntil("\\begin{thebibliography}", false);
+    const int mode = GetTexMode();
+    PushOutputCapture();
+    ConvertString(preamble);
+    PopOutputCapture();
+    // a paragraph the discarded text started was never written
+    if (mode == MODE_VERTICAL) SetTexMode(MODE_VERTICAL);
   }
   while (SourceDepth() > depth + 1) {
     if (!StillSource()) {

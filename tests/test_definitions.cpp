@@ -42,6 +42,10 @@ TEST_F(Definitions, ExpansionSubstitutesArguments) {
       // an argument after a command name stays apart from it: \ldots then x
       {"\\newcommand{\\dx}[1]{\\ldots#1}\\dx{x}", "\\'85x"},
       {"\\newcommand{\\nl}[1]{\\\\#1}\\nl{x}", "\\par\n\\qj\\li0 \\fi0 x"},
+      // \providecommand defines only a name that has no meaning yet
+      {"\\providecommand{\\pc}[1]{<#1>}\\pc{a}", "<a>"},
+      {"\\newcommand{\\pc}{A}\\providecommand{\\pc}{B}\\pc", "A"},
+      {"\\providecommand{\\ldots}{B}\\ldots", "\\'85"},
   };
   for (const auto& c : cases) {
     ResetDefinitions();

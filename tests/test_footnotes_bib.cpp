@@ -144,6 +144,33 @@ TEST_F(Notes, MarksThatOpenAParagraphStartItFirst) {
   }
 }
 
+TEST(NotesRun, BblPreambleDefinesAndPrintsNothing) {
+  // the lines BibTeX styles put before the list
+  const std::string bbl =
+      "\\providecommand{\\natexlab}[1]{#1}\n"
+      "\\providecommand{\\url}[1]{\\texttt{#1}}\n"
+      "\\expandafter\\ifx\\csname urlstyle\\endcsname\\relax\n"
+      "  \\providecommand{\\doi}[1]{doi: #1}\\else\n"
+      "  \\providecommand{\\doi}{doi: \\begingroup \\urlstyle{rm}\\Url}\\fi\n"
+      "\\ifx\\undefined\\bysame\n\\newcommand{\\bysame}{\\leavevmode---}\n\\fi\n"
+      "\\begin{thebibliography}{1}\n"
+      "\\bibitem{a} Author, 2001\\natexlab{b}. \\bysame. \\url{http://x.org}\n"
+      "\\end{thebibliography}\n";
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\begin{document}\nText.\n\\bibliography{x}\n\\end{document}\n", {},
+      {{"doc.bbl", bbl}});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  const std::string body = AfterHeader(r.rtf);
+  for (const char* leaked : {"#1", "doi", "urlstyle", "texttt"})
+    EXPECT_EQ(body.find(leaked), std::string::npos) << leaked << "\n" << body;
+  // the definitions are made; the built-in \url is kept
+  EXPECT_NE(body.find("Author, 2001b. \\emdash . {\\field{\\*\\fldinst{HYPERLINK \"http://x.org\"}}"),
+            std::string::npos)
+      << body;
+  EXPECT_LT(body.find("Text."), body.find("Author"));
+}
+
 TEST(NotesRun, BibliographyFromBblWithCitations) {
   const std::string tex =
       "\\documentclass{CLASS}\n\\begin{document}\n"
