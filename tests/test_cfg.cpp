@@ -260,9 +260,11 @@ TEST_F(ShippedCfgTest, DirectAndIgnoreEntriesAreCommandsNoTableHandles) {
   // Babel's quotation marks: the German table has them in German mode only.
   for (const char* name : {"glqq", "grqq", "glq", "grq"}) handled.erase(name);
   // A package of the same name as a command: the ignore list answers for
-  // \usepackage{url} and {hyperref}, the general table for \url and \hyperref.
+  // \usepackage{url}, {hyperref} and {color}, the general table for the
+  // commands.
   handled.erase("url");
   handled.erase("hyperref");
+  handled.erase("color");
 
   std::set<std::string> direct;
   for (int which : {CFG_DIRECT, CFG_IGNORE}) {

@@ -83,8 +83,9 @@ TEST(ColorTable, HoldsTheColoursInTheOrderOfTheirFirstUse) {
   RunResult r = ConvertBody(
       "\\textcolor{mine}{a} \\colorbox{yellow}{b} \\textcolor{mine}{c} {\\color{red}d} "
       "\\textcolor{ForestGreen}{e}",
-      "\\usepackage[dvipsnames]{xcolor}\n\\definecolor{mine}{HTML}{102030}");
+      "\\usepackage{color}\n\\usepackage[dvipsnames]{xcolor}\n\\definecolor{mine}{HTML}{102030}");
   ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(r.messages, "") << "the packages are known";
   const std::string table =
       "}\n{\\colortbl\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red0\\green0\\blue255;"
       "\\red16\\green32\\blue48;\\red255\\green255\\blue0;\\red0\\green224\\blue0;}\n"

@@ -10,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool unset = unsetenv("RTFPATH") == 0;
   (void)unset;
   std::string input = WriteFuzzFile("doc.tex", data, size);
-  ConvertAndCheck({"-o", "doc.rtf", "-a", "none.aux", "-b", "none.bbl", input}, "doc.rtf");
+  // PDF and PostScript helpers are not run: the fuzzer is for this program.
+  ConvertAndCheck({"--no-convert", "-o", "doc.rtf", "-a", "none.aux", "-b", "none.bbl", input},
+                  "doc.rtf");
   return 0;
 }
