@@ -168,12 +168,34 @@ void EmbedRaster(const std::string& shown_name, const std::string& path, const R
     return Refuse(shown_name, "its size comes out too large");
   std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "rb"));
   if (!file) return Refuse(shown_name, "the file cannot be read");
-  if (std::fmod(options.angle, 360) != 0)
-    diagnostics(1, "picture %s: the rotation by %g degrees is not kept", shown_name.c_str(),
-                options.angle);
+  double angle = std::fmod(options.angle, 360);
+  // A rotation needs a drawing shape, which cannot stand inside a field.
+  if (angle != 0 && g_processing_fields) {
+    diagnostics(1, "picture %s: the rotation by %g degrees is not kept in a formula",
+                shown_name.c_str(), options.angle);
+    angle = 0;
+  }
 
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
-  fprintRTF("{\\*\\shppict{\\pict%s\\picw%u\\pich%u\\picwgoal%lld\\pichgoal%lld",
+  if (angle != 0) {
+    // The shape turns about its centre (clockwise, in 1/65536 degree); it is
+    // placed so that the turned picture starts where the paragraph does.
+    const double radians = angle * 3.14159265358979323846 / 180;
+    const double w = static_cast<double>(layout.goal_width);
+    const double h = static_cast<double>(layout.goal_height);
+    const double turned_w = std::fabs(w * std::cos(radians)) + std::fabs(h * std::sin(radians));
+    const double turned_h = std::fabs(w * std::sin(radians)) + std::fabs(h * std::cos(radians));
+    const long long left = std::llround((turned_w - w) / 2);
+    const long long top = std::llround((turned_h - h) / 2);
+    fprintRTF("{\\shp{\\*\\shpinst\\shpleft%lld\\shptop%lld\\shpright%lld\\shpbottom%lld"
+              "\\shpbxcolumn\\shpbypara\\shpwr1\\shpz0{\\sp{\\sn shapeType}{\\sv 75}}"
+              "{\\sp{\\sn rotation}{\\sv %lld}}{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn pib}{\\sv ",
+              left, top, left + layout.goal_width, top + layout.goal_height,
+              std::llround(-angle * 65536));
+  } else {
+    fprintRTF("{\\*\\shppict");
+  }
+  fprintRTF("{\\pict%s\\picw%u\\pich%u\\picwgoal%lld\\pichgoal%lld",
             info.kind == PictureKind::kPng ? "\\pngblip" : "\\jpegblip", info.width, info.height,
             layout.goal_width, layout.goal_height);
   static const char* const kCrop[] = {"l", "t", "r", "b"};
@@ -181,7 +203,7 @@ void EmbedRaster(const std::string& shown_name, const std::string& path, const R
     if (layout.crop[i] != 0) fprintRTF("\\piccrop%s%lld", kCrop[i], layout.crop[i]);
   fprintRTF("\n");
   WriteHexLines(file.get(), 64);
-  fprintRTF("}}");
+  fprintRTF(angle != 0 ? "}}}}}" : "}}");
 }
 
 // Renders the page of a PDF or PostScript file into a PNG in `dir` with the

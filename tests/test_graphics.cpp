@@ -372,12 +372,34 @@ TEST(GraphicsEmbedding, BadPicturesGiveAPlaceholderAndTheConversionGoesOn) {
             std::string::npos);
 }
 
-TEST(GraphicsEmbedding, RotationIsReportedAndThePictureKept) {
-  RunResult r = ConvertTex(Document("\\includegraphics[angle=90]{p}"), {}, {{"p.png", Png(4, 4)}});
-  EXPECT_NE(r.rtf.find("\\pngblip"), std::string::npos);
-  EXPECT_NE(r.messages.find("picture p.png: the rotation by 90 degrees is not kept"),
-            std::string::npos)
-      << r.messages;
+// A turned picture is a picture shape turned about its centre, placed so
+// that what shows starts at the paragraph; LaTeX turns counterclockwise.
+TEST(GraphicsEmbedding, RotationTurnsAPictureShape) {
+  struct Case {
+    const char* options;
+    const char* shape;
+  } cases[] = {
+      // 2000 x 1000 twips turned by 90 degrees cover 1000 x 2000.
+      {"angle=90", "{\\shp{\\*\\shpinst\\shpleft-500\\shptop500\\shpright1500\\shpbottom1500"
+                   "\\shpbxcolumn\\shpbypara\\shpwr1\\shpz0{\\sp{\\sn shapeType}{\\sv 75}}"
+                   "{\\sp{\\sn rotation}{\\sv -5898240}}{\\sp{\\sn fLine}{\\sv 0}}"
+                   "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw100\\pich50\\picwgoal2000\\pichgoal1000\n"},
+      {"angle=-450", "{\\sv 5898240}"},
+      {"angle=180,width=1000bp", "\\shpleft0\\shptop0\\shpright20000\\shpbottom10000"},
+  };
+  for (const Case& c : cases) {
+    // 100 x 50 px at 72 dpi: 2000 x 1000 twips.
+    RunResult r = ConvertTex(Document(std::string("\\includegraphics[") + c.options + "]{p}"), {},
+                             {{"p.png", Png(100, 50)}});
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_NE(r.rtf.find(c.shape), std::string::npos) << c.options << "\n" << AfterHeader(r.rtf);
+    EXPECT_EQ(r.rtf.find("\\shppict"), std::string::npos) << c.options;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << c.options;
+    EXPECT_EQ(r.messages, "") << c.options;
+  }
+  // A full turn is no turn.
+  RunResult r = ConvertTex(Document("\\includegraphics[angle=360]{p}"), {}, {{"p.png", Png(4, 4)}});
+  EXPECT_NE(r.rtf.find("{\\*\\shppict{\\pict\\pngblip"), std::string::npos);
 }
 
 // ----------------------------------------------------- PDF and PostScript
