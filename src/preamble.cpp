@@ -159,13 +159,14 @@ void CmdDocumentStyle(int) {
               format.c_str());
 
   g_document_type = 1;
-  if (format == "book")
+  // KOMA-Script's and the AMS's classes number like the standard ones
+  if (IsOneOf(format, {"book", "scrbook", "amsbook"}))
     g_document_type = 3;
-  else if (format == "report")
+  else if (IsOneOf(format, {"report", "scrreprt"}))
     g_document_type = 2;
   else if (format == "letter")
     g_document_type = 5;
-  else if (format == "article")
+  else if (IsOneOf(format, {"article", "scrartcl", "amsart", "amsproc"}))
     g_document_type = 1;
   else if (format == "slides")
     g_document_type = 4;

@@ -119,6 +119,10 @@ TEST_F(Preamble, DocumentClasses) {
       {"\\documentclass{book}", 3},     {"\\documentclass{ report }", 2},
       {"\\documentstyle{letter}", 5},   {"\\documentclass{slides}", 4},
       {"\\documentclass{article}", 1},
+      // the KOMA-Script and AMS classes of the same kinds
+      {"\\documentclass{scrbook}", 3},  {"\\documentclass{amsbook}", 3},
+      {"\\documentclass{scrreprt}", 2}, {"\\documentclass{scrartcl}", 1},
+      {"\\documentclass{amsart}", 1},   {"\\documentclass{amsproc}", 1},
   };
   for (const Case& c : cases) {
     g_document_type = 0;
