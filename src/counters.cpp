@@ -162,7 +162,7 @@ std::string EvaluateCounterFormat(const std::string& format, int depth) {
 
 // The counter `name` is numbered within, if any: the document's own choice,
 // else the standard classes' (sections and their levels; in book and report
-// sections, equations, figures and tables within the chapter).
+// sections, equations, figures, tables and listings within the chapter).
 std::optional<std::string> ParentOf(const std::string& name) {
   auto own = g_counter_parent.find(name);
   if (own != g_counter_parent.end()) return own->second;
@@ -171,7 +171,8 @@ std::optional<std::string> ParentOf(const std::string& name) {
   for (size_t i = 1; i < sizeof kLevels / sizeof kLevels[0]; ++i)
     if (name == kLevels[i]) return std::string(kLevels[i - 1]);
   const bool chapters = g_document_type == 2 || g_document_type == 3;
-  if (chapters && (name == "section" || name == "equation" || name == "figure" || name == "table"))
+  if (chapters && (name == "section" || name == "equation" || name == "figure" || name == "table" ||
+                   name == "lstlisting"))
     return std::string("chapter");
   return std::nullopt;
 }

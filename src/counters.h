@@ -21,7 +21,7 @@ void StepCounter(const std::string& name);
 // own \renewcommand{\the<name>} when there is one (\arabic, \alph, \Alph,
 // \roman, \Roman and \the<other> in it evaluated, other commands dropped),
 // else the parent's printed value, ".", and the arabic number; in book and
-// report sections, equations, figures and tables are within the chapter.
+// report sections, equations, figures, tables and listings are within the chapter.
 std::string CounterText(const std::string& name);
 // Whether a counter of that name exists.
 bool CounterExists(const std::string& name);

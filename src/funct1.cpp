@@ -759,25 +759,90 @@ void CmdVerse(int code) {
   }
 }
 
+namespace {
+
+// The value of `key` in a key=value list: the text up to the next comma
+// outside braces, its outer braces removed.
+std::optional<std::string> OptionValue(const std::string& options, const std::string& key) {
+  size_t at = 0;
+  while (at < options.size()) {
+    size_t start = options.find_first_not_of(" \n", at);
+    if (start == std::string::npos) break;
+    size_t end = start;
+    int depth = 0;
+    while (end < options.size() && !(options[end] == ',' && depth == 0)) {
+      if (options[end] == '{') ++depth;
+      if (options[end] == '}') --depth;
+      ++end;
+    }
+    std::string item = options.substr(start, end - start);
+    size_t equals = item.find('=');
+    if (equals != std::string::npos) {
+      std::string name = item.substr(0, equals);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      if (name == key) {
+        std::string value = item.substr(equals + 1);
+        size_t first = value.find_first_not_of(' ');
+        value = first == std::string::npos ? "" : value.substr(first);
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+        if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
+          value = value.substr(1, value.size() - 2);
+        return value;
+      }
+    }
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+// "Listing 3.1: text", centred, in a paragraph of its own above the code.
+void WriteListingCaption(const std::string& caption, const std::string& label) {
+  StepCounter("lstlisting");
+  const char saved_alignment = alignment;
+  alignment = 'c';
+  CmdIndent(1);
+  CmdStartParagraph(0);
+  fprintRTF("{");
+  ConvertBabelName("LISTINGNAME");
+  fprintRTF(" ");
+  if (!label.empty()) fprintRTF("{\\*\\bkmkstart LBL_%s}", label.c_str());
+  fprintRTF("%s", CounterText("lstlisting").c_str());
+  if (!label.empty()) fprintRTF("{\\*\\bkmkend LBL_%s}", label.c_str());
+  fprintRTF(": ");
+  ConvertString(caption);
+  fprintRTF("}");
+  CmdEndParagraph(0);
+  alignment = saved_alignment;
+}
+
+}  // namespace
+
 void CmdVerbatim(int code) {
   if (!(code & ON)) {
     CmdEndParagraph(0);
     return;
   }
   const int kind = code & ~ON;
+  // fancyvrb's and listings' options in brackets are settings, not text;
+  // a listing's caption is written above it, numbered as LaTeX numbers it
+  std::optional<std::string> options;
+  if (kind == 2 || kind == 4) {
+    char c = getTexChar();
+    ungetTexChar(c);
+    if (c == '[') options = getBracketParam();
+  }
   CmdEndParagraph(0);
+  if (std::optional<std::string> caption =
+          kind == 4 && options ? OptionValue(*options, "caption") : std::nullopt) {
+    std::optional<std::string> label = OptionValue(*options, "label");
+    WriteListingCaption(*caption, label ? strdup_nobadchars(*label) : std::string());
+  }
   CmdIndent(1);
   CmdStartParagraph(0);
   // no group of its own: the environment's group ends the font change
   fprintRTF("\\pard\\ql\\b0\\i0\\scaps0\\f%d ", TexFontNumber("Typewriter"));
   static const char* const kMarkers[] = {"\\end{verbatim}", "\\end{verbatim}", "\\end{Verbatim}",
                                          "\\end{alltt}", "\\end{lstlisting}"};
-  // fancyvrb's and listings' options in brackets are settings, not text
-  if (kind == 2 || kind == 4) {
-    char c = getTexChar();
-    ungetTexChar(c);
-    if (c == '[') getBracketParam();
-  }
   std::string text = getTexUntil(kMarkers[kind], true);
   if (kind == 3) {
     ConvertAllttString(text);
@@ -786,14 +851,25 @@ void CmdVerbatim(int code) {
   }
 }
 
-void CmdVerb(int) {
+void CmdVerb(int code) {
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
   fprintRTF("{\\b0\\i0\\scaps0\\f%d ", TexFontNumber("Typewriter"));
   char delimiter;
-  do {
+  if (code == 4) {
+    // \lstinline[options]|code| or {code}
     delimiter = getRawTexChar();
-  } while (delimiter == ' ' || delimiter == '*' || (delimiter >= 'a' && delimiter <= 'z') ||
-           (delimiter >= 'A' && delimiter <= 'Z'));
+    if (delimiter == '[') {
+      ungetTexChar(delimiter);
+      getBracketParam();
+      delimiter = getRawTexChar();
+    }
+    if (delimiter == '{') delimiter = '}';
+  } else {
+    do {
+      delimiter = getRawTexChar();
+    } while (delimiter == ' ' || delimiter == '*' || (delimiter >= 'a' && delimiter <= 'z') ||
+             (delimiter >= 'A' && delimiter <= 'Z'));
+  }
   if (delimiter != '\0') {
     for (;;) {
       char c = getRawTexChar();

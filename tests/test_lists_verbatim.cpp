@@ -226,6 +226,28 @@ TEST_F(Lists, BoxesWithArgumentsWriteTheirText) {
   EXPECT_EQ(Convert("\\begin{minipage}[t][3cm][b]{0.5\\textwidth}mini\\end{minipage}"), "{mini}");
 }
 
+TEST(ListsRun, ListingsWithCaptionsAndInlineCode) {
+  RunResult r = ConvertTex(
+      "\\documentclass{report}\n\\lstdefinelanguage{JS}[ECMA]{keywords={a,b}}\n"
+      "\\lstdefinestyle{plain}{basicstyle=\\ttfamily}\n\\begin{document}\n\\chapter{A}\n"
+      "Use \\lstinline[language=JS]|x{| and \\lstinline{let y}.\n"
+      "\\begin{lstlisting}[language=JS,label={lst:a},caption={Fetch, with \\textbf{data}}]\n"
+      "a = b;\n\\end{lstlisting}\n"
+      "\\begin{lstlisting}[caption=Second]\nc\n\\end{lstlisting}\n\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  const std::string body = r.rtf.substr(r.rtf.find("\\paperw"));
+  for (const char* text : {"\\f15 x\\{} and ", "\\f15 let y}.",
+                           "\\qc\\li0 \\fi0 {Listing {\\*\\bkmkstart LBL_lst_a}1.1{\\*\\bkmkend LBL_lst_a}: "
+                           "Fetch, with {\\b data}}\\par",
+                           "{Listing 1.2: Second}"}) {
+    SCOPED_TRACE(text);
+    EXPECT_NE(body.find(text), std::string::npos) << body;
+  }
+  for (const char* leaked : {"language", "keywords", "basicstyle"})
+    EXPECT_EQ(body.find(leaked), std::string::npos) << leaked << "\n" << body;
+}
+
 TEST(ListsRun, ListOfManyItemsInADocument) {
   std::string body = "\\begin{itemize}\n";
   for (int i = 0; i < 1000; ++i) body += "\\item Entry " + std::to_string(i) + "\n";
