@@ -663,6 +663,10 @@ constexpr SectionPattern kSectionPatterns[] = {
     {"\\begin{eqnarray}", "\\end{eqnarray}"},
     {"\\begin{table}", "\\end{table}"},
     {"\\begin{description}", "\\end{description}"},
+    // code and comments quote whole documents, headings included
+    {"\\begin{lstlisting}", "\\end{lstlisting}"},
+    {"\\begin{Verbatim}", "\\end{Verbatim}"},
+    {"\\begin{comment}", "\\end{comment}"},
     {"\\part", nullptr},
     {"\\chapter", nullptr},
     {"\\section", nullptr},
@@ -678,8 +682,11 @@ constexpr SectionPattern kSectionPatterns[] = {
     {"\\url", nullptr},
 };
 constexpr int kPatternCount = sizeof kSectionPatterns / sizeof kSectionPatterns[0];
-constexpr int kFirstSectioning = 6, kLabel = 14, kInput = 15,
-              kInclude = 16, kVerb = 17, kUrl = 18;
+constexpr int kFirstSectioning = 9, kLabel = 17, kInput = 18,
+              kInclude = 19, kVerb = 20, kUrl = 21;
+static_assert(kSectionPatterns[kFirstSectioning - 1].end && !kSectionPatterns[kFirstSectioning].end &&
+                  kUrl == kPatternCount - 1,
+              "the pattern indexes follow the table");
 
 void increase_buffer_size() {
   try {
