@@ -370,11 +370,13 @@ GraphicsOptions ParseGraphicsOptions(const std::string& text) {
         for (int k = 0; k < 4; ++k) o.trim[k] = (*v)[k];
       else
         o.viewport = v;
+    } else if (key == "draft" || key == "final") {
+      o.draft = (key == "draft") == IsTrue(value);
     } else if (key == "page") {
       int p = atoi(value.c_str());
       if (p >= 1) o.page = p;
     }
-    // The other keys (bb, natwidth, origin, draft, type, ...) change nothing
+    // The other keys (bb, natwidth, origin, type, ...) change nothing
     // a word processor shows.
   }
   return o;
@@ -491,6 +493,7 @@ void CmdIncludeGraphics(int code) {
   for (const std::string& problem : options.problems)
     diagnostics(1, "picture %s: the option %s cannot be read", name.c_str(), problem.c_str());
 
+  if (options.draft) return WritePlaceholder(name);
   std::string path = FindGraphicsFile(name);
   if (path.empty()) return Refuse(name, "the file is not found");
   std::string main_dir = MainDirectory();

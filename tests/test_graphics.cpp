@@ -366,6 +366,12 @@ TEST(GraphicsEmbedding, BadPicturesGiveAPlaceholderAndTheConversionGoesOn) {
     EXPECT_EQ(r.rtf.find("\\pict"), std::string::npos) << c.name;
     EXPECT_TRUE(BracesBalanced(r.rtf)) << c.name;
   }
+  // draft asks for the frame with the name, silently.
+  RunResult draft = ConvertTex(Document("\\includegraphics[width=1cm,draft]{p}"), {},
+                               {{"p.png", Png(4, 4)}});
+  EXPECT_NE(draft.rtf.find("[figure: p]"), std::string::npos);
+  EXPECT_EQ(draft.rtf.find("\\pict"), std::string::npos);
+  EXPECT_EQ(draft.messages, "");
   RunResult missing = ConvertTex(Document("\\includegraphics{nowhere}"));
   EXPECT_NE(missing.rtf.find("[figure: nowhere]"), std::string::npos);
   EXPECT_NE(missing.messages.find("picture nowhere not shown: the file is not found"),
