@@ -32,7 +32,7 @@ void CmdColor(int code);
 void CmdColorBox(int code);
 
 // The options of \usepackage{xcolor} or {color}: dvipsnames adds the 68
-// colours of dvips by name.
+// colours of dvips by name, svgnames the 151 of SVG.
 void UseColorPackageOptions(const std::string& options);
 
 // Called where the header's colour table belongs: the rest of the document

@@ -55,6 +55,9 @@ TEST_F(Colors, ExpressionsNameTintAndMix) {
   // dvips names come with the package option; user colours with \definecolor.
   UseColorPackageOptions("usenames, dvipsnames");
   ExpectRgb(ColorFromExpression("ForestGreen"), 0, .88, 0, "ForestGreen");
+  EXPECT_FALSE(ColorFromExpression("AliceBlue"));
+  UseColorPackageOptions("svgnames");
+  ExpectRgb(ColorFromExpression("AliceBlue!50"), .97, .986, 1, "svgnames");
   Run("\\definecolor{mine}{RGB}{0,0,255}\\colorlet{pale}{mine!20}\\providecolor{mine}{rgb}{1,1,1}");
   ExpectRgb(ColorFromExpression("pale"), .8, .8, 1, "colorlet");
   ExpectRgb(ColorFromExpression("mine"), 0, 0, 1, "providecolor keeps the first");
