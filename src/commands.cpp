@@ -24,6 +24,7 @@
 #include "parser.h"
 #include "preamble.h"
 #include "stack.h"
+#include "tablelayout.h"
 #include "tables.h"
 #include "theorems.h"
 #include "util.h"
@@ -197,7 +198,19 @@ const CommandArray commands[] = {
     {"typein", CmdIgnoreParameter, 11},
     {"marginpar", CmdIgnoreParameter, 11},
     {"bibliographystyle", CmdIgnoreParameter, 1},
-    {"cline", CmdIgnoreParameter, 1},
+    {"cline", CmdTableRule, 5},
+    {"hline", CmdTableRule, 1},
+    {"toprule", CmdTableRule, 2},
+    {"midrule", CmdTableRule, 3},
+    {"bottomrule", CmdTableRule, 4},
+    {"cmidrule", CmdTableRule, 6},
+    {"addlinespace", CmdTableRule, 7},
+    {"specialrule", CmdTableRule, 8},
+    {"multirow", CmdMultirow, 0},
+    {"endhead", CmdLongtablePart, 1},
+    {"endfirsthead", CmdLongtablePart, 1},
+    {"endfoot", CmdLongtablePart, 2},
+    {"endlastfoot", CmdLongtablePart, 2},
     {"verb", CmdVerb, 1},
     {"verb*", CmdVerb, 2},
     {"lstinline", CmdVerb, 4},
@@ -449,7 +462,7 @@ const CommandArray params[] = {
     {"tabular", CmdTabular, 1},
     {"tabular*", CmdTabular, 2},
     {"tabularx", CmdTabular, 3},
-    {"longtable", CmdTabular, 1},
+    {"longtable", CmdTabular, 4},
     {"longtable*", CmdTabular, 2},
     {"array", CmdArray, 1},
     {"multicolumn", CmdMultiCol, 0},

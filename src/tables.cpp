@@ -10,6 +10,7 @@
 #include "funct1.h"
 #include "graphics.h"
 #include "parser.h"
+#include "tablelayout.h"
 #include "util.h"
 
 int tabcounter = 0;
@@ -119,13 +120,18 @@ void AppendColumns(const std::string& format, std::string& letters, int depth) {
         break;
       case 'X':  // tabularx's column of the width that is left
         letters += 'l';
+        NoteFlexibleColumn(static_cast<int>(letters.size()) - 1);
+        break;
+      case '|':
+        NoteColumnBar(static_cast<int>(letters.size()) - 1);
         break;
       case 'p':
       case 'm':
       case 'b':
         letters += 'l';
         if (c == 'p') diagnostics(1, " 'p{width}' not fully supported");
-        TakeGroup(format, next);
+        if (std::optional<std::string> width = TakeGroup(format, next))
+          NoteColumnWidth(static_cast<int>(letters.size()) - 1, *width);
         i = next - 1;
         break;
       case '@':
@@ -202,9 +208,11 @@ void CmdTabular(int code) {
     // Started here, the paragraph cannot start inside the first cell and
     // override that cell's alignment.
     if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
-    fprintRTF("\\par\\trowd\\trqc\\trrh0");
-    const int width = table_width / colCount;
-    for (int k = 1; k <= colCount; ++k) fprintRTF("\\cellx%d ", k * width);
+    // a longtable's head rows are known only at their end
+    const bool own_definitions =
+        BeginTableLayout(colCount, table_width, kind == 2 || kind == 3, kind == 4);
+    fprintRTF("\\par");
+    if (!own_definitions) fprintRTF("\\trowd\\trqc\\trrh0%s", TableCellEdges().c_str());
     fprintRTF("\n\\pard\\intbl\\q%c ", ColumnAlignment(1));
     return;
   }
@@ -220,8 +228,11 @@ void CmdTabular(int code) {
   const bool empty_last_row = after_row_end && actCol == 1 && RtfInkCount() == row_end_ink;
   if (!empty_last_row) {
     for (int k = actCol; k < colCount; ++k) fprintRTF("\\cell\\pard\\intbl ");
-    fprintRTF("\\cell\\pard\\intbl\\row\n");
+    fprintRTF("\\cell\\pard\\intbl");
+    EndTableRow();
+    fprintRTF("\\row\n");
   }
+  EndTableLayout();
   after_row_end = false;
   fprintRTF("\n\\pard\\par\\pard\\q%c\n", alignment);
   colFmt.reset();
@@ -231,7 +242,9 @@ void CmdTabular(int code) {
 void TabularRowEnd() {
   for (int k = actCol; k < colCount; ++k) fprintRTF("\\cell\\pard\\intbl");
   actCol = 1;
-  fprintRTF("\\cell\\pard\\intbl\\row\n\\pard\\intbl\\q%c ", ColumnAlignment(1));
+  fprintRTF("\\cell\\pard\\intbl");
+  EndTableRow();
+  fprintRTF("\\row\n\\pard\\intbl\\q%c ", ColumnAlignment(1));
   after_row_end = true;
   row_end_ink = RtfInkCount();
 }
@@ -367,4 +380,5 @@ void ResetTables() {
   line_start_mode = MODE_VERTICAL;
   after_row_end = false;
   row_end_ink = 0;
+  ResetTableLayout();
 }

@@ -260,11 +260,12 @@ TEST_F(ShippedCfgTest, DirectAndIgnoreEntriesAreCommandsNoTableHandles) {
   // Babel's quotation marks: the German table has them in German mode only.
   for (const char* name : {"glqq", "grqq", "glq", "grq"}) handled.erase(name);
   // A package of the same name as a command: the ignore list answers for
-  // \usepackage{url}, {hyperref} and {color}, the general table for the
-  // commands.
+  // \usepackage{url}, {hyperref}, {color} and {multirow}, the general table
+  // for the commands.
   handled.erase("url");
   handled.erase("hyperref");
   handled.erase("color");
+  handled.erase("multirow");
 
   std::set<std::string> direct;
   for (int which : {CFG_DIRECT, CFG_IGNORE}) {
@@ -290,9 +291,9 @@ TEST_F(ShippedCfgTest, IgnoreTypeWordsAreValid) {
   for (const char* package : {"\\amsmath", "\\amssymb", "\\graphicx", "\\hyperref", "\\geometry",
                               "\\url", "\\aeguill"})
     EXPECT_STREQ(SearchRtfCmd(package, CFG_IGNORE), "PACKAGE") << package;
-  // Markers of table heads and equation layout whose text, if any, is kept.
-  for (const char* single : {"\\endhead", "\\endfirsthead", "\\endfoot", "\\endlastfoot",
-                             "\\lefteqn", "\\middle"})
+  // Markers of equation layout whose text, if any, is kept (longtable's
+  // head and foot markers are table commands).
+  for (const char* single : {"\\lefteqn", "\\middle"})
     EXPECT_STREQ(SearchRtfCmd(single, CFG_IGNORE), "SINGLE") << single;
 }
 

@@ -42,7 +42,7 @@ constexpr const char* kThreeColumns =
     "\\par\\trowd\\trqc\\trrh0\\cellx2412 \\cellx4824 \\cellx7236 \n\\pard\\intbl\\ql ";
 
 TEST_F(Tables, RowDefinitionAndCells) {
-  EXPECT_EQ(Open("{|l|c|r|}"), kThreeColumns);
+  EXPECT_EQ(Open("{lcr}"), kThreeColumns);
   EXPECT_EQ(colCount, 3);
   EXPECT_EQ(g_processing_tabular, 1);
   EXPECT_EQ(Run("a & b & c"), "a  \\cell \\pard \\intbl \\qc  b  \\cell \\pard \\intbl \\qr  c");
@@ -105,7 +105,8 @@ TEST_F(Tables, WidthFirstTablesTakeItAsTheWidth) {
       {2, "{0.5\\textwidth}{@{\\extracolsep{\\fill}}lr}", "\\cellx1725 \\cellx3450 ", "lr"},
       {2, "{12cm}[t]{cr}", "\\cellx3401 \\cellx6802 ", "cr"},
       // tabularx{width}{columns} with its X columns
-      {3, "{\\linewidth}{lXX}", "\\cellx2300 \\cellx4600 \\cellx6900 ", "lll"},
+      // (an l column beside them takes about its natural width)
+      {3, "{\\linewidth}{lXX}", "\\cellx1440 \\cellx4170 \\cellx6900 ", "lll"},
       // a width that cannot be read leaves the usual one
       {3, "{\\zzunknown}{rc}", "\\cellx3618 \\cellx7236 ", "rc"},
   };
@@ -115,19 +116,22 @@ TEST_F(Tables, WidthFirstTablesTakeItAsTheWidth) {
     PushString(c.arguments);
     CmdTabular(c.code | ON);
     PopSource();
-    EXPECT_NE(Output().find(std::string("\\trrh0") + c.row + "\n"), std::string::npos)
-        << c.arguments;
     std::string letters;
     for (int k = 1; k <= colCount; ++k) letters += ColumnAlignment(k);
     EXPECT_EQ(letters, c.letters) << c.arguments;
     CmdTabular(c.code);
+    // the definition is at the table's start, or at its row's end
+    EXPECT_NE(Output().find(std::string("\\trrh0") + c.row), std::string::npos) << c.arguments;
   }
 }
 
 TEST_F(Tables, FormatWithoutColumnsGivesOneColumn) {
-  EXPECT_EQ(Open("{||}"), "\\par\\trowd\\trqc\\trrh0\\cellx7236 \n\\pard\\intbl\\ql ");
+  // the bars stand left of the one column: its row carries its own definition
+  EXPECT_EQ(Open("{||}"), "\\par\n\\pard\\intbl\\ql ");
   EXPECT_EQ(colCount, 1);
   CmdTabular(2);
+  EXPECT_NE(Output().find("\\clbrdrl\\brdrs\\brdrw8\\cellx7236 \\row"),
+            std::string::npos);
 }
 
 TEST_F(Tables, WideFormatsKeepEveryColumn) {
@@ -311,7 +315,7 @@ TEST_F(Tables, NestedTabbingLeavesTheTablesBalanced) {
 
 // Whole documents: the line break ends rows and tabbing lines.
 TEST(TablesDocument, RowsEndAtLineBreaks) {
-  RunResult r = ConvertBody("\\begin{tabular}{|l|c|r|}\na & b & c \\\\\nd & e \\\\\n\\end{tabular}");
+  RunResult r = ConvertBody("\\begin{tabular}{lcr}\na & b & c \\\\\nd & e \\\\\n\\end{tabular}");
   ASSERT_EQ(r.status, 0) << r.messages;
   const std::string& body = r.rtf;
   // The first cell keeps its column's alignment: no paragraph start in it.
@@ -379,6 +383,59 @@ TEST(TablesProgram, KillWorksOnStandardOutput) {
   EXPECT_NE(out.find("\\tx1134 "), std::string::npos) << out;
   EXPECT_NE(out.find("kept \\tab  text"), std::string::npos) << out;
   EXPECT_TRUE(BracesBalanced(out)) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The row definitions of a whole table, in order.
+std::vector<std::string> RowDefinitions(const std::string& table, const std::string& preamble = "") {
+  RunResult r = ConvertBody(table, preamble);
+  EXPECT_EQ(r.status, 0) << r.messages;
+  std::vector<std::string> rows;
+  for (size_t at = r.rtf.find("\\trowd"); at != std::string::npos; at = r.rtf.find("\\trowd", at + 1))
+    rows.push_back(r.rtf.substr(at, r.rtf.find_first_of("\n", at) - at));
+  return rows;
+}
+
+TEST(TableLayout, RulesAndMergesReachTheirRows) {
+  struct Case {
+    const char* table;
+    std::vector<std::string> rows;
+  } cases[] = {
+      // no rules: one definition at the start, as always
+      {"\\begin{tabular}{ll}a&b\\\\c&d\\end{tabular}", {"\\trowd\\trqc\\trrh0\\cellx3618 \\cellx7236 "}},
+      // a rule at the start and one after the last line break
+      {"\\begin{tabular}{ll}\\hline a&b\\\\ c&d\\\\ \\hline\\end{tabular}",
+       {"\\trowd\\trqc\\trrh0\\clbrdrt\\brdrs\\brdrw8\\cellx3618 \\clbrdrt\\brdrs\\brdrw8\\cellx7236 \\row",
+        "\\trowd\\trqc\\trrh0\\clbrdrb\\brdrs\\brdrw8\\cellx3618 \\clbrdrb\\brdrs\\brdrw8\\cellx7236 \\row"}},
+      // a plain table that meets a rule later: the first row keeps its start
+      // definition, the rule shows on top of the next row
+      {"\\begin{tabular}{ll}a&b\\\\ \\cline{2-2} c&d\\end{tabular}",
+       {"\\trowd\\trqc\\trrh0\\cellx3618 \\cellx7236 ",
+        "\\trowd\\trqc\\trrh0\\cellx3618 \\clbrdrt\\brdrs\\brdrw8\\cellx7236 \\row"}},
+      // \multirow merges its cell with the ones below
+      {"\\begin{tabular}{|l|l|}\\multirow{3}{*}{m}&a\\\\&b\\\\&c\\\\d&e\\end{tabular}",
+       {"\\trowd\\trqc\\trrh0\\clvmgf\\clbrdrl\\brdrs\\brdrw8\\clbrdrr\\brdrs\\brdrw8\\cellx3618 "
+        "\\clbrdrl\\brdrs\\brdrw8\\clbrdrr\\brdrs\\brdrw8\\cellx7236 \\row",
+        "\\trowd\\trqc\\trrh0\\clvmrg\\clbrdrl\\brdrs\\brdrw8\\clbrdrr\\brdrs\\brdrw8\\cellx3618 "
+        "\\clbrdrl\\brdrs\\brdrw8\\clbrdrr\\brdrs\\brdrw8\\cellx7236 \\row",
+        "\\trowd\\trqc\\trrh0\\clvmrg\\clbrdrl\\brdrs\\brdrw8\\clbrdrr\\brdrs\\brdrw8\\cellx3618 "
+        "\\clbrdrl\\brdrs\\brdrw8\\clbrdrr\\brdrs\\brdrw8\\cellx7236 \\row",
+        "\\trowd\\trqc\\trrh0\\clbrdrl\\brdrs\\brdrw8\\clbrdrr\\brdrs\\brdrw8\\cellx3618 "
+        "\\clbrdrl\\brdrs\\brdrw8\\clbrdrr\\brdrs\\brdrw8\\cellx7236 \\row"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RowDefinitions(c.table), c.rows) << c.table;
+}
+
+TEST(TableLayout, RulesOutsideTablesAndTextAfterRulesAreKept) {
+  RunResult r = ConvertBody("x\\hline\\cline{1-2} y\\begin{tabular}{l}\\toprule a\\\\ \\midrule b\\end{tabular}");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.rtf.find("x y"), std::string::npos) << r.rtf;
+  // the text after a rule read ahead is the next row's
+  EXPECT_NE(r.rtf.find("\\row\n\\pard\\intbl\\ql b"), std::string::npos) << r.rtf;
+  EXPECT_TRUE(BracesBalanced(r.rtf));
 }
 
 }  // namespace

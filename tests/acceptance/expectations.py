@@ -17,6 +17,9 @@ One entry per examples/NAME.tex. Keys (all optional):
               then shows the rest (tabs in it count as blanks)
   tables      every table in order, as rows of cell texts; empty rows after
               the last line are not counted
+  cells       (text, borders, rows): the first table cell that shows the text
+              has a border on exactly these sides ("top left bottom right" in
+              that order, "" for none) and spans that many rows
   footnotes   the footnotes in order (each text is contained in its note)
   bookmarks   bookmark names that exist
   refs        (bookmark, shown text): a reference field to the bookmark that
@@ -437,6 +440,28 @@ EXAMPLES = {
             "Typesetting 12.3 (2004), pp. 101\u2013120. doi: 10.1000/xyz123.",
         ],
         "refs": [("BIB_knuth84", "Knu84"), ("BIB_webkit", "App")],
+    },
+    "rules": {
+        "words": ["Harvest by field:", "Boxes with bars:"],
+        "tables": [
+            [["Field", "Spring", "Autumn"], ["North", "12", "14"], ["", "13", "15"],
+             ["South", "9", "11"]],
+            [["Crate", "Size"], ["Basket", "Small"]],
+            [["Note", "The remaining width goes to the X column."]],
+            [["Narrow", "Wide column"]],
+            [["Month", "Rain"], ["May", "wet"], ["June", "dry"]],
+        ],
+        # booktabs' rules, \cline and the bars of the format as cell borders,
+        # \multirow as a cell over two rows
+        "cells": [("Field", "top bottom", 1), ("Spring", "top bottom", 1),
+                  ("North", "", 2), ("13", "bottom", 1), ("South", "bottom", 1),
+                  ("Crate", "top left right", 1), ("Size", "top left bottom right", 1),
+                  ("Basket", "left bottom right", 1), ("Note", "", 1)],
+        # widths LibreOffice keeps as column widths: tabularx's l and X
+        # columns in 10cm, p{2cm} and p{6cm}; longtable's head row repeats
+        "rtf": [r"\trowd\trqc\trrh0\cellx1440 \cellx5669 \row",
+                r"\trowd\trqc\trrh0\cellx1133 \cellx4534 \row",
+                r"\trowd\trqc\trrh0\trhdr"],
     },
 }
 

@@ -249,6 +249,7 @@ class Document:
         self.images = []       # width in inches of each picture, in order
         self.links = []        # target of each link
         self.colors = []       # (text, colour) of each coloured span
+        self.cells = []        # (text, sides with a border, rows spanned) of each cell
         body = content.find(q("office:body")).find(q("office:text"))
         self.text = self._block_text(body, top=True)
         self.header = ""
@@ -263,6 +264,20 @@ class Document:
                     text = self._block_text(el, top=False)
                     self.fields = saved
                     setattr(self, kind, getattr(self, kind) + text)
+
+    def _borders(self, cell):
+        """The sides of a table cell that show a border, as "top left ..." """
+        name = cell.get(q("table:style-name"))
+        sides = []
+        for side in ("top", "left", "bottom", "right"):
+            value = self.styles._prop("table-cell", name, "style:table-cell-properties",
+                                      q("fo:border-" + side))
+            if value is None:
+                value = self.styles._prop("table-cell", name, "style:table-cell-properties",
+                                          q("fo:border"))
+            if value and value != "none":
+                sides.append(side)
+        return " ".join(sides)
 
     # Visible text of an element and everything in it, in reading order; out
     # collects (text, (bold, size)) runs, ctx is the run format around el.
@@ -345,6 +360,9 @@ class Document:
                     for cell in row:
                         if cell.tag in (q("table:table-cell"), q("table:covered-table-cell")):
                             cells.append(self._block_text(cell, top=False))
+                            if cell.tag == q("table:table-cell"):
+                                self.cells.append((norm(cells[-1]), self._borders(cell),
+                                                   int(cell.get(q("table:number-rows-spanned"), "1"))))
                     rows.append(cells)
                 self.tables.append(rows)
                 parts.append("\n".join(" ".join(r) for r in rows))
@@ -463,6 +481,17 @@ def check_tables(doc, tables):
     return None
 
 
+def check_cell(doc, cell):
+    text, borders, spanned = cell
+    for have_text, have_borders, have_spanned in doc.cells:
+        if have_text == norm(text):
+            if have_borders != borders or have_spanned != spanned:
+                return "cell %r: borders %r over %d row(s) expected, %r over %d found" % (
+                    text, borders, spanned, have_borders, have_spanned)
+            return None
+    return "no table cell shows %r" % text
+
+
 def check_footnotes(doc, notes):
     got = [norm(n) for n in doc.footnotes]
     if len(got) != len(notes):
@@ -548,7 +577,8 @@ WHOLE = {"words": check_words, "tables": check_tables, "footnotes": check_footno
 EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_heading, "items": check_item, "tabbed": check_tabbed,
         "bookmarks": check_bookmark, "refs": check_ref, "superscripts": check_superscript,
         "index": check_index_mark, "headfoot_fields": check_headfoot_field,
-        "fields": check_field, "links": check_link, "colors": check_color}
+        "fields": check_field, "links": check_link, "colors": check_color,
+        "cells": check_cell}
 # Expectations checked elsewhere than in the ODT.
 NOT_ODT = ("rtf", "pdf", "variants", "args", "messages")
 

@@ -1,0 +1,354 @@
+#include "tablelayout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "convert.h"
+#include "driver.h"
+#include "graphics.h"
+#include "parser.h"
+#include "tables.h"
+#include "util.h"
+
+namespace {
+
+// Border widths in twips: a plain rule, booktabs' light and heavy rules, a bar.
+constexpr int kRuleWidth = 8;
+constexpr int kLightRule = 10;
+constexpr int kHeavyRule = 16;
+constexpr int kBarWidth = 8;
+// The narrowest share a column gets when fixed columns take the width.
+constexpr int kMinColumn = 360;
+// An l, c or r column beside X columns: a guess at its natural width.
+constexpr int kNaturalColumn = 1440;
+// Limits against a document fault: columns, rows of a \multirow.
+constexpr int kMaxColumns = 1000;
+constexpr int kMaxMergedRows = 1000;
+
+struct TableLayout {
+  int columns = 0;
+  std::vector<int> widths;    // by column from 1; 0: takes a share
+  std::vector<bool> flexible; // X columns
+  std::vector<bool> bars;     // by boundary from 0
+  std::vector<int> edges;     // right edges by column from 1
+  bool own_definitions = false;  // each row writes its definition at its end
+  bool start_definition = false; // the table began with one shared definition
+  int row = 1;
+  std::vector<int> top, bottom;  // rule widths of the current row, by column
+  std::vector<int> merge_left;   // rows still merged below, by column
+  std::vector<bool> merge_first; // a \multirow began here in this row
+  bool header_row = false;
+};
+
+TableLayout& S() {
+  static TableLayout state;
+  return state;
+}
+
+void Grow(std::vector<int>& v, size_t n) {
+  if (v.size() < n) v.resize(n, 0);
+}
+
+void SetRule(std::vector<int>& where, int first, int last, int width) {
+  TableLayout& t = S();
+  first = std::max(first, 1);
+  last = std::min(last, t.columns);
+  Grow(where, static_cast<size_t>(t.columns) + 1);
+  for (int c = first; c <= last; ++c) where[c] = std::max(where[c], width);
+}
+
+// "2-3" of \cline and \cmidrule: the columns it spans.
+void ParseSpan(const std::string& text, int& first, int& last) {
+  first = std::atoi(text.c_str());
+  size_t dash = text.find('-');
+  last = dash == std::string::npos ? first : std::atoi(text.c_str() + dash + 1);
+  if (first < 1) first = 1;
+  if (last < first) last = first;
+}
+
+// The arguments of a rule, read from the input; the rule goes into `where`.
+void ReadRule(int code, std::vector<int>& where) {
+  const int all = S().columns;
+  switch (code) {
+    case 1:
+      SetRule(where, 1, all, kRuleWidth);
+      break;
+    case 2:
+    case 4:
+      getBracketParam();
+      SetRule(where, 1, all, kHeavyRule);
+      break;
+    case 3:
+      getBracketParam();
+      SetRule(where, 1, all, kLightRule);
+      break;
+    case 5:
+    case 6: {
+      if (code == 6) {
+        getBracketParam();
+        char c = getNonBlank();
+        if (c == '(')
+          while (c != ')' && c != '\0') c = getTexChar();
+        else
+          ungetTexChar(c);
+      }
+      int first, last;
+      ParseSpan(getBraceParam(), first, last);
+      SetRule(where, first, last, code == 5 ? kRuleWidth : kLightRule);
+      break;
+    }
+    case 7:
+      getBracketParam();  // space only
+      break;
+    case 8: {
+      std::string width = getBraceParam();
+      getBraceParam();
+      getBraceParam();
+      std::optional<double> twips = ParseGraphicsLength(width, 20);
+      int w = twips ? static_cast<int>(*twips) : kHeavyRule;
+      SetRule(where, 1, all, std::clamp(w, 2, 120));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+int RuleCode(const std::string& name) {
+  static const char* const kRules[] = {"hline", "toprule", "midrule", "bottomrule",
+                                       "cline", "cmidrule", "addlinespace", "specialrule"};
+  for (int i = 0; i < 8; ++i)
+    if (name == kRules[i]) return i + 1;
+  return 0;
+}
+
+// Reads the rules (and longtable's part ends) that come next in the input
+// into `where`; everything after the last of them is left unread. True when
+// one was found.
+bool TakeRulesAhead(std::vector<int>& where) {
+  bool found = false;
+  for (;;) {
+    std::string read;
+    char c = getTexChar();
+    while (c == ' ' || c == '\n' || c == '\t') {
+      read += c;
+      c = getTexChar();
+    }
+    std::string name;
+    if (c == '\\') {
+      read += c;
+      for (c = getRawTexChar(); std::isalpha(static_cast<unsigned char>(c)); c = getRawTexChar()) {
+        read += c;
+        name += c;
+      }
+    }
+    const int code = RuleCode(name);
+    const bool part = name == "endhead" || name == "endfirsthead";
+    if (code == 0 && !part) {
+      // not a rule: all of it goes back
+      if (c != '\0') ungetTexChar(c);
+      for (size_t i = read.size(); i > 0; --i) ungetTexChar(read[i - 1]);
+      return found;
+    }
+    if (c != '\0') ungetTexChar(c);
+    found = true;
+    if (part)
+      S().header_row = true;
+    else
+      ReadRule(code, where);
+  }
+}
+
+void ComputeEdges(int width, bool fixed) {
+  TableLayout& t = S();
+  int taken = 0, shares = 0, flexible = 0;
+  for (int c = 1; c <= t.columns; ++c) {
+    if (t.widths[c] > 0)
+      taken += t.widths[c];
+    else
+      ++shares;
+    if (t.flexible[c]) ++flexible;
+  }
+  std::vector<int> w(static_cast<size_t>(t.columns) + 1, 0);
+  if (taken == 0 && flexible == 0) {
+    // equal shares, exactly as a plain table always had them
+    for (int c = 1; c <= t.columns; ++c) w[c] = width / t.columns;
+  } else {
+    int natural = 0;
+    if (flexible > 0) {
+      // beside X columns an l, c or r column takes about its natural width
+      natural = std::min(kNaturalColumn, std::max(kMinColumn, (width - taken) / std::max(shares, 1)));
+      taken += natural * (shares - flexible);
+      shares = flexible;
+    }
+    int share = shares > 0 ? (width - taken) / shares : 0;
+    if (!fixed && flexible == 0 && shares > 0) share = std::max(share, 2 * kMinColumn);
+    share = std::max(share, kMinColumn);
+    for (int c = 1; c <= t.columns; ++c)
+      w[c] = t.widths[c] > 0 ? t.widths[c] : (flexible > 0 && !t.flexible[c] ? natural : share);
+  }
+  t.edges.assign(static_cast<size_t>(t.columns) + 1, 0);
+  int edge = 0;
+  for (int c = 1; c <= t.columns; ++c) {
+    edge = taken == 0 && flexible == 0 ? c * w[c] : edge + w[c];
+    t.edges[c] = edge;
+  }
+}
+
+void WriteBorder(const char* side, int width) {
+  if (width > 0) fprintRTF("\\clbrdr%c\\brdrs\\brdrw%d", side[0], width);
+}
+
+void WriteRowDefinition() {
+  TableLayout& t = S();
+  fprintRTF("\\trowd\\trqc\\trrh0");
+  if (t.header_row) fprintRTF("\\trhdr");
+  Grow(t.top, static_cast<size_t>(t.columns) + 1);
+  Grow(t.bottom, static_cast<size_t>(t.columns) + 1);
+  for (int c = 1; c <= t.columns; ++c) {
+    if (t.merge_first[c])
+      fprintRTF("\\clvmgf");
+    else if (t.merge_left[c] > 0)
+      fprintRTF("\\clvmrg");
+    WriteBorder("t", t.top[c]);
+    WriteBorder("l", t.bars[c - 1] ? kBarWidth : 0);
+    WriteBorder("b", t.bottom[c]);
+    WriteBorder("r", t.bars[c] ? kBarWidth : 0);
+    fprintRTF("\\cellx%d ", t.edges[c]);
+  }
+}
+
+void NextRow() {
+  TableLayout& t = S();
+  for (int c = 1; c <= t.columns; ++c) {
+    if (!t.merge_first[c] && t.merge_left[c] > 0) --t.merge_left[c];
+    t.merge_first[c] = false;
+  }
+  t.top.assign(static_cast<size_t>(t.columns) + 1, 0);
+  t.bottom.assign(static_cast<size_t>(t.columns) + 1, 0);
+  t.header_row = false;
+  ++t.row;
+}
+
+void EnsureColumn(int column) {
+  TableLayout& t = S();
+  if (column < 1 || column > kMaxColumns) return;
+  const size_t n = static_cast<size_t>(column) + 1;
+  if (t.widths.size() < n) t.widths.resize(n, 0);
+  if (t.flexible.size() < n) t.flexible.resize(n, false);
+  if (t.bars.size() < n) t.bars.resize(n, false);
+}
+
+}  // namespace
+
+void NoteColumnBar(int boundary) {
+  EnsureColumn(boundary + 1);
+  if (boundary >= 0 && static_cast<size_t>(boundary) < S().bars.size()) S().bars[boundary] = true;
+}
+
+void NoteColumnWidth(int column, const std::string& width) {
+  EnsureColumn(column);
+  std::optional<double> twips = ParseGraphicsLength(width, 20);
+  if (column >= 1 && static_cast<size_t>(column) < S().widths.size() && twips && *twips >= 1 &&
+      *twips < 1e6)
+    S().widths[column] = static_cast<int>(*twips);
+}
+
+void NoteFlexibleColumn(int column) {
+  EnsureColumn(column);
+  if (column >= 1 && static_cast<size_t>(column) < S().flexible.size()) S().flexible[column] = true;
+}
+
+bool BeginTableLayout(int columns, int width, bool fixed, bool rows_first) {
+  TableLayout& t = S();
+  t.columns = std::clamp(columns, 1, kMaxColumns);
+  EnsureColumn(t.columns + 1);
+  t.merge_left.assign(static_cast<size_t>(t.columns) + 1, 0);
+  t.merge_first.assign(static_cast<size_t>(t.columns) + 1, false);
+  t.top.assign(static_cast<size_t>(t.columns) + 1, 0);
+  t.bottom.assign(static_cast<size_t>(t.columns) + 1, 0);
+  t.row = 1;
+  t.header_row = false;
+  ComputeEdges(width, fixed);
+  bool layout = TakeRulesAhead(t.top) || rows_first;
+  for (int c = 1; c <= t.columns; ++c)
+    if (t.widths[c] > 0 || t.flexible[c]) layout = true;
+  for (int b = 0; b <= t.columns; ++b)
+    if (t.bars[b]) layout = true;
+  t.own_definitions = layout;
+  t.start_definition = !layout;
+  return layout;
+}
+
+std::string TableCellEdges() {
+  std::string text;
+  for (int c = 1; c <= S().columns; ++c) text += "\\cellx" + std::to_string(S().edges[c]) + " ";
+  return text;
+}
+
+void EndTableRow() {
+  TableLayout& t = S();
+  if (t.columns == 0) return;
+  if (TakeRulesAhead(t.bottom)) t.own_definitions = true;
+  for (int c = 1; c <= t.columns; ++c)
+    if (t.merge_first[c] || t.merge_left[c] > 0) t.own_definitions = true;
+  if (t.own_definitions) {
+    if (t.start_definition && t.row == 1) {
+      // the first row keeps the definition it began with; what it learnt
+      // about its rules shows as the top of the next row
+      std::vector<int> carried = t.bottom;
+      std::vector<bool> merges = t.merge_first;
+      NextRow();
+      t.top = carried;
+      for (int c = 1; c <= t.columns; ++c)
+        if (merges[c]) t.merge_left[c] = 0;
+      return;
+    }
+    WriteRowDefinition();
+  }
+  NextRow();
+}
+
+void EndTableLayout() {
+  TableLayout columns_only;
+  S() = columns_only;
+}
+
+void CmdTableRule(int code) {
+  TableLayout& t = S();
+  if (t.columns == 0 || !g_processing_tabular) {
+    // outside a table a rule has nothing to rule
+    if (code == 5 || code == 6) {
+      std::vector<int> unused;
+      ReadRule(code, unused);
+    }
+    return;
+  }
+  t.own_definitions = true;
+  ReadRule(code, actCol <= 1 ? t.top : t.bottom);
+}
+
+void CmdMultirow(int) {
+  getBracketParam();
+  const std::string rows = getBraceParam();
+  getBracketParam();
+  getBraceParam();  // the width
+  getBracketParam();
+  const std::string text = getBraceParam();
+  TableLayout& t = S();
+  const int n = std::min(std::abs(std::atoi(rows.c_str())), kMaxMergedRows);
+  if (g_processing_tabular && t.columns > 0 && actCol >= 1 && actCol <= t.columns && n > 1) {
+    t.merge_first[actCol] = true;
+    t.merge_left[actCol] = n - 1;
+    t.own_definitions = true;
+  }
+  ConvertString(text);
+}
+
+void CmdLongtablePart(int code) {
+  if (code == 1 && g_processing_tabular) S().header_row = true;
+}
+
+void ResetTableLayout() { S() = TableLayout(); }
