@@ -1,5 +1,6 @@
 #include "xref.h"
 
+#include <cctype>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -269,6 +270,42 @@ void WriteClassicCitation(const std::optional<std::string>& note, const std::str
     ConvertString(*note);
   }
   fprintRTF("]");
+}
+
+namespace {
+
+// cleveref's record of a label, "{[type][..][..]number}{..}": the type.
+std::string CrefType(const std::string& label) {
+  std::optional<std::string> record = ScanAux("newlabel", label + "@cref", 1);
+  if (!record || record->size() < 2 || (*record)[0] != '[') return "";
+  size_t close = record->find(']');
+  return close == std::string::npos ? "" : record->substr(1, close - 1);
+}
+
+}  // namespace
+
+void CmdCref(int code) {
+  const std::string keys = strdup_noblanks(getBraceParam());
+  if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+  size_t from = 0;
+  for (bool first = true;; first = false) {
+    size_t comma = keys.find(',', from);
+    const std::string key = keys.substr(from, comma == std::string::npos ? comma : comma - from);
+    if (!key.empty()) {
+      if (!first) fprintRTF(comma == std::string::npos ? " and " : ", ");
+      // the name of what is referred to, as cleveref writes it: "Lemma 1.2"
+      std::string type = CrefType(key);
+      if (!type.empty()) {
+        if (code == 2) type[0] = static_cast<char>(toupper(static_cast<unsigned char>(type[0])));
+        for (char c : type) putRtfChar(c);
+        fprintRTF("\\~");
+      }
+      fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF LBL_%s}}", strdup_nobadchars(key).c_str());
+      WriteFieldResult(ScanAux("newlabel", key, 1));
+    }
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
 }
 
 void CmdFootNote(int code) {

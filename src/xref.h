@@ -11,6 +11,10 @@
 // \pageref (7): bookmarks and REF/PAGEREF fields with results from the .aux.
 void CmdLabel(int code);
 
+// cleveref's \cref (1) and \Cref (2): for each label of the list its kind
+// from the .aux file ("lemma", capitalised by \Cref) and a REF field.
+void CmdCref(int code);
+
 // The entry of "\token{reference}" in the .aux file, from the first line that
 // holds it: code 1 the first group of the second argument, 0 the whole
 // second argument. None when absent or when there is no .aux file (reported

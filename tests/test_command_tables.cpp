@@ -240,6 +240,8 @@ const Expected kCommands[] = {
     {"label", CmdLabel, 1},
     {"ref", CmdLabel, 3},
     {"pageref", CmdLabel, 7},
+    {"cref", CmdCref, 1},
+    {"Cref", CmdCref, 2},
     {"cite", CmdCite, 0},
     {"Cite", CmdCite, 0x20},
     {"citet", CmdCite, 1},

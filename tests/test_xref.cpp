@@ -220,3 +220,26 @@ TEST(XrefRun, ReferencesInADocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CrefRun, NamesTheKindOfEachReference) {
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\begin{document}\n"
+      "\\Cref{a} and \\cref{a,b,zz}.\n\\end{document}\n",
+      {},
+      {{"doc.aux",
+        "\\newlabel{a}{{1.2}{3}}\n\\newlabel{a@cref}{{[lemma][2][1]1.2}{[1][1][]3}}\n"
+        "\\newlabel{b}{{4}{5}}\n\\newlabel{b@cref}{{[equation][4][]4}{[1][1][]5}}\n"}});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  const std::string ref_a = "{\\field{\\*\\fldinst{\\lang1024 REF LBL_a}}{\\fldrslt{1.2}}}";
+  const std::string ref_b = "{\\field{\\*\\fldinst{\\lang1024 REF LBL_b}}{\\fldrslt{4}}}";
+  const std::string ref_zz = "{\\field{\\*\\fldinst{\\lang1024 REF LBL_zz}}{\\fldrslt{?}}}";
+  EXPECT_NE(r.rtf.find("Lemma\\~" + ref_a + " and lemma\\~" + ref_a + ", equation\\~" + ref_b +
+                       " and " + ref_zz + "."),
+            std::string::npos)
+      << r.rtf;
+}
+
+}  // namespace
