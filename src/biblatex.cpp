@@ -9,6 +9,7 @@
 
 #include "citations.h"
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "funct1.h"
 #include "lengths.h"
@@ -56,6 +57,9 @@ struct BibEntry {
   }
 };
 
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
 struct BiblatexState {
   bool loaded = false;
   BibStyle style = kNumeric;
@@ -66,10 +70,13 @@ struct BiblatexState {
   std::unordered_map<std::string, size_t> by_key;
 };
 
-BiblatexState& S() {
-  static BiblatexState state;
-  return state;
-}
+BiblatexState* NewState(BiblatexState*) { return new BiblatexState(); }
+void DeleteState(BiblatexState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+BiblatexState& S() { return *ActiveConverter().biblatex; }
 
 // The citation codes shared with natbib (citations.cpp) and biblatex's own.
 enum {
@@ -235,10 +242,10 @@ void ReadBbl() {
   BiblatexState& state = S();
   if (state.bbl_read) return;
   state.bbl_read = true;
-  if (BblName.empty()) return;
-  FILE* f = fopen(HostPath(BblName).c_str(), "rb");
+  if (Flags().bbl_name.empty()) return;
+  FILE* f = fopen(HostPath(Flags().bbl_name).c_str(), "rb");
   if (!f) {
-    diagnostics(1, "Cannot open bibliography file.  Create %s using biber", BblName.c_str());
+    diagnostics(1, "Cannot open bibliography file.  Create %s using biber", Flags().bbl_name.c_str());
     return;
   }
   std::string text;
@@ -694,4 +701,3 @@ void CmdBiblatexResource(int code) {
   getBraceParam();
 }
 
-void ResetBiblatex() { S() = BiblatexState(); }

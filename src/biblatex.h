@@ -15,5 +15,3 @@ void CmdPrintBibliography(int code);
 // \addbibresource[options]{file} (0) and \bibliography{files} (1) under
 // biblatex: names of databases, never printed.
 void CmdBiblatexResource(int code);
-
-void ResetBiblatex();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "platform.h"
 #include "util.h"
@@ -22,22 +23,35 @@ struct ConfigInfoT {
   bool read = false;
 };
 
-ConfigInfoT configinfo[CONFIG_SIZE] = {
-    {"direct.cfg", {}, false},
-    {"fonts.cfg", {}, false},
-    {"ignore.cfg", {}, false},
-    {"english.cfg", {}, false},
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct CfgState {
+  ConfigInfoT configinfo[CONFIG_SIZE] = {
+      {"direct.cfg", {}, false},
+      {"fonts.cfg", {}, false},
+      {"ignore.cfg", {}, false},
+      {"english.cfg", {}, false},
+  };
+
+  // Tables replaced by a later language file: kept so that a value handed out
+  // before the replacement stays valid to the end of the run.
+  std::vector<std::vector<ConfigEntryT>> g_retired;
+
+  std::string g_cfg_filename;
 };
 
-// Tables replaced by a later language file: kept so that a value handed out
-// before the replacement stays valid to the end of the run.
-std::vector<std::vector<ConfigEntryT>> g_retired;
+CfgState* NewState(CfgState*) { return new CfgState(); }
+void DeleteState(CfgState* state) { delete state; }
 
-std::string g_cfg_filename;
+namespace {
+
+// This module's state in the conversion running on this thread.
+CfgState& S() { return *ActiveConverter().cfg; }
 
 const ConfigInfoT* Table(int which) {
   if (which < 0 || which >= CONFIG_SIZE) return nullptr;
-  return &configinfo[which];
+  return &S().configinfo[which];
 }
 
 __attribute__((format(printf, 1, 0))) std::string FormatArgs(const char* format, va_list args) {
@@ -99,7 +113,7 @@ void ParseError(const char* format, ...) {
   va_start(args, format);
   std::string message = FormatArgs(format, args);
   va_end(args);
-  MessageRaw("%s: %s: %s\n", progname.c_str(), g_cfg_filename.c_str(), message.c_str());
+  MessageRaw("%s: %s: %s\n", Flags().progname.c_str(), S().g_cfg_filename.c_str(), message.c_str());
   fflush(MessageStream());
   throw FatalError{1};
 }
@@ -109,7 +123,7 @@ void Fatal(const char* format, ...) {
   va_start(args, format);
   std::string message = FormatArgs(format, args);
   va_end(args);
-  MessageRaw("%s: Fatal error: %s\n", progname.c_str(), message.c_str());
+  MessageRaw("%s: Fatal error: %s\n", Flags().progname.c_str(), message.c_str());
   fflush(MessageStream());
   throw FatalError{1};
 }
@@ -152,7 +166,7 @@ FILE* open_cfg(const std::string& name) {
 
 int read_cfg(FILE* file, int which) {
   if (which < 0 || which >= CONFIG_SIZE) return 0;
-  ConfigInfoT& info = configinfo[which];
+  ConfigInfoT& info = S().configinfo[which];
   std::vector<ConfigEntryT> entries;
   try {
     entries.reserve(kEntryStep);
@@ -180,7 +194,7 @@ int read_cfg(FILE* file, int which) {
   }
   // Stable, so that of two lines with one key the first is the one found.
   std::stable_sort(entries.begin(), entries.end(), KeyLess);
-  if (info.read) g_retired.push_back(std::move(info.config_info));
+  if (info.read) S().g_retired.push_back(std::move(info.config_info));
   info.config_info = std::move(entries);
   info.read = true;
   return static_cast<int>(info.config_info.size());
@@ -188,8 +202,8 @@ int read_cfg(FILE* file, int which) {
 
 void ReadCfg() {
   for (int which = 0; which < CONFIG_SIZE; ++which) {
-    g_cfg_filename = configinfo[which].filename;
-    FILE* file = open_cfg(g_cfg_filename);
+    S().g_cfg_filename = S().configinfo[which].filename;
+    FILE* file = open_cfg(S().g_cfg_filename);
     try {
       read_cfg(file, which);
     } catch (...) {
@@ -238,8 +252,8 @@ const ConfigEntryT* CfgEntry(int which, int position) {
 }
 
 void ReadLanguage(const std::string& language) {
-  g_cfg_filename = language + ".cfg";
-  FILE* file = open_cfg(g_cfg_filename);
+  S().g_cfg_filename = language + ".cfg";
+  FILE* file = open_cfg(S().g_cfg_filename);
   try {
     read_cfg(file, CFG_LANGUAGE);
   } catch (...) {
@@ -252,14 +266,4 @@ void ReadLanguage(const std::string& language) {
 void ConvertBabelName(const std::string& name) {
   const char* value = SearchRtfCmd(name, CFG_LANGUAGE);
   if (value) ConvertString(value);
-}
-
-void ResetCfg() {
-  for (auto& info : configinfo) {
-    info.config_info.clear();
-    info.config_info.shrink_to_fit();
-    info.read = false;
-  }
-  g_retired.clear();
-  g_cfg_filename.clear();
 }

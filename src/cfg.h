@@ -45,5 +45,3 @@ void ConvertBabelName(const std::string& name);
 [[noreturn]] void ParseError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Exhausted memory while reading configuration; ends the run with status 1.
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-void ResetCfg();

@@ -439,5 +439,3 @@ void CmdFrenchAbbrev(int code) {
   }
   fprintRTF("}");
 }
-
-void ResetChars() {}

@@ -32,5 +32,3 @@ void CmdFrenchAbbrev(int code);
 // The logo texts, sized and placed from the current font size.
 void TeXlogo();
 void LaTeXlogo();
-
-void ResetChars();

@@ -7,6 +7,7 @@
 #include "biblatex.h"
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "parser.h"
 #include "util.h"
 #include "xref.h"
@@ -27,6 +28,9 @@ struct CiteStyle {
   bool compress = false;
 };
 
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
 struct CitationsState {
   bool natbib = false;
   CiteStyle style;
@@ -36,10 +40,13 @@ struct CitationsState {
   bool bibstyle_read = false;
 };
 
-CitationsState& S() {
-  static CitationsState state;
-  return state;
-}
+CitationsState* NewState(CitationsState*) { return new CitationsState(); }
+void DeleteState(CitationsState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+CitationsState& S() { return *ActiveConverter().citations; }
 
 // The citation commands: a kind, and flags for the starred (all authors) and
 // capitalised forms.
@@ -645,4 +652,3 @@ void CmdNatexlab(int) {
   if (!Style().numbers) WriteText(label);
 }
 
-void ResetCitations() { S() = CitationsState(); }

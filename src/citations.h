@@ -38,5 +38,3 @@ std::vector<std::string> TopLevelGroups(const std::string& text);
 
 // \natexlab{a}: the extra label of a year, shown in author-year mode only.
 void CmdNatexlab(int code);
-
-void ResetCitations();

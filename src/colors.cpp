@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "converter.h"
 #include "convert.h"
 #include "parser.h"
 #include "util.h"
@@ -123,21 +124,29 @@ constexpr NamedRgb kSvgColors[] = {
     {"WhiteSmoke", .96, .96, .96}, {"Yellow", 1, 1, 0}, {"YellowGreen", .604, .804, .196},
 };
 
-// The converter's own first entries: -W warnings are written in colour 1.
-constexpr Rgb kFixedEntries[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-
-bool g_dvips_names = false;
-bool g_svg_names = false;
-std::map<std::string, Rgb> g_defined;
-// The table as written: RGB parts from 0 to 255.
-std::vector<std::vector<int>> g_table;
 enum class TableState { kAhead, kHeldBack, kWritten };
-TableState g_table_state = TableState::kAhead;
 
-void InitTable() {
-  g_table.clear();
-  for (const Rgb& c : kFixedEntries) ColorIndex(c);
-}
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct ColorsState {
+  bool g_dvips_names = false;
+  bool g_svg_names = false;
+  std::map<std::string, Rgb> g_defined;
+  // The table as written: RGB parts from 0 to 255. It starts with the
+  // converter's own entries, red, green and blue: -W warnings are written in
+  // colour 1.
+  std::vector<std::vector<int>> g_table = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  TableState g_table_state = TableState::kAhead;
+};
+
+ColorsState* NewState(ColorsState*) { return new ColorsState(); }
+void DeleteState(ColorsState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+ColorsState& S() { return *ActiveConverter().colors; }
 
 Rgb FromCmyk(double c, double m, double y, double k) {
   // xcolor's conversion.
@@ -187,14 +196,14 @@ std::optional<std::vector<double>> Numbers(const std::string& text, size_t count
 }
 
 std::optional<Rgb> Named(const std::string& name) {
-  auto defined = g_defined.find(name);
-  if (defined != g_defined.end()) return defined->second;
+  auto defined = S().g_defined.find(name);
+  if (defined != S().g_defined.end()) return defined->second;
   for (const NamedRgb& c : kBaseColors)
     if (name == c.name) return Rgb{c.r, c.g, c.b};
-  if (g_dvips_names)
+  if (S().g_dvips_names)
     for (const NamedCmyk& c : kDvipsColors)
       if (name == c.name) return FromCmyk(c.c, c.m, c.y, c.k);
-  if (g_svg_names)
+  if (S().g_svg_names)
     for (const NamedRgb& c : kSvgColors)
       if (name == c.name) return Rgb{c.r, c.g, c.b};
   return std::nullopt;
@@ -295,10 +304,10 @@ std::optional<Rgb> ColorFromExpression(const std::string& expression) {
 int ColorIndex(const Rgb& color) {
   auto part = [](double v) { return static_cast<int>(std::lround(std::min(1.0, std::max(0.0, v)) * 255)); };
   std::vector<int> entry = {part(color.r), part(color.g), part(color.b)};
-  for (size_t i = 0; i < g_table.size(); ++i)
-    if (g_table[i] == entry) return static_cast<int>(i);
-  g_table.push_back(entry);
-  return static_cast<int>(g_table.size() - 1);
+  for (size_t i = 0; i < S().g_table.size(); ++i)
+    if (S().g_table[i] == entry) return static_cast<int>(i);
+  S().g_table.push_back(entry);
+  return static_cast<int>(S().g_table.size() - 1);
 }
 
 void CmdDefineColor(int code) {
@@ -318,7 +327,7 @@ void CmdDefineColor(int code) {
   }
   if (!color || name.empty()) return;
   if (code == 1 && Named(name)) return;
-  g_defined[name] = *color;
+  S().g_defined[name] = *color;
 }
 
 void CmdTextColor(int) {
@@ -361,15 +370,15 @@ void CmdColorBox(int code) {
 
 void UseColorPackageOptions(const std::string& options) {
   for (const std::string& option : Split(options, ','))
-    if (option == "dvipsnames") g_dvips_names = true;
-    else if (option == "svgnames") g_svg_names = true;
+    if (option == "dvipsnames") S().g_dvips_names = true;
+    else if (option == "svgnames") S().g_svg_names = true;
 }
 
 namespace {
 
 std::string ColorTableText() {
   std::string table = "{\\colortbl";
-  for (const std::vector<int>& e : g_table)
+  for (const std::vector<int>& e : S().g_table)
     table += "\\red" + std::to_string(e[0]) + "\\green" + std::to_string(e[1]) + "\\blue" +
              std::to_string(e[2]) + ";";
   return table + "}\n";
@@ -379,25 +388,18 @@ std::string ColorTableText() {
 
 void StartColorTable() {
   if (HoldBackRtf()) {
-    g_table_state = TableState::kHeldBack;
+    S().g_table_state = TableState::kHeldBack;
     return;
   }
   diagnostics(1, "no temporary file: the colour table holds only the first colours");
   std::string table = ColorTableText();
   WriteRtfRaw(table.data(), table.size());
-  g_table_state = TableState::kWritten;
+  S().g_table_state = TableState::kWritten;
 }
 
 bool FinishColorTable() {
-  if (g_table_state != TableState::kHeldBack) return true;
-  g_table_state = TableState::kWritten;
+  if (S().g_table_state != TableState::kHeldBack) return true;
+  S().g_table_state = TableState::kWritten;
   return ReleaseHeldBackRtf(ColorTableText());
 }
 
-void ResetColors() {
-  g_dvips_names = false;
-  g_svg_names = false;
-  g_defined.clear();
-  g_table_state = TableState::kAhead;
-  InitTable();
-}

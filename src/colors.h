@@ -42,5 +42,3 @@ void UseColorPackageOptions(const std::string& options);
 void StartColorTable();
 // Returns false when the held-back document could not be written whole.
 bool FinishColorTable();
-
-void ResetColors();

@@ -10,6 +10,7 @@
 #include "citations.h"
 #include "colors.h"
 #include "convert.h"
+#include "converter.h"
 #include "counters.h"
 #include "definitions.h"
 #include "direct.h"
@@ -504,8 +505,24 @@ const CommandArray params[] = {
 namespace {
 
 constexpr int kMaxEnvironments = 100;
-const CommandArray* Environments[kMaxEnvironments];
-int iEnvCount = 0;
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct CommandsState {
+  const CommandArray* Environments[kMaxEnvironments];
+  int iEnvCount = 0;
+
+  // The unknown environments already reported: one warning per name is enough.
+  std::set<std::string> g_unknown_environments;
+};
+
+CommandsState* NewState(CommandsState*) { return new CommandsState(); }
+void DeleteState(CommandsState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+CommandsState& S() { return *ActiveConverter().commands; }
 
 struct EnvironmentKind {
   const CommandArray* table;
@@ -559,7 +576,7 @@ bool TranslateOneCharacter(char c, int mode) {
       return true;
     case '-':
       ToHorizontal(mode);
-      if (tabbing_on) {
+      if (TabbingOn()) {
         PopBrace();
         PushBrace();
       } else {
@@ -568,14 +585,14 @@ bool TranslateOneCharacter(char c, int mode) {
       return true;
     case '+': case '<':
       ToHorizontal(mode);
-      if (tabbing_on) {
+      if (TabbingOn()) {
         PopBrace();
         PushBrace();
       }
       return true;
     case '>':
       ToHorizontal(mode);
-      if (tabbing_on) {
+      if (TabbingOn()) {
         PopBrace();
         CmdTabjump();
         PushBrace();
@@ -586,7 +603,7 @@ bool TranslateOneCharacter(char c, int mode) {
     case '`':
     case '\'':
       ToHorizontal(mode);
-      if (tabbing_on) {
+      if (TabbingOn()) {
         PopBrace();
         PushBrace();
       } else if (c == '`') {
@@ -597,7 +614,7 @@ bool TranslateOneCharacter(char c, int mode) {
       return true;
     case '=':
       ToHorizontal(mode);
-      if (tabbing_on) {
+      if (TabbingOn()) {
         PopBrace();
         CmdTabset();
         PushBrace();
@@ -675,7 +692,7 @@ void TranslateCommand() {
   char c = getTexChar();
   const int line = CurrentLineNumber();
   const int mode = GetTexMode();
-  diagnostics(5, "Beginning TranslateCommand() \\%c", c);
+  if (TraceShown(5)) diagnostics(5, "Beginning TranslateCommand() \\%c", c);
 
   if (TranslateOneCharacter(c, mode)) return;
 
@@ -700,7 +717,7 @@ void TranslateCommand() {
 
   if (CallCommandFunc(name.c_str())) return;
 
-  if (TryDirectConvert(name, fRtf)) return;
+  if (TryDirectConvert(name)) return;
   if (TryVariableIgnore(name)) return;
   // \thesection, \thetheorem ...: the printed value of a counter
   if (name.size() > 3 && name.compare(0, 3, "the") == 0 && CounterExists(name.substr(3))) {
@@ -720,17 +737,17 @@ bool IsKnownCommand(const std::string& name) {
 }
 
 int CallCommandFunc(const char* name) {
-  diagnostics(5, "CallCommandFunc <%s>, iEnvCount = %d", name, iEnvCount);
+  if (TraceShown(5)) diagnostics(5, "CallCommandFunc <%s>, iEnvCount = %d", name, S().iEnvCount);
   int index = existsDefinition(name);
   if (index >= 0) {
     expandDefinition(index);
     return 1;
   }
-  for (int i = iEnvCount - 1; i >= 0; --i) {
-    for (const CommandArray* entry = Environments[i]; entry && entry->cpCommand[0]; ++entry) {
+  for (int i = S().iEnvCount - 1; i >= 0; --i) {
+    for (const CommandArray* entry = S().Environments[i]; entry && entry->cpCommand[0]; ++entry) {
       if (strcmp(entry->cpCommand, name) != 0) continue;
       if (entry->func == CmdIgnoreParameter) diagnostics(1, "Command \\%s ignored", name);
-      diagnostics(5, "CallCommandFunc Found %s iEnvCount=%d number=%d", name, iEnvCount,
+      diagnostics(5, "CallCommandFunc Found %s iEnvCount=%d number=%d", name, S().iEnvCount,
                   entry->param);
       entry->func(entry->param);
       return 1;
@@ -741,8 +758,6 @@ int CallCommandFunc(const char* name) {
 
 namespace {
 
-// The unknown environments already reported: one warning per name is enough.
-std::set<std::string> g_unknown_environments;
 
 // An environment no table knows: one that ignore.cfg lists as ENVIRONMENT
 // holds no text (pictures, comments) and is skipped; any other is taken for
@@ -754,7 +769,7 @@ void BeginUnknownEnvironment(const char* name) {
     getTexUntil(std::string("\\end{") + name + "}", false);
     return;
   }
-  if (g_unknown_environments.insert(name).second)
+  if (S().g_unknown_environments.insert(name).second)
     diagnostics(1, "Environment <%s> unknown: its text is converted", name);
 }
 
@@ -775,24 +790,18 @@ void PushEnvironment(int code) {
   EnvironmentKind kind = KindOf(code);
   if (!kind.table) diagnostics(0, "assertion failed at function PushEnvironment");
   // A runaway of environments is a document fault, not ours to crash on.
-  if (iEnvCount >= kMaxEnvironments) diagnostics(0, "Too many nested environments");
-  Environments[iEnvCount++] = kind.table;
-  diagnostics(3, "Entered %s environment, iEnvCount now = %d", kind.name, iEnvCount);
+  if (S().iEnvCount >= kMaxEnvironments) diagnostics(0, "Too many nested environments");
+  S().Environments[S().iEnvCount++] = kind.table;
+  diagnostics(3, "Entered %s environment, iEnvCount now = %d", kind.name, S().iEnvCount);
 }
 
 void PopEnvironment() {
-  if (iEnvCount <= 0) {
+  if (S().iEnvCount <= 0) {
     diagnostics(1, "Environment stack is already empty");
     return;
   }
-  Environments[--iEnvCount] = nullptr;
-  diagnostics(3, "Exited environment, iEnvCount now = %d", iEnvCount);
+  S().Environments[--S().iEnvCount] = nullptr;
+  diagnostics(3, "Exited environment, iEnvCount now = %d", S().iEnvCount);
 }
 
-int CurrentEnvironmentCount() { return iEnvCount; }
-
-void ResetCommands() {
-  g_unknown_environments.clear();
-  iEnvCount = 0;
-  for (auto& e : Environments) e = nullptr;
-}
+int CurrentEnvironmentCount() { return S().iEnvCount; }

@@ -48,5 +48,3 @@ extern const CommandArray GermanModeCommands[];
 extern const CommandArray FrenchModeCommands[];
 extern const CommandArray hyperlatex[];
 extern const CommandArray params[];
-
-void ResetCommands();

@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include "commands.h"
+#include "converter.h"
 #include "driver.h"
 #include "equation.h"
 #include "fieldsep.h"
@@ -10,9 +11,18 @@
 #include "tables.h"
 #include "util.h"
 
+// This module's part of a converter: what one conversion changes here.
+struct ConvertState {
+  int g_TeX_mode = MODE_VERTICAL;
+};
+
+ConvertState* NewState(ConvertState*) { return new ConvertState(); }
+void DeleteState(ConvertState* state) { delete state; }
+
 namespace {
 
-int g_TeX_mode = MODE_VERTICAL;
+// This module's state in the conversion running on this thread.
+ConvertState& S() { return *ActiveConverter().convert; }
 
 constexpr char kModeNames[6][25] = {"vertical",   "internal vertical",     "horizontal",
                                     "restricted horizontal", "math", "displaymath"};
@@ -28,16 +38,16 @@ int CountRun(char c) { return 1 + getSameChar(c); }
 
 }  // namespace
 
-int GetTexMode() { return g_TeX_mode; }
+int GetTexMode() { return S().g_TeX_mode; }
 
 void SetTexMode(int mode) {
   if (mode < MODE_VERTICAL || mode > MODE_DISPLAYMATH) return;
-  if (mode != g_TeX_mode) diagnostics(4, "TeX mode now %s", kModeNames[mode]);
-  if (g_TeX_mode == MODE_VERTICAL && mode == MODE_HORIZONTAL) {
-    g_TeX_mode = MODE_HORIZONTAL;
+  if (mode != S().g_TeX_mode) diagnostics(4, "TeX mode now %s", kModeNames[mode]);
+  if (S().g_TeX_mode == MODE_VERTICAL && mode == MODE_HORIZONTAL) {
+    S().g_TeX_mode = MODE_HORIZONTAL;
     CmdStartParagraph(0);
   }
-  g_TeX_mode = mode;
+  S().g_TeX_mode = mode;
 }
 
 bool CloseBraceGroup() {
@@ -47,7 +57,7 @@ bool CloseBraceGroup() {
     diagnostics(1, "Unmatched '}' skipped");
     return false;
   }
-  ret = CloseGroup();
+  LevelsToUnwind() = CloseGroup();
   fprintRTF("}");
   return true;
 }
@@ -62,27 +72,29 @@ void CloseMathGroup() {
     CloseGroup();
     fprintRTF("}");
   }
-  ret = CloseGroup();
+  LevelsToUnwind() = CloseGroup();
 }
 
 void Convert() {
-  diagnostics(3, "Entering Convert ret = %d", ret);
-  ++RecursionLevel;
+  diagnostics(3, "Entering Convert ret = %d", LevelsToUnwind());
+  ++RecursionLevel();
   PushLevels();
   char previous = '\0';
 
   for (;;) {
     char c = getTexChar();
     if (c == '\0') {
-      --RecursionLevel;
-      DropFinishedLevels(RecursionLevel);
-      diagnostics(5, "Exiting Convert via exhaustion ret = %d", ret);
+      --RecursionLevel();
+      DropFinishedLevels(RecursionLevel());
+      diagnostics(5, "Exiting Convert via exhaustion ret = %d", LevelsToUnwind());
       return;
     }
-    if (c == '\n')
-      diagnostics(5, "Current character is '\\n' mode = %d", GetTexMode());
-    else
-      diagnostics(5, "Current character is '%c' mode = %d", c, GetTexMode());
+    if (TraceShown(5)) {
+      if (c == '\n')
+        diagnostics(5, "Current character is '\\n' mode = %d", GetTexMode());
+      else
+        diagnostics(5, "Current character is '%c' mode = %d", c, GetTexMode());
+    }
 
     const int mode = GetTexMode();
     const bool math = IsMath(mode);
@@ -127,7 +139,7 @@ void Convert() {
       }
 
       case '\n':
-        tabcounter = 0;
+        SetTabCounter(0);
         if (math) {
           ungetTexChar(getNonBlank());
         } else {
@@ -161,15 +173,15 @@ void Convert() {
         break;
 
       case '&':
-        if (g_processing_arrays) {
+        if (Flags().processing_arrays) {
           fprintRTF("%c", kFieldSeparator);
         } else if (IsMath(GetTexMode())) {
           fprintRTF("\\tab ");
-          ++g_equation_column;
-        } else if (g_processing_tabular) {
+          ++Flags().equation_column;
+        } else if (Flags().processing_tabular) {
           fprintRTF(" \\cell \\pard \\intbl ");
-          ++actCol;
-          fprintRTF("\\q%c ", ColumnAlignment(actCol));
+          SetActiveColumn(ActiveColumn() + 1);
+          fprintRTF("\\q%c ", ColumnAlignment(ActiveColumn()));
         } else {
           fprintRTF("&");
         }
@@ -217,7 +229,7 @@ void Convert() {
 
       case '"':
         ToHorizontal();
-        if (GermanMode)
+        if (Flags().german_mode)
           TranslateGerman();
         else
           fprintRTF("\"");
@@ -226,7 +238,7 @@ void Convert() {
       case '<':
       case '>':
         if (mode == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
-        if (GetTexMode() == MODE_HORIZONTAL && FrenchMode) {
+        if (GetTexMode() == MODE_HORIZONTAL && Flags().french_mode) {
           char next = getTexChar();
           if (next == c) {
             fprintRTF(c == '<' ? "\\'ab" : "\\'bb");
@@ -288,7 +300,7 @@ void Convert() {
         break;
 
       case kFieldSeparator:
-        if (g_processing_fields)
+        if (Flags().processing_fields)
           fprintRTF("\\\\%c", kFieldSeparator);
         else
           fprintRTF("%c", kFieldSeparator);
@@ -321,13 +333,13 @@ void Convert() {
         break;
     }
 
-    ++tabcounter;
+    CountTabCharacter();
     previous = c;
 
-    if (unwind_via && ret > 0) {
-      --ret;
-      --RecursionLevel;
-      diagnostics(5, "Exiting Convert via %s ret = %d", unwind_via, ret);
+    if (unwind_via && LevelsToUnwind() > 0) {
+      --LevelsToUnwind();
+      --RecursionLevel();
+      diagnostics(5, "Exiting Convert via %s ret = %d", unwind_via, LevelsToUnwind());
       return;
     }
   }
@@ -363,5 +375,3 @@ void ConvertAllttString(const std::string& text) {
   PopSource();
   diagnostics(4, "Exiting Convert() from StringAllttConvert()");
 }
-
-void ResetConvert() { g_TeX_mode = MODE_VERTICAL; }

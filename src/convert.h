@@ -24,5 +24,3 @@ void ConvertString(const std::string& text, int first_line = 0);
 void ConvertAllttString(const std::string& text);
 void SetTexMode(int mode);
 int GetTexMode();
-
-void ResetConvert();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "definitions.h"
+#include "converter.h"
 #include "parser.h"
 #include "preamble.h"
 #include "util.h"
@@ -22,9 +23,25 @@ struct CounterEntry {
   int number;
 };
 
-std::vector<CounterEntry> Counters;
-// Position of each name in Counters.
-std::unordered_map<std::string, size_t> CountersIndex;
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct CountersState {
+  std::vector<CounterEntry> Counters;
+  // Position of each name in Counters.
+  std::unordered_map<std::string, size_t> CountersIndex;
+
+  // The counter each counter is numbered within, where the document chose it.
+  std::unordered_map<std::string, std::string> g_counter_parent;
+};
+
+CountersState* NewState(CountersState*) { return new CountersState(); }
+void DeleteState(CountersState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+CountersState& S() { return *ActiveConverter().counters; }
 
 int Clamp(long long value) {
   if (value > INT_MAX) return INT_MAX;
@@ -49,21 +66,19 @@ bool ReadInteger(const std::string& text, int& value) {
 
 // Lookup is by the whole name: \newcounter{foot} must not reset footnote.
 int existsCounter(const std::string& name) {
-  auto found = CountersIndex.find(name);
-  return found == CountersIndex.end() ? -1 : static_cast<int>(found->second);
+  auto found = S().CountersIndex.find(name);
+  return found == S().CountersIndex.end() ? -1 : static_cast<int>(found->second);
 }
 
 void newCounter(const std::string& name, int value) {
-  if (static_cast<int>(Counters.size()) >= kMaxCounters) {
+  if (static_cast<int>(S().Counters.size()) >= kMaxCounters) {
     MessageRaw("Too many counters, ignoring %s", name.c_str());
     return;
   }
-  CountersIndex.emplace(name, Counters.size());
-  Counters.push_back({name, value});
+  S().CountersIndex.emplace(name, S().Counters.size());
+  S().Counters.push_back({name, value});
 }
 
-// The counter each counter is numbered within, where the document chose it.
-std::unordered_map<std::string, std::string> g_counter_parent;
 
 // A user's \the... text that refers to itself must not recurse for ever.
 constexpr int kMaxCounterTextDepth = 20;
@@ -164,13 +179,13 @@ std::string EvaluateCounterFormat(const std::string& format, int depth) {
 // else the standard classes' (sections and their levels; in book and report
 // sections, equations, figures, tables and listings within the chapter).
 std::optional<std::string> ParentOf(const std::string& name) {
-  auto own = g_counter_parent.find(name);
-  if (own != g_counter_parent.end()) return own->second;
+  auto own = S().g_counter_parent.find(name);
+  if (own != S().g_counter_parent.end()) return own->second;
   static const char* const kLevels[] = {"section", "subsection", "subsubsection", "paragraph",
                                         "subparagraph"};
   for (size_t i = 1; i < sizeof kLevels / sizeof kLevels[0]; ++i)
     if (name == kLevels[i]) return std::string(kLevels[i - 1]);
-  const bool chapters = g_document_type == 2 || g_document_type == 3;
+  const bool chapters = DocumentType() == 2 || DocumentType() == 3;
   if (chapters && (name == "section" || name == "equation" || name == "figure" || name == "table" ||
                    name == "lstlisting"))
     return std::string("chapter");
@@ -191,7 +206,7 @@ std::string CounterTextAt(const std::string& name, int depth) {
 }  // namespace
 
 void NumberWithin(const std::string& child, const std::string& parent) {
-  g_counter_parent[child] = parent;
+  S().g_counter_parent[child] = parent;
   if (!CounterExists(child)) setCounter(child, 0);
 }
 
@@ -200,7 +215,7 @@ void StepCounter(const std::string& name) {
   // Every counter numbered within it, directly or through others, goes
   // back to zero; the chain stops at `name` should a document number two
   // counters within each other.
-  for (CounterEntry& entry : Counters) {
+  for (CounterEntry& entry : S().Counters) {
     std::optional<std::string> parent = ParentOf(entry.name);
     for (int depth = 0; parent && *parent != entry.name && depth < kMaxCounterTextDepth; ++depth) {
       if (*parent == name) {
@@ -231,7 +246,7 @@ bool CounterExists(const std::string& name) { return existsCounter(name) >= 0; }
 void setCounter(const std::string& name, int value) {
   int index = existsCounter(name);
   if (index >= 0)
-    Counters[static_cast<size_t>(index)].number = value;
+    S().Counters[static_cast<size_t>(index)].number = value;
   else
     newCounter(name, value);
 }
@@ -239,7 +254,7 @@ void setCounter(const std::string& name, int value) {
 void incrementCounter(const std::string& name) {
   int index = existsCounter(name);
   if (index >= 0) {
-    int& number = Counters[static_cast<size_t>(index)].number;
+    int& number = S().Counters[static_cast<size_t>(index)].number;
     if (number < INT_MAX) ++number;  // a counter set to the largest int stays there
   } else {
     newCounter(name, 1);
@@ -252,7 +267,7 @@ int getCounter(const std::string& name) {
     MessageRaw("No counter of type <%s>", name.c_str());
     return 0;
   }
-  return Counters[static_cast<size_t>(index)].number;
+  return S().Counters[static_cast<size_t>(index)].number;
 }
 
 void CmdCounter(int code) {
@@ -288,10 +303,4 @@ void CmdCounter(int code) {
   if (code == 3) value = Clamp(static_cast<long long>(value) + getCounter(name));
   setCounter(name, value);
   diagnostics(4, "counter %s is now %d", name.c_str(), value);
-}
-
-void ResetCounters() {
-  g_counter_parent.clear();
-  Counters.clear();
-  CountersIndex.clear();
 }

@@ -36,5 +36,3 @@ void CmdNumberWithin(int code);
 // \newcounter (1), \setcounter (2), \addtocounter (3), \value (4),
 // \stepcounter and \refstepcounter (5).
 void CmdCounter(int code);
-
-void ResetCounters();

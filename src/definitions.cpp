@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "parser.h"
 #include "util.h"
@@ -57,16 +58,29 @@ void ExpandWithLetters(bool at_letter, const std::string& text, int params,
   SetAtLetter(saved);
 }
 
-std::vector<DefinitionT> Definitions;
-std::vector<NewEnvironmentT> NewEnvironments;
+}  // namespace
 
-// Name to the first entry of that name: every command dispatched is looked
-// up here, so the lookup must not walk the whole table.
-std::unordered_map<std::string, int> g_first_definition;
-std::unordered_map<std::string, int> g_first_environment;
+// This module's part of a converter: what one conversion changes here.
+struct DefinitionsState {
+  std::vector<DefinitionT> Definitions;
+  std::vector<NewEnvironmentT> NewEnvironments;
 
-int iDefinitionCount() { return static_cast<int>(Definitions.size()); }
-int iNewEnvironmentCount() { return static_cast<int>(NewEnvironments.size()); }
+  // Name to the first entry of that name: every command dispatched is looked
+  // up here, so the lookup must not walk the whole table.
+  std::unordered_map<std::string, int> g_first_definition;
+  std::unordered_map<std::string, int> g_first_environment;
+};
+
+DefinitionsState* NewState(DefinitionsState*) { return new DefinitionsState(); }
+void DeleteState(DefinitionsState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+DefinitionsState& S() { return *ActiveConverter().definitions; }
+
+int iDefinitionCount() { return static_cast<int>(S().Definitions.size()); }
+int iNewEnvironmentCount() { return static_cast<int>(S().NewEnvironments.size()); }
 
 // The walk with a trace of every entry passed over, for the most detailed
 // trace level only.
@@ -134,14 +148,14 @@ void SkipLetToken() {
 }  // namespace
 
 int existsDefinition(const std::string& name) {
-  if (g_verbosity_level >= 6) return TracedLookup(Definitions, name);
-  return FirstIndex(g_first_definition, name);
+  if (Flags().verbosity_level >= 6) return TracedLookup(S().Definitions, name);
+  return FirstIndex(S().g_first_definition, name);
 }
 
 std::optional<std::string> DefinitionText(const std::string& name) {
-  int index = FirstIndex(g_first_definition, name);
+  int index = FirstIndex(S().g_first_definition, name);
   if (index < 0) return std::nullopt;
-  return Definitions[static_cast<size_t>(index)].def;
+  return S().Definitions[static_cast<size_t>(index)].def;
 }
 
 void newDefinition(const std::string& name, const std::string& def, int params,
@@ -150,8 +164,8 @@ void newDefinition(const std::string& name, const std::string& def, int params,
     MessageRaw("Too many definitions, ignoring %s", name.c_str());
     return;
   }
-  g_first_definition.emplace(name, iDefinitionCount());
-  Definitions.push_back({name, def, params, first_default, AtLetter()});
+  S().g_first_definition.emplace(name, iDefinitionCount());
+  S().Definitions.push_back({name, def, params, first_default, AtLetter()});
 }
 
 void renewDefinition(const std::string& name, const std::string& def, int params,
@@ -162,27 +176,27 @@ void renewDefinition(const std::string& name, const std::string& def, int params
     diagnostics(1, "No existing definition for \\%s", name.c_str());
     return;
   }
-  Definitions[index].def = def;
-  Definitions[index].params = params;
-  Definitions[index].first_default = first_default;
-  Definitions[index].at_letter = AtLetter();
+  S().Definitions[index].def = def;
+  S().Definitions[index].params = params;
+  S().Definitions[index].first_default = first_default;
+  S().Definitions[index].at_letter = AtLetter();
 }
 
 void expandDefinition(int index) {
   if (index < 0 || index >= iDefinitionCount()) return;
   // Copies: the expansion may define further commands and move the table.
-  const std::string name = Definitions[index].name;
-  const std::string def = Definitions[index].def;
-  const int params = Definitions[index].params;
-  const std::optional<std::string> first_default = Definitions[index].first_default;
-  const bool at_letter = Definitions[index].at_letter;
+  const std::string name = S().Definitions[index].name;
+  const std::string def = S().Definitions[index].def;
+  const int params = S().Definitions[index].params;
+  const std::optional<std::string> first_default = S().Definitions[index].first_default;
+  const bool at_letter = S().Definitions[index].at_letter;
   diagnostics(5, "expandDefinition name=<%s> def=<%s>", name.c_str(), def.c_str());
   ExpandWithLetters(at_letter, def, params, first_default);
 }
 
 int existsEnvironment(const std::string& name) {
-  if (g_verbosity_level >= 6) return TracedLookup(NewEnvironments, name);
-  return FirstIndex(g_first_environment, name);
+  if (Flags().verbosity_level >= 6) return TracedLookup(S().NewEnvironments, name);
+  return FirstIndex(S().g_first_environment, name);
 }
 
 void newEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
@@ -191,8 +205,8 @@ void newEnvironment(const std::string& name, const std::string& begdef, const st
     diagnostics(1, "Too many newenvironments, ignoring %s", name.c_str());
     return;
   }
-  g_first_environment.emplace(name, iNewEnvironmentCount());
-  NewEnvironments.push_back({name, begdef, enddef, params, first_default, AtLetter()});
+  S().g_first_environment.emplace(name, iNewEnvironmentCount());
+  S().NewEnvironments.push_back({name, begdef, enddef, params, first_default, AtLetter()});
 }
 
 void renewEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
@@ -203,16 +217,16 @@ void renewEnvironment(const std::string& name, const std::string& begdef, const 
     diagnostics(1, "No existing \\newevironment{%s}", name.c_str());
     return;
   }
-  NewEnvironments[index].begdef = begdef;
-  NewEnvironments[index].enddef = enddef;
-  NewEnvironments[index].params = params;
-  NewEnvironments[index].first_default = first_default;
-  NewEnvironments[index].at_letter = AtLetter();
+  S().NewEnvironments[index].begdef = begdef;
+  S().NewEnvironments[index].enddef = enddef;
+  S().NewEnvironments[index].params = params;
+  S().NewEnvironments[index].first_default = first_default;
+  S().NewEnvironments[index].at_letter = AtLetter();
 }
 
 void expandEnvironment(int index, int code) {
   if (index < 0 || index >= iNewEnvironmentCount()) return;
-  const NewEnvironmentT entry = NewEnvironments[index];
+  const NewEnvironmentT entry = S().NewEnvironments[index];
   if (code == 1) {
     diagnostics(4, "\\begin{%s} <%s>", entry.name.c_str(), entry.begdef.c_str());
     ExpandWithLetters(entry.at_letter, entry.begdef, entry.params, entry.first_default);
@@ -343,9 +357,3 @@ void CmdIgnoreLet(int) {
 
 void CmdMakeAt(int code) { SetAtLetter(code == 1); }
 
-void ResetDefinitions() {
-  Definitions.clear();
-  NewEnvironments.clear();
-  g_first_definition.clear();
-  g_first_environment.clear();
-}

@@ -41,5 +41,3 @@ void CmdIgnoreLet(int code);
 
 // \makeatletter (code 1) and \makeatother (0).
 void CmdMakeAt(int code);
-
-void ResetDefinitions();

@@ -19,7 +19,7 @@ size_t WriteFontName(const std::string& value, size_t at) {
   }
   size_t close = value.find('*', at);
   if (close == std::string::npos || close - at > kMaxFontName) {
-    MessageRaw("\n%s: ERROR: Invalid fontname in direct command", progname.c_str());
+    MessageRaw("\n%s: ERROR: Invalid fontname in direct command", Flags().progname.c_str());
     fflush(MessageStream());
     throw FatalError{1};
   }
@@ -29,7 +29,7 @@ size_t WriteFontName(const std::string& value, size_t at) {
 
 }  // namespace
 
-bool TryDirectConvert(const std::string& name, FILE* /*out*/) {
+bool TryDirectConvert(const std::string& name) {
   if (name.size() > kMaxCommandName) {
     diagnostics(1, "Command %s is too long (failed in TryDirectConvert)", name.c_str());
     return false;
@@ -51,5 +51,3 @@ bool TryDirectConvert(const std::string& name, FILE* /*out*/) {
   }
   return true;
 }
-
-void ResetDirect() {}

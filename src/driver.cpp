@@ -12,6 +12,7 @@
 #include "colors.h"
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "counters.h"
 #include "definitions.h"
 #include "direct.h"
@@ -36,45 +37,32 @@
 #define LORVANE_VERSION "1.0.0"
 #endif
 
-std::string progname;
-std::string g_input_name;
-std::string g_output_name;
-std::string AuxName;
-std::string BblName;
-
-int g_verbosity_level = 1;
-int g_RTF_warnings = 0;
-int g_safety_braces = 0;
-int g_processing_preamble = 1;
-std::string g_section_label;
-
-int g_processing_fields = 0;
-int g_processing_arrays = 0;
-int g_processing_eqnarray = 0;
-int g_show_equation_number = 0;
-int g_suppress_equation_number = 0;
-int g_equation_column = 1;
-int g_processing_tabular = 0;
-int g_processing_figure = 0;
-int g_processing_table = 0;
-std::string g_equation_label;
-std::string g_encoding = "cp1252";
-int GermanMode = 0;
-int FrenchMode = 0;
-
 namespace {
 
 constexpr const char* kVersion = LORVANE_VERSION;
 
-// The document's own stream; fRtf points elsewhere while the preamble runs.
-FILE* g_rtf_stream = stdout;
-// Distinguishes "the stream was never opened" from a closed one.
-bool g_rtf_open = true;
-// The header has started: from here on the document group is open.
-bool g_header_begun = false;
-// The RTF could not be written out completely (a full disk, a closed pipe):
-// the run must not end as a success.
-bool g_rtf_write_failed = false;
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct DriverState {
+  // The document's own stream; fRtf points elsewhere while the preamble runs.
+  FILE* g_rtf_stream = stdout;
+  // Distinguishes "the stream was never opened" from a closed one.
+  bool g_rtf_open = true;
+  // The header has started: from here on the document group is open.
+  bool g_header_begun = false;
+  // The RTF could not be written out completely (a full disk, a closed pipe):
+  // the run must not end as a success.
+  bool g_rtf_write_failed = false;
+};
+
+DriverState* NewState(DriverState*) { return new DriverState(); }
+void DeleteState(DriverState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+DriverState& S() { return *ActiveConverter().driver; }
 
 std::string RtfPathValue() {
   const char* value = getenv("RTFPATH");
@@ -83,7 +71,7 @@ std::string RtfPathValue() {
 
 void printhelp() {
   FILE* err = MessageStream();
-  fprintf(err, "Usage:\n\t %s [options] input[.tex]\n", progname.c_str());
+  fprintf(err, "Usage:\n\t %s [options] input[.tex]\n", Flags().progname.c_str());
   fputs("Options:\n", err);
   fputs("\t -a auxfile    : use LaTeX auxfile rather than input.aux\n", err);
   fputs("\t -b bblfile    : use BibTex bblfile rather than input.bbl)\n", err);
@@ -102,20 +90,20 @@ void printhelp() {
   fprintf(err, "\t RTFPATH = '%s'\n\n", RtfPathValue().c_str());
 }
 
-void OpenRtfFile(const std::string& name, FILE*& stream) {
+void OpenRtfFile(const std::string& name) {
   if (name.empty()) {
-    stream = stdout;
+    SetRtfStream(stdout);
     return;
   }
   diagnostics(4, "Opening RTF file %s", name.c_str());
   FILE* f = fopen(HostPath(name).c_str(), "w");
   if (!f) {
-    stream = nullptr;
-    g_rtf_open = false;
+    SetRtfStream(nullptr);
+    S().g_rtf_open = false;
     diagnostics(0, "Error opening RTF file %s\n", name.c_str());
   }
-  stream = f;
-  g_rtf_stream = f;
+  SetRtfStream(f);
+  S().g_rtf_stream = f;
 }
 
 // The extension starts at the last '.' after the last directory separator.
@@ -131,15 +119,14 @@ std::string ReplaceTexSuffix(const std::string& name, const char* suffix) {
   return name.substr(0, name.size() - 4) + suffix;
 }
 
-
 void ConvertLatexPreamble() {
   diagnostics(4, "Reading LaTeX Preamble");
-  FILE* saved = fRtf;
-  fRtf = stderr;
+  FILE* saved = RtfStream();
+  SetRtfStream(stderr);
   const int line = CurrentLineNumber();
   std::string text = getTexUntil("\\begin{document}", false);
   ConvertString(text, line);
-  fRtf = saved;
+  SetRtfStream(saved);
 }
 
 void ConvertWholeDocument() {
@@ -162,9 +149,9 @@ void ConvertWholeDocument() {
   ResetStack();
   InitializeStack();
   SetTexMode(MODE_VERTICAL);
-  g_header_begun = true;
+  S().g_header_begun = true;
   WriteRtfHeader();
-  g_processing_preamble = 0;
+  Flags().processing_preamble = 0;
 
   SectionChunk chunk = getSection();
   ConvertString(chunk.body, chunk.line);
@@ -176,10 +163,10 @@ void ConvertWholeDocument() {
     }
     SectionChunk next = getSection();
     const std::string& head = *chunk.head;
-    g_section_label = next.label.value_or(std::string());
-    if (auto tag = ExtractLabelTag(head)) g_section_label = *tag;
+    Flags().section_label = next.label.value_or(std::string());
+    if (auto tag = ExtractLabelTag(head)) Flags().section_label = *tag;
     diagnostics(2, "head = <%s>, label = <%s>, body = <%s>, next = <%s>", head.c_str(),
-                g_section_label.c_str(), next.body.c_str(),
+                Flags().section_label.c_str(), next.body.c_str(),
                 next.head ? next.head->c_str() : "");
     ConvertString(head, chunk.head_line);
     ConvertString(next.body, next.line);
@@ -219,7 +206,7 @@ struct OptionParser {
     const char* found = letter != ':' ? strchr(spec, letter) : nullptr;
     bool last = word[offset] == '\0';
     if (!found) {
-      fprintf(MessageStream(), "%s: invalid option -- '%c'\n", progname.c_str(), letter);
+      fprintf(MessageStream(), "%s: invalid option -- '%c'\n", Flags().progname.c_str(), letter);
       if (last) Advance();
       return '?';
     }
@@ -231,7 +218,7 @@ struct OptionParser {
         Advance();
         if (index >= argc) {
           fprintf(MessageStream(), "%s: option requires an argument -- '%c'\n",
-                  progname.c_str(), letter);
+                  Flags().progname.c_str(), letter);
           return '?';
         }
         argument = argv[index++];
@@ -249,8 +236,8 @@ struct OptionParser {
 };
 
 int Run(int argc, char** argv) {
-  progname = argc > 0 && argv[0] ? argv[0] : "lorvane";
-  fRtf = stdout;
+  Flags().progname = argc > 0 && argv[0] ? argv[0] : "lorvane";
+  SetRtfStream(stdout);
 
   bool usage_error = false;
   bool have_aux = false, have_bbl = false, have_output = false;
@@ -260,40 +247,47 @@ int Run(int argc, char** argv) {
   while ((opt = options.Next("a:b:C:d:hi:lo:vVWZ:")) != -1) {
     const std::string& arg = options.argument;
     switch (opt) {
-      case 'a': AuxName = arg; have_aux = true; break;
-      case 'b': BblName = arg; have_bbl = true; break;
+      case 'a':
+        Flags().aux_name = arg;
+        have_aux = true;
+        break;
+      case 'b':
+        Flags().bbl_name = arg;
+        have_bbl = true;
+        break;
       case 'C': setPackageInputenc(arg); break;
       case 'd':
         if (arg.empty() || arg[0] < '0' || arg[0] > '6') {
           printhelp();
           diagnostics(0, "debug level must be 0--6");
         }
-        g_verbosity_level = arg[0] - '0';
+        Flags().verbosity_level = arg[0] - '0';
         break;
       case 'h': printhelp(); return 1;
       case 'i': languages.push_back(arg); break;
       case 'l': setPackageInputenc("latin1"); break;
-      case 'o': g_output_name = arg; have_output = true; break;
-      case 'v':
-        fprintf(MessageStream(), "%s: %s\n", progname.c_str(), kVersion);
-        return 0;
+      case 'o':
+        Flags().output_name = arg;
+        have_output = true;
+        break;
+      case 'v': fprintf(MessageStream(), "%s: %s\n", Flags().progname.c_str(), kVersion); return 0;
       case 'V':
-        fprintf(MessageStream(), "%s: %s\n", progname.c_str(), kVersion);
+        fprintf(MessageStream(), "%s: %s\n", Flags().progname.c_str(), kVersion);
         fprintf(MessageStream(), "RTFPATH = '%s'\n", RtfPathValue().c_str());
         return 0;
-      case 'W': g_RTF_warnings = 1; break;
+      case 'W': Flags().rtf_warnings = 1; break;
       case 'Z':
         if (arg.empty() || arg[0] < '0' || arg[0] > '9') {
           printhelp();
           diagnostics(0, "Added number of braces must be 0--9");
         }
-        g_safety_braces = arg[0] - '0';
+        Flags().safety_braces = arg[0] - '0';
         break;
       case OptionParser::kLongOption:
         if (arg == "no-convert") {
           SetPictureConversion(false);
         } else {
-          fprintf(MessageStream(), "%s: unrecognized option '--%s'\n", progname.c_str(),
+          fprintf(MessageStream(), "%s: unrecognized option '--%s'\n", Flags().progname.c_str(),
                   arg.c_str());
           usage_error = true;
         }
@@ -311,36 +305,36 @@ int Run(int argc, char** argv) {
     std::string name = argv[options.index];
     std::string ext = Extension(name);
     if (ext.empty())
-      g_input_name = name + ".tex";
+      Flags().input_name = name + ".tex";
     else if (ext == ".tex")
-      g_input_name = name;
+      Flags().input_name = name;
     else
       diagnostics(0, "latex files must end with .tex");
-    diagnostics(3, "latex filename is %s\n", g_input_name.c_str());
+    diagnostics(3, "latex filename is %s\n", Flags().input_name.c_str());
     if (!have_output) {
-      g_output_name = ReplaceTexSuffix(g_input_name, ".rtf");
-      diagnostics(3, "rtf filename is %s\n", g_output_name.c_str());
+      Flags().output_name = ReplaceTexSuffix(Flags().input_name, ".rtf");
+      diagnostics(3, "rtf filename is %s\n", Flags().output_name.c_str());
     }
-    if (!have_aux) AuxName = ReplaceTexSuffix(g_input_name, ".aux");
-    if (!have_bbl) BblName = ReplaceTexSuffix(g_input_name, ".bbl");
+    if (!have_aux) Flags().aux_name = ReplaceTexSuffix(Flags().input_name, ".aux");
+    if (!have_bbl) Flags().bbl_name = ReplaceTexSuffix(Flags().input_name, ".bbl");
   } else {
-    if (!have_aux) AuxName.clear();
-    if (!have_bbl) BblName.clear();
+    if (!have_aux) Flags().aux_name.clear();
+    if (!have_bbl) Flags().bbl_name.clear();
   }
 
   ReadCfg();
   for (const std::string& language : languages) setPackageBabel(language);
 
-  if (g_input_name.empty()) {
+  if (Flags().input_name.empty()) {
     PushString("");
-  } else if (!PushSource(g_input_name)) {
+  } else if (!PushSource(Flags().input_name)) {
     return 1;
   }
 
   // Creating the output would empty the document before it is converted.
-  if (!g_output_name.empty() && SameFile(g_output_name, g_input_name))
-    diagnostics(0, "RTF file %s is the input file\n", g_output_name.c_str());
-  OpenRtfFile(g_output_name, fRtf);
+  if (!Flags().output_name.empty() && SameFile(Flags().output_name, Flags().input_name))
+    diagnostics(0, "RTF file %s is the input file\n", Flags().output_name.c_str());
+  OpenRtfFile(Flags().output_name);
   InitializeStack();
   InitializeLatexLengths();
   InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
@@ -349,11 +343,11 @@ int Run(int argc, char** argv) {
   PopSource();
   CloseRtf();
   fputc('\n', stdout);
-  if (fflush(stdout) != 0 && g_output_name.empty() && !g_rtf_write_failed) {
-    g_rtf_write_failed = true;
+  if (fflush(stdout) != 0 && Flags().output_name.empty() && !S().g_rtf_write_failed) {
+    S().g_rtf_write_failed = true;
     diagnostics(1, "Error closing RTF-File");
   }
-  return g_rtf_write_failed ? 1 : 0;
+  return S().g_rtf_write_failed ? 1 : 0;
 }
 
 }  // namespace
@@ -381,12 +375,12 @@ void InitializeLatexLengths() {
 }
 
 void CloseRtf() {
-  if (!g_rtf_open || !g_rtf_stream) return;
-  fRtf = g_rtf_stream;  // a fatal error in the preamble finds fRtf elsewhere
+  if (!S().g_rtf_open || !S().g_rtf_stream) return;
+  SetRtfStream(S().g_rtf_stream);  // a fatal error in the preamble finds fRtf elsewhere
   // Stopped before the header: still leave an (empty) RTF document. The
   // group is written untracked: the font state may be the one that failed.
   int untracked_groups = 0;
-  if (!g_header_begun) {
+  if (!S().g_header_begun) {
     ResetRtfGroupDepth();
     static const char kEmptyHeader[] = "{\\rtf1\\ansi\n";
     WriteRtfRaw(kEmptyHeader, sizeof kEmptyHeader - 1);
@@ -399,94 +393,41 @@ void CloseRtf() {
     // Met while closing for another fatal error: its message is out, and the
     // braces below must still be written. Otherwise that error has closed
     // the document itself and ends the run.
-    if (!g_rtf_open) throw;
+    if (!S().g_rtf_open) throw;
   }
-  fRtf = g_rtf_stream;
+  SetRtfStream(S().g_rtf_stream);
   // Groups left open by a fatal error or an unclosed group in the source are
   // closed, so the document stays readable; the last one is the document's
   // own, unless a stray closing brace has already ended it.
   std::string closing;
   for (int depth = RtfGroupDepth() + untracked_groups; depth > 0; --depth) closing += '}';
   closing += '\n';
-  closing.append(static_cast<size_t>(g_safety_braces), '}');
+  closing.append(static_cast<size_t>(Flags().safety_braces), '}');
   if (!FinishColorTable()) {
-    g_rtf_write_failed = true;
+    S().g_rtf_write_failed = true;
     diagnostics(1, "Error closing RTF-File");
   }
   WriteRtfRaw(closing.data(), closing.size());
-  if (fRtf != stdout && fRtf != stderr) {
-    if (fclose(fRtf) != 0) {
-      fRtf = nullptr;
-      g_rtf_write_failed = true;
+  if (RtfStream() != stdout && RtfStream() != stderr) {
+    if (fclose(RtfStream()) != 0) {
+      SetRtfStream(nullptr);
+      S().g_rtf_write_failed = true;
       diagnostics(1, "Error closing RTF-File");
     }
-  } else if (fflush(fRtf) != 0 || ferror(fRtf)) {
-    g_rtf_write_failed = true;
+  } else if (fflush(RtfStream()) != 0 || ferror(RtfStream())) {
+    S().g_rtf_write_failed = true;
     diagnostics(1, "Error closing RTF-File");
   }
-  fRtf = nullptr;
-  g_rtf_open = false;
+  SetRtfStream(nullptr);
+  S().g_rtf_open = false;
   diagnostics(4, "Closed RTF file");
 }
 
-void ResetAll() {
-  g_input_name.clear();
-  g_output_name.clear();
-  AuxName.clear();
-  BblName.clear();
-  g_verbosity_level = 1;
-  g_RTF_warnings = 0;
-  g_safety_braces = 0;
-  g_processing_preamble = 1;
-  g_section_label.clear();
-  g_processing_fields = 0;
-  g_processing_arrays = 0;
-  g_processing_eqnarray = 0;
-  g_show_equation_number = 0;
-  g_suppress_equation_number = 0;
-  g_equation_column = 1;
-  g_processing_tabular = 0;
-  g_processing_figure = 0;
-  g_processing_table = 0;
-  g_equation_label.clear();
-  g_encoding = "cp1252";
-  GermanMode = 0;
-  FrenchMode = 0;
-  g_rtf_open = true;
-  g_header_begun = false;
-  g_rtf_write_failed = false;
-  g_rtf_stream = stdout;
+int RunLorvane(int argc, char** argv, FILE* messages) {
+  Converter converter;
+  ConverterScope scope(converter);
+  if (messages) SetMessageStream(messages);
   clearerr(stdout);
-
-  ResetUtil();
-  ResetParser();
-  ResetStack();
-  ResetConvert();
-  ResetCommands();
-  ResetDefinitions();
-  ResetCfg();
-  ResetDirect();
-  ResetIgnore();
-  ResetFonts();
-  ResetEncode();
-  ResetChars();
-  ResetFunct1();
-  ResetTheorems();
-  ResetTables();
-  ResetLengths();
-  ResetCounters();
-  ResetPreamble();
-  ResetLetterformat();
-  ResetEquation();
-  ResetXref();
-  ResetGraphics();
-  ResetColors();
-  ResetCitations();
-  ResetBiblatex();
-}
-
-int RunLorvane(int argc, char** argv) {
-  ResetAll();
   int status;
   try {
     status = Run(argc, argv);
@@ -494,8 +435,8 @@ int RunLorvane(int argc, char** argv) {
     status = e.status;
   }
   // A stream left open by an early return (an unreadable input) is ours.
-  if (fRtf && fRtf != stdout && fRtf != stderr) fclose(fRtf);
-  fRtf = nullptr;
+  if (RtfStream() && RtfStream() != stdout && RtfStream() != stderr) fclose(RtfStream());
+  SetRtfStream(nullptr);
   fflush(MessageStream());
   return status;
 }

@@ -46,9 +46,9 @@ const CodePage* FindCodePage(const std::string& encoding) {
 void WriteEightBitChar(char c) {
   const int index = static_cast<unsigned char>(c) - 0x80;
   diagnostics(5, "WriteEightBitChar char=%d index=%d encoding=%s",
-              static_cast<int>(static_cast<signed char>(c)), index, g_encoding.c_str());
+              static_cast<int>(static_cast<signed char>(c)), index, Flags().encoding.c_str());
   if (index < 0) return;  // ASCII is never handed here
-  const CodePage* page = FindCodePage(g_encoding);
+  const CodePage* page = FindCodePage(Flags().encoding);
   if (!page) return;
   // The ANSI escape where code page 1252 has the character, else its
   // Unicode escape: every letter of every code page shows.
@@ -68,4 +68,3 @@ char32_t EncodingCharacter(const std::string& encoding, int index) {
   return page && index >= 0 && index < 128 ? page->unicode[index] : 0;
 }
 
-void ResetEncode() {}

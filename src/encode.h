@@ -16,5 +16,3 @@ const char* EncodingTableEntry(const std::string& encoding, int index);
 // The character that byte 0x80 + `index` of code page `encoding` writes
 // where its ANSI entry is empty; 0 for none.
 char32_t EncodingCharacter(const std::string& encoding, int index);
-
-void ResetEncode();

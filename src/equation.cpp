@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "counters.h"
 #include "driver.h"
 #include "fieldsep.h"
@@ -23,16 +24,29 @@ void StartParagraphIfVertical() {
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
 }
 
-// The RTF group depth before each group a formula opened that is still
-// waiting for its closer: "$" or \( (inline), "$$" or \[ (displays), \left
-// and \begin{array} (fields, three groups each). A closer with none waiting
-// writes nothing, and one whose groups a stray brace has closed already
-// writes no closing brace, so no closer ends a group opened before its
-// opener.
-std::vector<int> g_open_inline;
-std::vector<int> g_open_displays;
-std::vector<int> g_open_lefts;
-std::vector<int> g_open_arrays;
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct EquationState {
+  // The RTF group depth before each group a formula opened that is still
+  // waiting for its closer: "$" or \( (inline), "$$" or \[ (displays), \left
+  // and \begin{array} (fields, three groups each). A closer with none waiting
+  // writes nothing, and one whose groups a stray brace has closed already
+  // writes no closing brace, so no closer ends a group opened before its
+  // opener.
+  std::vector<int> g_open_inline;
+  std::vector<int> g_open_displays;
+  std::vector<int> g_open_lefts;
+  std::vector<int> g_open_arrays;
+};
+
+EquationState* NewState(EquationState*) { return new EquationState(); }
+void DeleteState(EquationState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+EquationState& S() { return *ActiveConverter().equation; }
 
 void Opened(std::vector<int>& open) { open.push_back(RtfGroupDepth()); }
 
@@ -78,25 +92,25 @@ constexpr char kFieldEnd[] = ")}}{\\fldrslt{0}}}";
 // Unbalanced \right or \end{array} must not drive the depth below zero,
 // or every later separator in plain text would be escaped.
 void LeaveField() {
-  if (g_processing_fields > 0) --g_processing_fields;
+  if (Flags().processing_fields > 0) --Flags().processing_fields;
 }
 
 // The number of the current equation or eqnarray row, if it gets one:
 // tabs up to the number's stop, then `open`, the label's bookmarks around
 // the counter's value, then `close`. The label is consumed.
 void WriteEquationNumber(const char* open, const char* close) {
-  if (!g_show_equation_number || g_suppress_equation_number) return;
+  if (!Flags().show_equation_number || Flags().suppress_equation_number) return;
   StepCounter("equation");
-  while (g_equation_column <= 2) {
+  while (Flags().equation_column <= 2) {
     fprintRTF("\\tab ");
-    ++g_equation_column;
+    ++Flags().equation_column;
   }
   fprintRTF("%s", open);
-  if (!g_equation_label.empty()) fprintRTF("{\\*\\bkmkstart LBL_%s}", g_equation_label.c_str());
+  if (!Flags().equation_label.empty()) fprintRTF("{\\*\\bkmkstart LBL_%s}", Flags().equation_label.c_str());
   fprintRTF("%s", CounterText("equation").c_str());
-  if (!g_equation_label.empty()) fprintRTF("{\\*\\bkmkend LBL_%s}", g_equation_label.c_str());
+  if (!Flags().equation_label.empty()) fprintRTF("{\\*\\bkmkend LBL_%s}", Flags().equation_label.c_str());
   fprintRTF("%s", close);
-  g_equation_label.clear();
+  Flags().equation_label.clear();
 }
 
 // Superscript and subscript: raised or lowered by a third of the size, in
@@ -119,24 +133,24 @@ void CmdMath(int code) {
     case 2:
       if (GetTexMode() == MODE_MATH) {
         // Inside \begin{math} a "$" leaves math mode but has no group to end.
-        if (!g_open_inline.empty() && TakeOpener(g_open_inline, 1)) fprintRTF("}");
+        if (!S().g_open_inline.empty() && TakeOpener(S().g_open_inline, 1)) fprintRTF("}");
         SetTexMode(MODE_HORIZONTAL);
       } else {
         StartParagraphIfVertical();
-        Opened(g_open_inline);
+        Opened(S().g_open_inline);
         fprintRTF("{");
         SetTexMode(MODE_MATH);
       }
       break;
     case 3:
       StartParagraphIfVertical();
-      Opened(g_open_inline);
+      Opened(S().g_open_inline);
       fprintRTF("{");
       SetTexMode(MODE_MATH);
       break;
     case 5:
-      if (g_open_inline.empty()) break;
-      if (TakeOpener(g_open_inline, 1)) fprintRTF("}");
+      if (S().g_open_inline.empty()) break;
+      if (TakeOpener(S().g_open_inline, 1)) fprintRTF("}");
       SetTexMode(MODE_HORIZONTAL);
       break;
     case 12:
@@ -162,62 +176,62 @@ void CmdDisplayMath(int code) {
     if (GetTexMode() != MODE_DISPLAYMATH) {
       CmdEndParagraph(0);
       SetTexMode(MODE_DISPLAYMATH);
-      g_show_equation_number = 0;
-      Opened(g_open_displays);
+      Flags().show_equation_number = 0;
+      Opened(S().g_open_displays);
       fprintRTF("{\\pard\\tqc\\tx%d\\tab ", half);
     } else {
       // "$$" in a displayed environment has no group of its own to end.
-      if (g_open_displays.empty()) return;
+      if (S().g_open_displays.empty()) return;
       CmdEndParagraph(0);
       CmdIndent(2);
-      if (TakeOpener(g_open_displays, 1)) fprintRTF("}");
+      if (TakeOpener(S().g_open_displays, 1)) fprintRTF("}");
     }
     return;
   }
   if (code == 4) {
     SetTexMode(MODE_DISPLAYMATH);
     fprintRTF("\\par\\par\n");
-    Opened(g_open_displays);
+    Opened(S().g_open_displays);
     fprintRTF("{\\pard\\tqc\\tx%d\\tqr\\tx%d\n\\tab ", half, width);
     return;
   }
   if (code == 6) {
-    if (g_open_displays.empty()) return;
+    if (S().g_open_displays.empty()) return;
     SetTexMode(MODE_VERTICAL);
     fprintRTF("\\par\\par\n");
-    if (TakeOpener(g_open_displays, 1)) fprintRTF("}");
+    if (TakeOpener(S().g_open_displays, 1)) fprintRTF("}");
     return;
   }
 
   if (on) {
-    g_suppress_equation_number = 0;
+    Flags().suppress_equation_number = 0;
     const int left = static_cast<int>(0.45 * width);
     const int middle = static_cast<int>(0.5 * width);
     const int right = static_cast<int>(0.55 * width);
     fprintRTF("\\par\\par\n\\pard");
     switch (code) {
       case 8:
-        g_show_equation_number = 1;
-        g_processing_eqnarray = 1;
-        g_processing_tabular = 1;
-        g_equation_column = 1;
+        Flags().show_equation_number = 1;
+        Flags().processing_eqnarray = 1;
+        Flags().processing_tabular = 1;
+        Flags().equation_column = 1;
         fprintRTF("\\tqr\\tx%d\\tqc\\tx%d\\tql\\tx%d\\tqr\\tx%d", left, middle, right, width);
         break;
       case 9:
-        g_show_equation_number = 0;
-        g_processing_eqnarray = 1;
-        g_processing_tabular = 1;
-        g_equation_column = 1;
+        Flags().show_equation_number = 0;
+        Flags().processing_eqnarray = 1;
+        Flags().processing_tabular = 1;
+        Flags().equation_column = 1;
         fprintRTF("\\tqr\\tx%d\\tqc\\tx%d\\tql\\tx%d", left, middle, right);
         break;
       case 10:
-        g_equation_column = 5;
-        g_show_equation_number = 1;
+        Flags().equation_column = 5;
+        Flags().show_equation_number = 1;
         fprintRTF("\\tqc\\tx%d\\tqr\\tx%d", half, width);
         break;
       case 11:
       case 13:
-        g_show_equation_number = 0;
+        Flags().show_equation_number = 0;
         fprintRTF("\\tqc\\tx%d", half);
         break;
       default:
@@ -232,21 +246,22 @@ void CmdDisplayMath(int code) {
   CmdEndParagraph(0);
   CmdIndent(2);
   if (code == 8 || code == 9) {
-    g_processing_tabular = 0;
-    g_processing_eqnarray = 0;
+    Flags().processing_tabular = 0;
+    Flags().processing_eqnarray = 0;
   }
 }
 
 void EqnarrayRowEnd() {
   WriteEquationNumber("\\tab(", ")");
   fprintRTF("\\par\n\\tab ");
-  g_suppress_equation_number = 0;
-  g_equation_column = 1;
+  Flags().suppress_equation_number = 0;
+  Flags().equation_column = 1;
 }
 
 void CmdNonumber(int) {
   // In a tabular that is not an eqnarray there is no number to suppress.
-  if (g_processing_eqnarray || !g_processing_tabular) g_suppress_equation_number = 1;
+  if (Flags().processing_eqnarray || !Flags().processing_tabular)
+    Flags().suppress_equation_number = 1;
 }
 
 void CmdArray(int code) {
@@ -256,24 +271,24 @@ void CmdArray(int code) {
     int count = 0;
     for (char c : columns)
       if (c == 'c' || c == 'l' || c == 'r') ++count;
-    Opened(g_open_arrays);
+    Opened(S().g_open_arrays);
     fprintRTF("{\\field{\\*\\fldinst{EQ \\\\a \\\\ac \\\\co%d (", count);
-    ++g_processing_fields;
-    ++g_processing_arrays;
+    ++Flags().processing_fields;
+    ++Flags().processing_arrays;
     return;
   }
   // An \end{array} that closes no array would close groups it never opened.
-  if (g_open_arrays.empty()) return;
-  if (TakeOpener(g_open_arrays, kFieldGroups)) fprintRTF("%s", kFieldEnd);
+  if (S().g_open_arrays.empty()) return;
+  if (TakeOpener(S().g_open_arrays, kFieldGroups)) fprintRTF("%s", kFieldEnd);
   LeaveField();
-  if (g_processing_arrays > 0) --g_processing_arrays;
+  if (Flags().processing_arrays > 0) --Flags().processing_arrays;
 }
 
 void CmdFraction(int) {
   std::string numerator = getBraceParam();
   skipSpaces();
   std::string denominator = getBraceParam();
-  ++g_processing_fields;
+  ++Flags().processing_fields;
   fprintRTF("{\\field{\\*\\fldinst  EQ \\\\F(");
   ConvertString(numerator);
   fprintRTF("%c", kFieldSeparator);
@@ -285,7 +300,7 @@ void CmdFraction(int) {
 void CmdRoot(int) {
   std::optional<std::string> index = getBracketParam();
   std::string radicand = getBraceParam();
-  ++g_processing_fields;
+  ++Flags().processing_fields;
   fprintRTF("{\\field{\\*\\fldinst  EQ \\\\R(");
   if (index && !index->empty()) ConvertString(*index);
   fprintRTF("%c", kFieldSeparator);
@@ -312,7 +327,7 @@ void CmdIntegral(int code) {
   };
   if (read_limit()) read_limit();
 
-  ++g_processing_fields;
+  ++Flags().processing_fields;
   fprintRTF("{\\field{\\*\\fldinst  EQ \\\\I");
   if (code == 1)
     fprintRTF("\\\\su(");
@@ -334,8 +349,8 @@ void CmdLeftRight(int code) {
 
   if (code == 0) {
     if (delimiter == '.') diagnostics(1, "\\left. not supported");
-    ++g_processing_fields;
-    Opened(g_open_lefts);
+    ++Flags().processing_fields;
+    Opened(S().g_open_lefts);
     fprintRTF("{\\field{\\*\\fldinst{EQ \\\\b ");
     // A brace is escaped, or it would end an RTF group; the end of the
     // input gives plain parentheses rather than a NUL byte.
@@ -350,9 +365,9 @@ void CmdLeftRight(int code) {
     return;
   }
   // A \right with no \left open would close groups it never opened.
-  if (g_open_lefts.empty()) return;
+  if (S().g_open_lefts.empty()) return;
   LeaveField();
-  if (TakeOpener(g_open_lefts, kFieldGroups)) fprintRTF("%s", kFieldEnd);
+  if (TakeOpener(S().g_open_lefts, kFieldGroups)) fprintRTF("%s", kFieldEnd);
   if (delimiter == '.') diagnostics(1, "\\right. not supported");
 }
 
@@ -360,14 +375,9 @@ void CmdSuperscript(int) { WriteScript("up"); }
 
 void CmdSubscript(int) { WriteScript("dn"); }
 
-void ResetEquation() {
-  g_equation_label.clear();
-  ForgetOpenFormulas();
-}
-
 void ForgetOpenFormulas() {
-  g_open_inline.clear();
-  g_open_displays.clear();
-  g_open_lefts.clear();
-  g_open_arrays.clear();
+  S().g_open_inline.clear();
+  S().g_open_displays.clear();
+  S().g_open_lefts.clear();
+  S().g_open_arrays.clear();
 }

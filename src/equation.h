@@ -18,7 +18,6 @@ void CmdSubscript(int code);
 // g_equation_column back to 1. Reads and writes the shared equation flags.
 void EqnarrayRowEnd();
 
-void ResetEquation();
 // Formulas the preamble left open wrote their groups to the diverted output;
 // none of them is open in the document.
 void ForgetOpenFormulas();

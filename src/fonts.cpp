@@ -6,6 +6,7 @@
 #include "cfg.h"
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "parser.h"
 #include "util.h"
 
@@ -19,8 +20,21 @@ struct RtfFontInfoType {
 };
 
 constexpr int kMaxFontDepth = 100;
-RtfFontInfoType RtfFontInfo[kMaxFontDepth + 1];
-int FontInfoDepth = 0;
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct FontsState {
+  RtfFontInfoType RtfFontInfo[kMaxFontDepth + 1];
+  int FontInfoDepth = 0;
+};
+
+FontsState* NewState(FontsState*) { return new FontsState(); }
+void DeleteState(FontsState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+FontsState& S() { return *ActiveConverter().fonts; }
 
 // Font numbers 0 to 2 are never declared; fonts.cfg entries start at 3.
 constexpr int kFirstFontNumber = 3;
@@ -44,9 +58,9 @@ bool strstartnum(const char* text, const char* prefix, int& number) {
 }
 
 void TraceState(const char* name, const char* when) {
-  const RtfFontInfoType& f = RtfFontInfo[FontInfoDepth];
+  const RtfFontInfoType& f = S().RtfFontInfo[S().FontInfoDepth];
   diagnostics(4, "%s (%s) depth=%d, family=%d, size=%d, shape=%d, series=%d", name, when,
-              FontInfoDepth, f.family, f.size, f.shape, f.series);
+              S().FontInfoDepth, f.family, f.size, f.shape, f.series);
 }
 
 // Writes `open`, the converted brace argument and "}".
@@ -163,7 +177,7 @@ int RtfFontNumber(const std::string& name) {
 }
 
 void InitializeDocumentFont(int family, int size, int shape, int series) {
-  RtfFontInfoType& f = RtfFontInfo[0];
+  RtfFontInfoType& f = S().RtfFontInfo[0];
   if (family >= 0) f.family = family;
   if (size >= 0) f.size = size;
   if (shape >= 0) f.shape = shape;
@@ -173,23 +187,23 @@ void InitializeDocumentFont(int family, int size, int shape, int series) {
 }
 
 void PushFontSettings() {
-  if (FontInfoDepth >= kMaxFontDepth)
+  if (S().FontInfoDepth >= kMaxFontDepth)
     diagnostics(0, "FontInfoDepth too large, cannot PushFontSettings()!");
-  RtfFontInfo[FontInfoDepth + 1] = RtfFontInfo[FontInfoDepth];
-  ++FontInfoDepth;
-  diagnostics(6, "PushFontSettings depth=%d", FontInfoDepth);
+  S().RtfFontInfo[S().FontInfoDepth + 1] = S().RtfFontInfo[S().FontInfoDepth];
+  ++S().FontInfoDepth;
+  if (TraceShown(6)) diagnostics(6, "PushFontSettings depth=%d", S().FontInfoDepth);
 }
 
 void PopFontSettings() {
-  if (FontInfoDepth <= 0) diagnostics(0, "FontInfoDepth = 0, cannot PopFontSettings()!");
-  --FontInfoDepth;
-  diagnostics(6, "PopFontSettings depth=%d", FontInfoDepth);
+  if (S().FontInfoDepth <= 0) diagnostics(0, "FontInfoDepth = 0, cannot PopFontSettings()!");
+  --S().FontInfoDepth;
+  if (TraceShown(6)) diagnostics(6, "PopFontSettings depth=%d", S().FontInfoDepth);
 }
 
 void MonitorFontChanges(const char* text) {
-  RtfFontInfoType& f = RtfFontInfo[FontInfoDepth];
+  RtfFontInfoType& f = S().RtfFontInfo[S().FontInfoDepth];
   int n = 0;
-  diagnostics(6, "MonitorFontChanges <%.20s>", text);
+  if (TraceShown(6)) diagnostics(6, "MonitorFontChanges <%.20s>", text);
   if (strstart(text, "\\b0"))
     f.series = kSeriesMedium;
   else if (strstart(text, "\\b ") || strstart(text, "\\b\\"))
@@ -207,40 +221,40 @@ void MonitorFontChanges(const char* text) {
   else if (strstartnum(text, "\\f", n))
     f.family = n;
   else if (strstart(text, "\\plain"))
-    f = RtfFontInfo[0];
+    f = S().RtfFontInfo[0];
 }
 
 int CurrentFontFamily() {
-  diagnostics(4, "CurrentFontFamily %d", RtfFontInfo[FontInfoDepth].family);
-  return RtfFontInfo[FontInfoDepth].family;
+  diagnostics(4, "CurrentFontFamily %d", S().RtfFontInfo[S().FontInfoDepth].family);
+  return S().RtfFontInfo[S().FontInfoDepth].family;
 }
 int CurrentFontShape() {
-  diagnostics(4, "CurrentFontShape %d", RtfFontInfo[FontInfoDepth].shape);
-  return RtfFontInfo[FontInfoDepth].shape;
+  diagnostics(4, "CurrentFontShape %d", S().RtfFontInfo[S().FontInfoDepth].shape);
+  return S().RtfFontInfo[S().FontInfoDepth].shape;
 }
 int CurrentFontSeries() {
-  diagnostics(4, "CurrentFontSeries %d", RtfFontInfo[FontInfoDepth].series);
-  return RtfFontInfo[FontInfoDepth].series;
+  diagnostics(4, "CurrentFontSeries %d", S().RtfFontInfo[S().FontInfoDepth].series);
+  return S().RtfFontInfo[S().FontInfoDepth].series;
 }
 int CurrentFontSize() {
-  diagnostics(4, "CurrentFontSize %d", RtfFontInfo[FontInfoDepth].size);
-  return RtfFontInfo[FontInfoDepth].size;
+  diagnostics(4, "CurrentFontSize %d", S().RtfFontInfo[S().FontInfoDepth].size);
+  return S().RtfFontInfo[S().FontInfoDepth].size;
 }
 int DefaultFontFamily() {
-  diagnostics(4, "DefaultFontFamily %d", RtfFontInfo[0].family);
-  return RtfFontInfo[0].family;
+  diagnostics(4, "DefaultFontFamily %d", S().RtfFontInfo[0].family);
+  return S().RtfFontInfo[0].family;
 }
 int DefaultFontShape() {
-  diagnostics(4, "DefaultFontShape %d", RtfFontInfo[0].shape);
-  return RtfFontInfo[0].shape;
+  diagnostics(4, "DefaultFontShape %d", S().RtfFontInfo[0].shape);
+  return S().RtfFontInfo[0].shape;
 }
 int DefaultFontSeries() {
-  diagnostics(4, "DefaultFontSeries %d", RtfFontInfo[0].series);
-  return RtfFontInfo[0].series;
+  diagnostics(4, "DefaultFontSeries %d", S().RtfFontInfo[0].series);
+  return S().RtfFontInfo[0].series;
 }
 int DefaultFontSize() {
-  diagnostics(4, "DefaultFontSize %d", RtfFontInfo[0].size);
-  return RtfFontInfo[0].size;
+  diagnostics(4, "DefaultFontSize %d", S().RtfFontInfo[0].size);
+  return S().RtfFontInfo[0].size;
 }
 
 void CmdFontFamily(int code) {
@@ -317,7 +331,7 @@ namespace {
 // Writes the default shape, series, size and family where the current ones
 // differ.
 void RestoreDefaultFont() {
-  const RtfFontInfoType& d = RtfFontInfo[0];
+  const RtfFontInfoType& d = S().RtfFontInfo[0];
   if (CurrentFontShape() != d.shape) CmdFontShape(d.shape);
   if (CurrentFontSeries() != d.series) CmdFontSeries(d.series);
   if (CurrentFontSize() != d.size) fprintRTF("\\fs%d ", d.size);
@@ -356,9 +370,4 @@ void CmdTextNormal(int code) {
     fprintRTF("}");
   }
   TraceState("CmdTextNormal", "after");
-}
-
-void ResetFonts() {
-  for (auto& level : RtfFontInfo) level = RtfFontInfoType{0, 0, 0, 0};
-  FontInfoDepth = 0;
 }

@@ -48,5 +48,3 @@ void CmdFontSize(int code);
 void CmdEmphasize(int code);
 void CmdUnderline(int code);
 void CmdTextNormal(int code);
-
-void ResetFonts();

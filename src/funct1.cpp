@@ -14,6 +14,7 @@
 #include "cfg.h"
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "counters.h"
 #include "definitions.h"
 #include "driver.h"
@@ -30,48 +31,67 @@
 #include "theorems.h"
 #include "util.h"
 
-char alignment = 'j';
+namespace {}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct Funct1State {
+  char alignment = 'j';  // see Alignment()
+  // --- paragraph state -------------------------------------------------------
+  int indent = 0;        // left indent of every paragraph started, twips
+  int indent_right = 0;  // right indent (only the abstract sets it)
+  int g_paragraph_no_indent = 0;
+  int g_paragraph_inhibit_indent = 0;
+  int twocolumn = 0;
+  // One slot per kind: a nested environment of the same kind overwrites it.
+  char old_alignment_before_center = 'j';
+  char old_alignment_before_right = 'j';
+  char old_alignment_before_left = 'j';
+  char old_alignment_before_centerline = 'j';
+  // Set while CmdStartParagraph switches the mode, so SetTexMode's own
+  // paragraph start does not write a second one.
+  bool g_starting_paragraph = false;
+
+  // --- sectioning and floats -------------------------------------------------
+  bool g_unnumbered_chapters = false;  // \frontmatter and \backmatter
+  char oldalignment = 'j';  // alignment before the abstract
+  std::string g_figure_label;
+  std::string g_table_label;
+
+  // --- lists and verse -------------------------------------------------------
+  int g_enumerate_depth = 0;
+  int open_lists = 0;            // lists of any kind now open
+  std::vector<int> item_number;  // per enumerate depth
+  int previous_indentation = 0;
+  int previous_parindent = 0;
+  // The recursion and brace levels of the text of each item being converted,
+  // innermost last (see CmdItem).
+  std::vector<std::pair<int, int>> pending_items;
+  // The target of the last \link: kept, never written.
+  std::optional<std::string> hyperref;
+};
+
+Funct1State* NewState(Funct1State*) { return new Funct1State(); }
+void DeleteState(Funct1State* state) { delete state; }
 
 namespace {
 
-// --- paragraph state -------------------------------------------------------
-int indent = 0;        // left indent of every paragraph started, twips
-int indent_right = 0;  // right indent (only the abstract sets it)
-int g_paragraph_no_indent = 0;
-int g_paragraph_inhibit_indent = 0;
-int twocolumn = 0;
-// One slot per kind: a nested environment of the same kind overwrites it.
-char old_alignment_before_center = 'j';
-char old_alignment_before_right = 'j';
-char old_alignment_before_left = 'j';
-char old_alignment_before_centerline = 'j';
-// Set while CmdStartParagraph switches the mode, so SetTexMode's own
-// paragraph start does not write a second one.
-bool g_starting_paragraph = false;
+// This module's state in the conversion running on this thread.
+Funct1State& S() { return *ActiveConverter().funct1; }
 
-// --- sectioning and floats -------------------------------------------------
-bool g_unnumbered_chapters = false;  // \frontmatter and \backmatter
-char oldalignment = 'j';  // alignment before the abstract
-std::string g_figure_label;
-std::string g_table_label;
+}  // namespace
 
-// --- lists and verse -------------------------------------------------------
-int g_enumerate_depth = 0;
-int open_lists = 0;  // lists of any kind now open
-std::vector<int> item_number;  // per enumerate depth
-int previous_indentation = 0;
-int previous_parindent = 0;
-// The recursion and brace levels of the text of each item being converted,
-// innermost last (see CmdItem).
-std::vector<std::pair<int, int>> pending_items;
+char Alignment() { return S().alignment; }
+void SetAlignment(char letter) { S().alignment = letter; }
+
+namespace {
 
 bool IsMathMode(int mode) { return mode == MODE_MATH || mode == MODE_DISPLAYMATH; }
 
 int& ItemNumber(int depth) {
   if (depth < 0) depth = 0;
-  if (static_cast<size_t>(depth) >= item_number.size())
-    item_number.resize(static_cast<size_t>(depth) + 1, 1);
-  return item_number[static_cast<size_t>(depth)];
+  if (static_cast<size_t>(depth) >= S().item_number.size())
+    S().item_number.resize(static_cast<size_t>(depth) + 1, 1);
+  return S().item_number[static_cast<size_t>(depth)];
 }
 
 // One generated label character; RTF's own specials are escaped so that a
@@ -92,18 +112,18 @@ void WriteLabelChar(int value) {
 // ===========================================================================
 
 void CmdStartParagraph(int) {
-  if (g_starting_paragraph) return;
-  fprintRTF("\\q%c\\li%d ", alignment, indent);
-  if (indent != 0) fprintRTF("\\li%d ", indent);
-  if (indent_right != 0) fprintRTF("\\ri%d ", indent_right);
+  if (S().g_starting_paragraph) return;
+  fprintRTF("\\q%c\\li%d ", S().alignment, S().indent);
+  if (S().indent != 0) fprintRTF("\\li%d ", S().indent);
+  if (S().indent_right != 0) fprintRTF("\\ri%d ", S().indent_right);
   int first_line =
-      (g_paragraph_no_indent || g_paragraph_inhibit_indent) ? 0 : getLength("parindent");
+      (S().g_paragraph_no_indent || S().g_paragraph_inhibit_indent) ? 0 : getLength("parindent");
   fprintRTF("\\fi%d ", first_line);
-  g_starting_paragraph = true;
+  S().g_starting_paragraph = true;
   SetTexMode(MODE_HORIZONTAL);
-  g_starting_paragraph = false;
-  g_paragraph_no_indent = 0;
-  g_paragraph_inhibit_indent = 0;
+  S().g_starting_paragraph = false;
+  S().g_paragraph_no_indent = 0;
+  S().g_paragraph_inhibit_indent = 0;
 }
 
 void CmdEndParagraph(int) {
@@ -111,16 +131,16 @@ void CmdEndParagraph(int) {
     fprintRTF("\\par\n");
     SetTexMode(MODE_VERTICAL);
   }
-  g_paragraph_inhibit_indent = 0;
+  S().g_paragraph_inhibit_indent = 0;
 }
 
 void CmdIndent(int code) {
   switch (code) {
-    case 1: g_paragraph_no_indent = 1; break;
-    case 2: g_paragraph_inhibit_indent = 1; break;
+    case 1: S().g_paragraph_no_indent = 1; break;
+    case 2: S().g_paragraph_inhibit_indent = 1; break;
     case 3:
-      g_paragraph_no_indent = 0;
-      g_paragraph_inhibit_indent = 0;
+      S().g_paragraph_no_indent = 0;
+      S().g_paragraph_inhibit_indent = 0;
       break;
     default: break;
   }
@@ -158,7 +178,7 @@ void CmdVspace(int code) {
 }
 
 void CmdSlashSlash(int) {
-  if (g_processing_arrays) {
+  if (Flags().processing_arrays) {
     ungetTexChar(getNonBlank());
     fprintRTF("%c", kFieldSeparator);
     return;
@@ -168,12 +188,12 @@ void CmdSlashSlash(int) {
   if (c != '*') ungetTexChar(c);
   getBracketParam();  // [dimen] is read and dropped
 
-  if (g_processing_eqnarray) {
+  if (Flags().processing_eqnarray) {
     EqnarrayRowEnd();
     return;
   }
 
-  if (g_processing_tabular) {
+  if (Flags().processing_tabular) {
     if (IsMathMode(GetTexMode()))
       fprintRTF("\\par\n\\tab ");
     else
@@ -181,13 +201,13 @@ void CmdSlashSlash(int) {
     return;
   }
 
-  if (tabbing_on) {
+  if (TabbingOn()) {
     PopBrace();
     PushBrace();
   }
   CmdEndParagraph(0);
   CmdIndent(2);
-  tabcounter = 0;
+  SetTabCounter(0);
   TabbingNewLine();  // a following \kill removes the output from here
 }
 
@@ -196,38 +216,38 @@ void CmdAlign(int code) {
   switch (code) {
     case 1 | ON:
       CmdIndent(1);
-      old_alignment_before_center = alignment;
-      alignment = 'c';
+      S().old_alignment_before_center = S().alignment;
+      S().alignment = 'c';
       break;
     case 1:
-      alignment = old_alignment_before_center;
+      S().alignment = S().old_alignment_before_center;
       CmdEndParagraph(0);
       CmdIndent(2);
       break;
     case 2 | ON:
-      old_alignment_before_right = alignment;
-      alignment = 'r';
+      S().old_alignment_before_right = S().alignment;
+      S().alignment = 'r';
       CmdIndent(1);
       break;
     case 2:
-      alignment = old_alignment_before_right;
+      S().alignment = S().old_alignment_before_right;
       CmdIndent(2);
       break;
     case 3 | ON:
-      old_alignment_before_left = alignment;
-      alignment = 'l';
+      S().old_alignment_before_left = S().alignment;
+      S().alignment = 'l';
       CmdIndent(1);
       break;
     case 3:
-      alignment = old_alignment_before_left;
+      S().alignment = S().old_alignment_before_left;
       CmdIndent(2);
       break;
     case 4:
-      old_alignment_before_centerline = alignment;
-      alignment = 'c';
+      S().old_alignment_before_centerline = S().alignment;
+      S().alignment = 'c';
       fprintRTF("{");
       Convert();  // returns when the argument's group closes
-      alignment = old_alignment_before_centerline;
+      S().alignment = S().old_alignment_before_centerline;
       CmdEndParagraph(0);
       fprintRTF("}");
       break;
@@ -240,7 +260,7 @@ void CmdAlign(int code) {
 
 void CmdNewPage(int code) {
   CmdEndParagraph(0);
-  if (code == 2 && twocolumn)
+  if (code == 2 && S().twocolumn)
     fprintRTF("\\column ");
   else
     fprintRTF("\\page ");
@@ -249,10 +269,10 @@ void CmdNewPage(int code) {
 void CmdColumn(int code) {
   if (code == 1) {
     fprintRTF("\\page \\colsx709\\endnhere ");
-    twocolumn = 0;
+    S().twocolumn = 0;
   } else if (code == 2) {
     fprintRTF("\\page \\cols2\\colsx709\\endnhere ");
-    twocolumn = 1;
+    S().twocolumn = 1;
   }
 }
 
@@ -314,7 +334,7 @@ void RunEnvironmentCode(const std::string& name, bool begin) {
 }
 
 void CloseInnermostGroup() {
-  ret = CloseGroup();
+  LevelsToUnwind() = CloseGroup();
   fprintRTF("}");
 }
 
@@ -390,11 +410,11 @@ namespace {
 // The hidden form hides the page bookmark's group; the number stays visible
 // text, since a label must not make a heading lose its number.
 void WriteSectionNumber(const std::string& number, bool hidden) {
-  if (g_section_label.empty()) {
+  if (Flags().section_label.empty()) {
     fprintRTF("%s", number.c_str());
     return;
   }
-  const char* label = g_section_label.c_str();
+  const char* label = Flags().section_label.c_str();
   const char* open = hidden ? "{\\v" : "{";
   fprintRTF("{{\\*\\bkmkstart LBL_%s}", label);
   fprintRTF("%s", number.c_str());
@@ -417,7 +437,7 @@ void CmdSection(int code) {
 
   // part 1 is always numbered, chapter 2 from secnumdepth -1 on, and so on
   bool numbered = !starred && (level == 1 || getCounter("secnumdepth") >= level - 3) &&
-                  !(level == 2 && g_unnumbered_chapters);
+                  !(level == 2 && S().g_unnumbered_chapters);
   static const char* const kCounters[] = {"part",          "chapter",   "section",
                                           "subsection",    "subsubsection",
                                           "paragraph",     "subparagraph"};
@@ -435,7 +455,7 @@ void CmdSection(int code) {
     } else {
       // \thechapter, \thesection ...: the document may have redefined them
       number = CounterText(kCounters[level - 1]);
-      if (level == 3 && g_document_type == 1) number += '.';
+      if (level == 3 && DocumentType() == 1) number += '.';
     }
   }
 
@@ -498,19 +518,19 @@ void CmdSection(int code) {
       fprintRTF("}  ");
       break;
   }
-  g_section_label.clear();
+  Flags().section_label.clear();
   CmdIndent(1);
 }
 
 void CmdMatter(int code) {
   // \mainmatter (2) numbers chapters again; \frontmatter (1) and \backmatter (3)
   // leave them unnumbered, and uncounted
-  g_unnumbered_chapters = code != 2;
+  S().g_unnumbered_chapters = code != 2;
 }
 
 void CmdCaption(int) {
-  const char saved_alignment = alignment;
-  alignment = 'c';
+  const char saved_alignment = S().alignment;
+  S().alignment = 'c';
   getBracketParam();  // the short caption is not used
 
   CmdEndParagraph(0);
@@ -519,15 +539,15 @@ void CmdCaption(int) {
   fprintRTF("{");
 
   // a caption outside any float counts as a table's
-  const char* counter = g_processing_figure ? "figure" : "table";
+  const char* counter = Flags().processing_figure ? "figure" : "table";
   const std::string* label = nullptr;
   StepCounter(counter);
-  if (g_processing_figure) {
+  if (Flags().processing_figure) {
     ConvertBabelName("FIGURENAME");
-    if (!g_figure_label.empty()) label = &g_figure_label;
+    if (!S().g_figure_label.empty()) label = &S().g_figure_label;
   } else {
     ConvertBabelName("TABLENAME");
-    if (g_processing_table && !g_table_label.empty()) label = &g_table_label;
+    if (Flags().processing_table && !S().g_table_label.empty()) label = &S().g_table_label;
   }
   fprintRTF(" ");
   if (label) fprintRTF("{\\*\\bkmkstart LBL_%s}", label->c_str());
@@ -539,7 +559,7 @@ void CmdCaption(int) {
   ConvertString(text);
   fprintRTF("}");
   CmdEndParagraph(0);
-  alignment = saved_alignment;
+  S().alignment = saved_alignment;
 }
 
 void CmdFigure(int code) {
@@ -547,14 +567,14 @@ void CmdFigure(int code) {
     getBracketParam();  // placement
     // A float stands apart from the text around it, as its picture does.
     CmdEndParagraph(0);
-    g_processing_figure = 1;
+    Flags().processing_figure = 1;
     const int line = CurrentLineNumber();
     std::string text = getTexUntil("\\end{figure}", false);
-    g_figure_label = ExtractLabelTag(text).value_or(std::string());
+    S().g_figure_label = ExtractLabelTag(text).value_or(std::string());
     ConvertString(text, line);
   } else {
-    g_figure_label.clear();
-    g_processing_figure = 0;
+    S().g_figure_label.clear();
+    Flags().processing_figure = 0;
     CmdEndParagraph(0);
   }
 }
@@ -564,45 +584,45 @@ void CmdTable(int code) {
     getBracketParam();  // placement
     CmdEndParagraph(0);
     CmdIndent(1);
-    g_processing_table = 1;
+    Flags().processing_table = 1;
     const int line = CurrentLineNumber();
     std::string text = getTexUntil("\\end{table}", false);
-    g_table_label = ExtractLabelTag(text).value_or(std::string());
+    S().g_table_label = ExtractLabelTag(text).value_or(std::string());
     ConvertString(text, line);
   } else {
-    g_processing_table = 0;
+    Flags().processing_table = 0;
     CmdEndParagraph(0);
-    g_table_label.clear();
+    S().g_table_label.clear();
   }
 }
 
 void CmdAbstract(int code) {
   CmdEndParagraph(0);
   if (code & ON) {
-    if (g_document_type == 2) fprintRTF("\\page ");
+    if (DocumentType() == 2) fprintRTF("\\page ");
     CmdStartParagraph(0);
     fprintRTF("\\qc{\\b ");
     ConvertBabelName("ABSTRACTNAME");
     fprintRTF("}");
     CmdEndParagraph(0);
-    indent += 1024;
-    indent_right += 1024;
-    oldalignment = alignment;
-    alignment = 'j';
+    S().indent += 1024;
+    S().indent_right += 1024;
+    S().oldalignment = S().alignment;
+    S().alignment = 'j';
   } else {
     CmdEndParagraph(0);
-    indent -= 1024;
-    indent_right -= 1024;
-    alignment = oldalignment;
+    S().indent -= 1024;
+    S().indent_right -= 1024;
+    S().alignment = S().oldalignment;
     CmdVspace(2);
   }
 }
 
 void CmdTitlepage(int code) {
   if (code == ON)
-    fprintRTF("\n\\par\\pard \\page \n\\par\\q%c ", alignment);
+    fprintRTF("\n\\par\\pard \\page \n\\par\\q%c ", S().alignment);
   else if (code == 0)
-    fprintRTF("\\pard \n\\par\\q%c \\page ", alignment);
+    fprintRTF("\\pard \n\\par\\q%c \\page ", S().alignment);
 }
 
 void CmdMinipage(int code) {
@@ -621,32 +641,32 @@ void CmdList(int code) {
   CmdIndent(2);
   // The end of a list that is not open would pop the body's own command
   // table and leave the rest of the document without its commands.
-  if (!(code & ON) && open_lists == 0) return;
-  open_lists += (code & ON) ? 1 : -1;
+  if (!(code & ON) && S().open_lists == 0) return;
+  S().open_lists += (code & ON) ? 1 : -1;
   switch (code) {
     case 3 | ON:
       PushEnvironment(ITEMIZE);
-      indent += 512;
+      S().indent += 512;
       break;
     case 4 | ON:
       PushEnvironment(ENUMERATE);
-      ++g_enumerate_depth;
+      ++S().g_enumerate_depth;
       CmdItem(0);
-      indent += 512;
+      S().indent += 512;
       break;
     case 5 | ON:
       PushEnvironment(DESCRIPTION);
-      indent += 512;
+      S().indent += 512;
       break;
     case 3:
     case 5:
       PopEnvironment();
-      indent -= 512;
+      S().indent -= 512;
       break;
     case 4:
       PopEnvironment();
-      --g_enumerate_depth;
-      indent -= 512;
+      --S().g_enumerate_depth;
+      S().indent -= 512;
       break;
     default: break;
   }
@@ -671,15 +691,16 @@ std::string roman_item(int n) {
 
 void CmdItem(int code) {
   if (code == 0) {
-    ItemNumber(g_enumerate_depth) = 1;
+    ItemNumber(S().g_enumerate_depth) = 1;
     return;
   }
   // An \item met directly in the text of the item before it (same Convert
   // call, same group) ends that item here and lets the pending conversion
   // carry on: nesting one conversion per item would stop a long list at
   // the depth limit, and the output is the same.
-  const bool follows_item = !pending_items.empty() &&
-                            pending_items.back() == std::make_pair(RecursionLevel, BraceLevel);
+  const bool follows_item =
+      !S().pending_items.empty() &&
+      S().pending_items.back() == std::make_pair(RecursionLevel(), BraceLevel());
   CmdEndParagraph(0);
   CmdIndent(1);
   CmdStartParagraph(0);
@@ -693,8 +714,8 @@ void CmdItem(int code) {
   switch (code) {
     case 3: fprintRTF("\\bullet\\tab "); break;
     case 4: {
-      int& n = ItemNumber(g_enumerate_depth);
-      switch (g_enumerate_depth) {
+      int& n = ItemNumber(S().g_enumerate_depth);
+      switch (S().g_enumerate_depth) {
         case 1: fprintRTF("%d.", n); break;
         case 2:
           fprintRTF("(");
@@ -718,15 +739,15 @@ void CmdItem(int code) {
 
   if (follows_item) return;
   // The list's \end makes the pending conversion return.
-  pending_items.emplace_back(RecursionLevel + 1, BraceLevel);
+  S().pending_items.emplace_back(RecursionLevel() + 1, BraceLevel());
   // The item's text has no group of its own, so closing a group opened
   // inside it ({\bf x}, $x$) unwinds this conversion too; the item goes on
   // until a close reaches below the level it started at (the list's \end).
-  const int item_brace = BraceLevel;
+  const int item_brace = BraceLevel();
   do {
     Convert();
-  } while (ret == 0 && BraceLevel >= item_brace && StillSource());
-  pending_items.pop_back();
+  } while (LevelsToUnwind() == 0 && BraceLevel() >= item_brace && StillSource());
+  S().pending_items.pop_back();
   CmdEndParagraph(0);
   CmdIndent(1);
 }
@@ -734,11 +755,11 @@ void CmdItem(int code) {
 void CmdQuote(int code) {
   CmdEndParagraph(0);
   if (code & ON) {
-    indent += 512;
+    S().indent += 512;
     CmdIndent(1);
   } else {
     CmdIndent(2);
-    indent -= 512;
+    S().indent -= 512;
   }
 }
 
@@ -746,15 +767,15 @@ void CmdVerse(int code) {
   CmdEndParagraph(0);
   if (code & ON) {
     CmdIndent(3);
-    previous_indentation = indent;
-    previous_parindent = getLength("parindent");
-    indent = 1134;
+    S().previous_indentation = S().indent;
+    S().previous_parindent = getLength("parindent");
+    S().indent = 1134;
     setLength("parindent", -567);
     CmdStartParagraph(0);
     fprintRTF("\\ri1134\\keep ");
   } else {
-    setLength("parindent", previous_parindent);
-    indent = previous_indentation;
+    setLength("parindent", S().previous_parindent);
+    S().indent = S().previous_indentation;
     CmdIndent(2);
   }
 }
@@ -798,8 +819,8 @@ std::optional<std::string> OptionValue(const std::string& options, const std::st
 // "Listing 3.1: text", centred, in a paragraph of its own above the code.
 void WriteListingCaption(const std::string& caption, const std::string& label) {
   StepCounter("lstlisting");
-  const char saved_alignment = alignment;
-  alignment = 'c';
+  const char saved_alignment = S().alignment;
+  S().alignment = 'c';
   CmdIndent(1);
   CmdStartParagraph(0);
   fprintRTF("{");
@@ -812,7 +833,7 @@ void WriteListingCaption(const std::string& caption, const std::string& label) {
   ConvertString(caption);
   fprintRTF("}");
   CmdEndParagraph(0);
-  alignment = saved_alignment;
+  S().alignment = saved_alignment;
 }
 
 }  // namespace
@@ -999,9 +1020,6 @@ void CmdIgnore(int) {}
 
 namespace {
 
-// The target of the last \link: kept, never written.
-std::optional<std::string> hyperref;
-
 // Big-endian signed 16-bit integers, the byte order of PICT files.
 bool ReadBigEndian16(FILE* file, int* value) {
   unsigned char bytes[2];
@@ -1010,7 +1028,6 @@ bool ReadBigEndian16(FILE* file, int* value) {
   return true;
 }
 
-void ResetOtherBodyCommands() { hyperref.reset(); }
 
 }  // namespace
 
@@ -1059,7 +1076,7 @@ void GermanPrint(int code) {
 void CmdLink(int) {
   Convert();  // the visible text, up to the end of its group
   getBracketParam();
-  hyperref = getBraceParam();
+  S().hyperref = getBraceParam();
 }
 
 void EmbedPictFile(const std::string& name) {
@@ -1087,7 +1104,7 @@ void CmdVerbosityLevel(int) {
   errno = 0;
   long value = strtol(text.c_str(), nullptr, 10);
   if (errno == ERANGE || value > INT_MAX || value < INT_MIN) value = value < 0 ? INT_MIN : INT_MAX;
-  g_verbosity_level = static_cast<int>(value);
+  Flags().verbosity_level = static_cast<int>(value);
 }
 
 void CmdIgnoreEnviron(int code) {
@@ -1113,28 +1130,3 @@ void CmdIgnoreEnviron(int code) {
   getTexUntil(marker, true);
 }
 // ---- end of other body commands ----
-
-void ResetFunct1() {
-  ResetOtherBodyCommands();
-  alignment = 'j';
-  indent = 0;
-  indent_right = 0;
-  g_paragraph_no_indent = 0;
-  g_paragraph_inhibit_indent = 0;
-  twocolumn = 0;
-  old_alignment_before_center = 'j';
-  old_alignment_before_right = 'j';
-  old_alignment_before_left = 'j';
-  old_alignment_before_centerline = 'j';
-  g_starting_paragraph = false;
-  oldalignment = 'j';
-  g_unnumbered_chapters = false;
-  g_figure_label.clear();
-  g_table_label.clear();
-  g_enumerate_depth = 0;
-  open_lists = 0;
-  item_number.clear();
-  previous_indentation = 0;
-  previous_parindent = 0;
-  pending_items.clear();
-}

@@ -3,8 +3,10 @@
 #pragma once
 #include <string>
 
-// Paragraph state that other body modules read and change.
-extern char alignment;           // letter after "\q" at each paragraph start: j, c, l or r
+// The letter after "\q" at each paragraph start: j, c, l or r. Other body
+// modules read and change it.
+char Alignment();
+void SetAlignment(char letter);
 
 // paragraphs, alignment and spacing
 void CmdStartParagraph(int code);
@@ -66,5 +68,3 @@ void CmdLink(int code);
 void EmbedPictFile(const std::string& name);
 void CmdVerbosityLevel(int code);
 void CmdIgnoreEnviron(int code);
-
-void ResetFunct1();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "fonts.h"
 #include "funct1.h"
@@ -20,13 +21,26 @@
 
 namespace {
 
-const std::vector<std::string> kDefaultExtensions = {".png", ".jpg", ".jpeg", ".pdf", ".eps",
-                                                     ".ps",  ".PNG", ".JPG",  ".JPEG", ".PDF",
-                                                     ".EPS", ".PS"};
+constexpr const char* kDefaultExtensions[] = {".png", ".jpg", ".jpeg", ".pdf", ".eps", ".ps",
+                                              ".PNG", ".JPG", ".JPEG", ".PDF", ".EPS", ".PS"};
 
-std::vector<std::string> g_extensions = kDefaultExtensions;
-std::vector<std::string> g_graphics_path;
-bool g_conversion_enabled = true;
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct GraphicsState {
+  std::vector<std::string> g_extensions{std::begin(kDefaultExtensions),
+                                        std::end(kDefaultExtensions)};
+  std::vector<std::string> g_graphics_path;
+  bool g_conversion_enabled = true;
+};
+
+GraphicsState* NewState(GraphicsState*) { return new GraphicsState(); }
+void DeleteState(GraphicsState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+GraphicsState& S() { return *ActiveConverter().graphics; }
 
 // What the helpers render PDF and PostScript at, and how long they may take.
 constexpr int kConversionDpi = 150;
@@ -77,7 +91,7 @@ bool IsTrue(const std::string& value) { return value.empty() || value == "true";
 
 double TextWidthTwips() {
   double width = getLength("textwidth");
-  if (g_preambleTwocolumn) width = (width - getLength("columnsep")) / 2;
+  if (DocumentClassOptions().twocolumn) width = (width - getLength("columnsep")) / 2;
   return width;
 }
 
@@ -170,7 +184,7 @@ void EmbedRaster(const std::string& shown_name, const std::string& path, const R
   if (!file) return Refuse(shown_name, "the file cannot be read");
   double angle = std::fmod(options.angle, 360);
   // A rotation needs a drawing shape, which cannot stand inside a field.
-  if (angle != 0 && g_processing_fields) {
+  if (angle != 0 && Flags().processing_fields) {
     diagnostics(1, "picture %s: the rotation by %g degrees is not kept in a formula",
                 shown_name.c_str(), options.angle);
     angle = 0;
@@ -262,7 +276,7 @@ void ShowPicture(const std::string& shown_name, const std::string& path,
   }
   if (kind != PictureKind::kPdf && kind != PictureKind::kPostScript)
     return Refuse(shown_name, "its format is not PNG, JPEG, PDF or PostScript");
-  if (!g_conversion_enabled) return Refuse(shown_name, "converting pictures is turned off");
+  if (!S().g_conversion_enabled) return Refuse(shown_name, "converting pictures is turned off");
   if (!IsRegularFile(path)) return Refuse(shown_name, "it is not a regular file");
   ScratchDir scratch;
   if (scratch.path().empty()) return Refuse(shown_name, "no temporary directory can be made");
@@ -275,8 +289,8 @@ void ShowPicture(const std::string& shown_name, const std::string& path,
 }
 
 std::string MainDirectory() {
-  auto sep = LastDirSeparator(g_input_name);
-  return sep == std::string::npos ? std::string() : g_input_name.substr(0, sep + 1);
+  auto sep = LastDirSeparator(Flags().input_name);
+  return sep == std::string::npos ? std::string() : Flags().input_name.substr(0, sep + 1);
 }
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
@@ -436,9 +450,9 @@ std::string FindGraphicsFile(const std::string& name) {
   if (name.empty()) return std::string();
   std::vector<std::string> candidates;
   if (HasExtension(name)) candidates.push_back(name);
-  for (const std::string& ext : g_extensions) candidates.push_back(name + ext);
+  for (const std::string& ext : S().g_extensions) candidates.push_back(name + ext);
   std::vector<std::string> dirs = {std::string()};
-  dirs.insert(dirs.end(), g_graphics_path.begin(), g_graphics_path.end());
+  dirs.insert(dirs.end(), S().g_graphics_path.begin(), S().g_graphics_path.end());
   const std::string main_dir = MainDirectory();
   for (const std::string& candidate : candidates) {
     for (const std::string& dir : dirs) {
@@ -525,22 +539,17 @@ void CmdGraphicsPath(int) {
     ++i;
   }
   if (!grouped && !Trim(text).empty()) dirs.push_back(Trim(text));
-  g_graphics_path = dirs;
+  S().g_graphics_path = dirs;
 }
 
 void CmdDeclareGraphicsExtensions(int) {
   std::string text = getBraceParam();
-  g_extensions.clear();
+  S().g_extensions.clear();
   for (const std::string& part : SplitOutsideBraces(text, ",")) {
     std::string ext = Trim(part);
-    if (!ext.empty()) g_extensions.push_back(ext);
+    if (!ext.empty()) S().g_extensions.push_back(ext);
   }
 }
 
-void SetPictureConversion(bool enabled) { g_conversion_enabled = enabled; }
+void SetPictureConversion(bool enabled) { S().g_conversion_enabled = enabled; }
 
-void ResetGraphics() {
-  g_extensions = kDefaultExtensions;
-  g_graphics_path.clear();
-  g_conversion_enabled = true;
-}

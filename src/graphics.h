@@ -59,5 +59,3 @@ std::string FindGraphicsFile(const std::string& name);
 // Copies the rest of `file` to the RTF as hexadecimal digits, `bytes_per_line`
 // bytes a line, in small blocks.
 void WriteHexLines(FILE* file, int bytes_per_line);
-
-void ResetGraphics();

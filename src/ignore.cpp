@@ -93,5 +93,3 @@ void Ignore_Environment(const std::string& name) {
   getTexUntil(marker, false);
   diagnostics(4, "Exiting IgnoreEnvironment");
 }
-
-void ResetIgnore() {}

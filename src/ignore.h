@@ -9,5 +9,3 @@ bool TryVariableIgnore(const std::string& name);
 // Writes the "[Sorry. Ignored ...]" notice in its own paragraph and drops the
 // input up to \end{name} (left unread).
 void Ignore_Environment(const std::string& name);
-
-void ResetIgnore();

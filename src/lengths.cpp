@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "converter.h"
 #include "parser.h"
 #include "util.h"
 
@@ -18,24 +19,37 @@ struct LengthEntry {
   int distance;
 };
 
-std::vector<LengthEntry> Lengths;
-// Position of each name in Lengths.
-std::unordered_map<std::string, size_t> LengthsIndex;
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct LengthsState {
+  std::vector<LengthEntry> Lengths;
+  // Position of each name in Lengths.
+  std::unordered_map<std::string, size_t> LengthsIndex;
+};
+
+LengthsState* NewState(LengthsState*) { return new LengthsState(); }
+void DeleteState(LengthsState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+LengthsState& S() { return *ActiveConverter().lengths; }
 
 // Lookup is by the whole name: a new length whose name is part of an older
 // one (\width, textwidth) must not overwrite that older length.
 int existsLength(const std::string& name) {
-  auto found = LengthsIndex.find(name);
-  return found == LengthsIndex.end() ? -1 : static_cast<int>(found->second);
+  auto found = S().LengthsIndex.find(name);
+  return found == S().LengthsIndex.end() ? -1 : static_cast<int>(found->second);
 }
 
 void newLength(const std::string& name, int value) {
-  if (static_cast<int>(Lengths.size()) >= kMaxLengths) {
+  if (static_cast<int>(S().Lengths.size()) >= kMaxLengths) {
     diagnostics(1, "Too many lengths, ignoring %s", name.c_str());
     return;
   }
-  LengthsIndex.emplace(name, Lengths.size());
-  Lengths.push_back({name, value});
+  S().LengthsIndex.emplace(name, S().Lengths.size());
+  S().Lengths.push_back({name, value});
 }
 
 // An optional "=" and blanks, then a dimension.
@@ -54,7 +68,7 @@ int getAssignedDimension() {
 void setLength(const std::string& name, int value) {
   int index = existsLength(name);
   if (index >= 0)
-    Lengths[static_cast<size_t>(index)].distance = value;
+    S().Lengths[static_cast<size_t>(index)].distance = value;
   else
     newLength(name, value);
 }
@@ -65,7 +79,7 @@ int getLength(const std::string& name) {
     diagnostics(1, "No length of type %s", name.c_str());
     return 0;
   }
-  return Lengths[static_cast<size_t>(index)].distance;
+  return S().Lengths[static_cast<size_t>(index)].distance;
 }
 
 void CmdLength(int code) {
@@ -118,9 +132,4 @@ void CmdSetTexLength(int code) {
   if (code < 1 || code > 12) return;
   setLength(names[code - 1], dimension);
   diagnostics(4, "CmdSetTexLength %s = %d", names[code - 1], dimension);
-}
-
-void ResetLengths() {
-  Lengths.clear();
-  LengthsIndex.clear();
 }

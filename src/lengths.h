@@ -13,5 +13,3 @@ int getLength(const std::string& name);
 void CmdLength(int code);
 // The TeX-style assignments \hoffset=... to \evensidemargin=... (1 to 12).
 void CmdSetTexLength(int code);
-
-void ResetLengths();

@@ -7,5 +7,3 @@ void CmdClosing(int code);
 void CmdAddress(int code);
 void CmdSignature(int code);
 void CmdPs(int code);
-
-void ResetLetterformat();

@@ -30,7 +30,7 @@ void ToHorizontal() {
 template <class WriteText>
 void WriteLink(const std::string& instruction, WriteText write_text) {
   ToHorizontal();
-  if (g_processing_fields) {
+  if (Flags().processing_fields) {
     write_text();
     return;
   }

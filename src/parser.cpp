@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "converter.h"
 #include "commands.h"
 #include "driver.h"
 #include "fonts.h"
@@ -41,25 +42,41 @@ struct InputStackType {
   int line = 1;
 };
 
-std::vector<InputStackType> g_parser_stack;
-// The line of a command name that ended a line, for the messages about the
-// command: kept until the next character is read (0 when none).
-int g_parser_pinned_line = 0;
-bool g_parser_at_letter = false;
-int g_parser_include_level = 0;
-int g_parser_backslashes = 0;
-size_t g_parser_saved_pos = 0;
-int g_parser_saved_line = 1;
-// The source that the saved position belongs to: an included file may end,
-// and be popped, while a look-ahead is still going on.
-unsigned long g_parser_saved_serial = 0;
-unsigned long g_parser_next_serial = 0;
+}  // namespace
 
-InputStackType* Top() { return g_parser_stack.empty() ? nullptr : &g_parser_stack.back(); }
+// This module's part of a converter: what one conversion changes here.
+struct ParserState {
+  std::vector<InputStackType> g_parser_stack;
+  // The line of a command name that ended a line, for the messages about the
+  // command: kept until the next character is read (0 when none).
+  int g_parser_pinned_line = 0;
+  bool g_parser_at_letter = false;
+  int g_parser_include_level = 0;
+  int g_parser_backslashes = 0;
+  size_t g_parser_saved_pos = 0;
+  int g_parser_saved_line = 1;
+  // The source that the saved position belongs to: an included file may end,
+  // and be popped, while a look-ahead is still going on.
+  unsigned long g_parser_saved_serial = 0;
+  unsigned long g_parser_next_serial = 0;
+  std::string section_buffer;       // the body being collected, reused by every call
+  long section_buffer_size = 2048;  // its capacity
+  bool section_buffer_allocated = false;
+};
+
+ParserState* NewState(ParserState*) { return new ParserState(); }
+void DeleteState(ParserState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+ParserState& S() { return *ActiveConverter().parser; }
+
+InputStackType* Top() { return S().g_parser_stack.empty() ? nullptr : &S().g_parser_stack.back(); }
 
 bool SavedPositionOnTop() {
   const InputStackType* top = Top();
-  return top && top->serial == g_parser_saved_serial;
+  return top && top->serial == S().g_parser_saved_serial;
 }
 
 // At most n characters of `text` from `from` on: only those are copied, since
@@ -107,11 +124,11 @@ int PushSource(const char* file_name, const char* string, int first_line) {
     entry.file_name = CurrentFileName();
     entry.line = first_line > 0 ? first_line : CurrentLineNumber();
   }
-  if (static_cast<int>(g_parser_stack.size()) + 1 > kMaxSources)
+  if (static_cast<int>(S().g_parser_stack.size()) + 1 > kMaxSources)
     diagnostics(0, "To many BeginSource() calls");
-  if (file_name) ++g_parser_include_level;
-  entry.serial = ++g_parser_next_serial;
-  g_parser_stack.push_back(std::move(entry));
+  if (file_name) ++S().g_parser_include_level;
+  entry.serial = ++S().g_parser_next_serial;
+  S().g_parser_stack.push_back(std::move(entry));
   InputStackType* top = Top();
   if (top->is_file)
     diagnostics(5, "Opening Source File %s", top->file_name.c_str());
@@ -127,8 +144,8 @@ void PopSource() {
     diagnostics(5, "Closing Source File %s", top->file_name.c_str());
   else
     diagnostics(5, "Closing Source string <%s>", First(top->text, top->pos, 25).c_str());
-  if (top->is_file) --g_parser_include_level;
-  g_parser_stack.pop_back();
+  if (top->is_file) --S().g_parser_include_level;
+  S().g_parser_stack.pop_back();
   top = Top();
   if (top) {
     if (top->is_file)
@@ -144,11 +161,11 @@ void PushSourceText(const std::string& text, int first_line) {
   entry.is_file = true;
   entry.file_name = CurrentFileName();
   entry.line = first_line;
-  if (static_cast<int>(g_parser_stack.size()) + 1 > kMaxSources)
+  if (static_cast<int>(S().g_parser_stack.size()) + 1 > kMaxSources)
     diagnostics(0, "To many BeginSource() calls");
-  ++g_parser_include_level;
-  entry.serial = ++g_parser_next_serial;
-  g_parser_stack.push_back(std::move(entry));
+  ++S().g_parser_include_level;
+  entry.serial = ++S().g_parser_next_serial;
+  S().g_parser_stack.push_back(std::move(entry));
 }
 
 std::string TakeRestOfSource() {
@@ -162,7 +179,7 @@ std::string TakeRestOfSource() {
 }
 
 void DrainSources() {
-  for (InputStackType& source : g_parser_stack) {
+  for (InputStackType& source : S().g_parser_stack) {
     source.pushback.clear();
     source.pos = source.text.size();
   }
@@ -198,23 +215,24 @@ int StillSource() {
 }
 
 int CurrentLineNumber() {
-  if (g_parser_pinned_line > 0) return g_parser_pinned_line;
+  if (S().g_parser_pinned_line > 0) return S().g_parser_pinned_line;
   const InputStackType* top = Top();
   return top ? top->line : 1;
 }
 
-void PinLineNumber(int line) { g_parser_pinned_line = line; }
+void PinLineNumber(int line) { S().g_parser_pinned_line = line; }
 
 std::string CurrentFileName() {
   InputStackType* top = Top();
   return top ? top->file_name : std::string();
 }
 
-int SourceDepth() { return static_cast<int>(g_parser_stack.size()); }
+int SourceDepth() { return static_cast<int>(S().g_parser_stack.size()); }
 
 char getRawTexChar() {
-  g_parser_pinned_line = 0;
-  InputStackType* top = Top();
+  ParserState& s = S();
+  s.g_parser_pinned_line = 0;
+  InputStackType* top = s.g_parser_stack.empty() ? nullptr : &s.g_parser_stack.back();
   if (!top) return '\0';
   char c;
   if (top->is_file && !top->pushback.empty()) {
@@ -223,7 +241,7 @@ char getRawTexChar() {
   } else if (top->is_file) {
     if (top->pos >= top->text.size()) {
       top->at_end = true;
-      if (g_parser_include_level > 1) {
+      if (s.g_parser_include_level > 1) {
         PopSource();
         return getRawTexChar();
       }
@@ -246,15 +264,17 @@ char getRawTexChar() {
 
 char getTexChar() {
   char c = getRawTexChar();
-  while (c == '%' && !(g_parser_backslashes & 1)) {
+  ParserState& s = S();
+  while (c == '%' && !(s.g_parser_backslashes & 1)) {
     skipToEOL();
     c = getRawTexChar();
   }
   if (c == '\\')
-    ++g_parser_backslashes;
+    ++s.g_parser_backslashes;
   else
-    g_parser_backslashes = 0;
-  diagnostics(6, "after getTexChar=<%c> backslashes=%d line=%d", c, g_parser_backslashes,
+    s.g_parser_backslashes = 0;
+  if (TraceShown(6))
+    diagnostics(6, "after getTexChar=<%c> backslashes=%d line=%d", c, s.g_parser_backslashes,
               CurrentLineNumber());
   return c;
 }
@@ -277,8 +297,9 @@ void ungetTexChar(char c) {
     top->text.insert(top->text.begin(), c);
   }
   if (c == '\n') --top->line;
-  g_parser_backslashes = 0;
-  diagnostics(6, "after ungetTexChar=<%c> backslashes=%d line=%d", c, g_parser_backslashes,
+  S().g_parser_backslashes = 0;
+  if (TraceShown(6))
+    diagnostics(6, "after ungetTexChar=<%c> backslashes=%d line=%d", c, S().g_parser_backslashes,
               top->line);
 }
 
@@ -325,9 +346,9 @@ void SaveFilePosition() {
   InputStackType* top = Top();
   if (!top) return;
   size_t pending = top->is_file ? top->pushback.size() : 0;
-  g_parser_saved_pos = top->pos > pending ? top->pos - pending : 0;
-  g_parser_saved_serial = top->serial;
-  g_parser_saved_line = top->line;
+  S().g_parser_saved_pos = top->pos > pending ? top->pos - pending : 0;
+  S().g_parser_saved_serial = top->serial;
+  S().g_parser_saved_line = top->line;
   if (top->is_file)
     diagnostics(3, "Saving current file pos %ld", static_cast<long>(top->pos));
   else
@@ -339,15 +360,15 @@ void RestoreFilePosition(int offset) {
   InputStackType* top = Top();
   // The source the position was saved in has ended: an offset into it means
   // nothing in the source below.
-  if (!top || top->serial != g_parser_saved_serial) return;
-  long target = static_cast<long>(g_parser_saved_pos) + offset;
+  if (!top || top->serial != S().g_parser_saved_serial) return;
+  long target = static_cast<long>(S().g_parser_saved_pos) + offset;
   if (target < 0) target = 0;
   if (target > static_cast<long>(top->text.size())) target = static_cast<long>(top->text.size());
   auto current = [top]() { return top->pos < top->text.size() ? top->text[top->pos] : '0'; };
   // The line at the target: the saved one, moved by the line ends between.
-  const size_t saved = g_parser_saved_pos, to = static_cast<size_t>(target);
+  const size_t saved = S().g_parser_saved_pos, to = static_cast<size_t>(target);
   const auto begin = top->text.begin();
-  top->line = g_parser_saved_line;
+  top->line = S().g_parser_saved_line;
   if (to >= saved)
     top->line += static_cast<int>(std::count(begin + saved, begin + to, '\n'));
   else
@@ -365,13 +386,12 @@ void RestoreFilePosition(int offset) {
   }
 }
 
-
 void OpenInputFile(std::string name) {
   if (name.find("german.sty") != std::string::npos) {
-    GermanMode = 1;
+    Flags().german_mode = 1;
     PushEnvironment(GERMAN_MODE);
   } else if (name.find("french.sty") != std::string::npos) {
-    FrenchMode = 1;
+    Flags().french_mode = 1;
     PushEnvironment(FRENCH_MODE);
   } else if (name.empty()) {
     diagnostics(1, "Empty or invalid filename in \\include{}");
@@ -382,12 +402,12 @@ void OpenInputFile(std::string name) {
 }
 
 bool IsNameLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c == '@' && g_parser_at_letter);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c == '@' && S().g_parser_at_letter);
 }
 
-bool AtLetter() { return g_parser_at_letter; }
+bool AtLetter() { return S().g_parser_at_letter; }
 
-void SetAtLetter(bool on) { g_parser_at_letter = on; }
+void SetAtLetter(bool on) { S().g_parser_at_letter = on; }
 
 // --- argument readers ----------------------------------------------------
 
@@ -492,13 +512,13 @@ std::string getTexUntil(const std::string& target, bool raw) {
     if (c == '\0') break;
     // Comments are kept, unexamined: the text is converted again, and its
     // line ends are the file's.
-    const bool comment = !raw && c == '%' && !(g_parser_backslashes & 1);
-    if (!raw) g_parser_backslashes = c == '\\' ? g_parser_backslashes + 1 : 0;
+    const bool comment = !raw && c == '%' && !(S().g_parser_backslashes & 1);
+    if (!raw) S().g_parser_backslashes = c == '\\' ? S().g_parser_backslashes + 1 : 0;
     if (matched > 0 && c != target[matched]) {
       if (SavedPositionOnTop()) {
         // back to just after the first character of the failed match
         RestoreFilePosition(0);
-        g_parser_backslashes = saved_backslashes;
+        S().g_parser_backslashes = saved_backslashes;
         buffer.resize(buffer.size() - matched + 1);
         matched = 0;
         continue;
@@ -514,13 +534,13 @@ std::string getTexUntil(const std::string& target, bool raw) {
         buffer += d;
         if (d == '\n') break;
       }
-      g_parser_backslashes = 0;
+      S().g_parser_backslashes = 0;
       continue;
     }
     if (c == target[matched]) {
       if (matched == 0) {
         SaveFilePosition();
-        saved_backslashes = g_parser_backslashes;
+        saved_backslashes = S().g_parser_backslashes;
       }
       if (++matched == target.size()) found = true;
     }
@@ -645,10 +665,6 @@ void CmdIgnoreParameter(int code) {
 
 namespace {
 
-std::string section_buffer;       // the body being collected, reused by every call
-long section_buffer_size = 2048;  // its capacity
-bool section_buffer_allocated = false;
-
 struct SectionPattern {
   const char* text;
   const char* end;  // for the environments copied whole
@@ -690,29 +706,29 @@ static_assert(kSectionPatterns[kFirstSectioning - 1].end && !kSectionPatterns[kF
 
 void increase_buffer_size() {
   try {
-    section_buffer.reserve(static_cast<size_t>(section_buffer_size) * 2 + 1);
+    S().section_buffer.reserve(static_cast<size_t>(S().section_buffer_size) * 2 + 1);
   } catch (const std::bad_alloc&) {
     diagnostics(0, "Could not allocate enough memory to process file. Sorry.");
   }
-  section_buffer_size *= 2;
-  diagnostics(4, "Expanded buffer size is now %ld", section_buffer_size);
+  S().section_buffer_size *= 2;
+  diagnostics(4, "Expanded buffer size is now %ld", S().section_buffer_size);
 }
 
 // Grows the buffer until `more` characters (plus two spare places) fit.
 void MakeRoom(size_t more) {
-  while (static_cast<long>(section_buffer.size() + more + 2) > section_buffer_size)
+  while (static_cast<long>(S().section_buffer.size() + more + 2) > S().section_buffer_size)
     increase_buffer_size();
 }
 
 void AppendToSection(const std::string& text) {
   MakeRoom(text.size());
-  section_buffer += text;
+  S().section_buffer += text;
 }
 
 char ReadSectionChar() {
   MakeRoom(1);
   char c = getRawTexChar();
-  if (g_verbosity_level < 2) return c;  // spare the formatting of every character
+  if (Flags().verbosity_level < 2) return c;  // spare the formatting of every character
   if (c == '\0')
     diagnostics(2, "char=\\0");
   else if (c == '\n')
@@ -727,13 +743,13 @@ void CopyRawThrough(char delimiter) {
   for (;;) {
     char c = ReadSectionChar();
     if (c == '\0') return;
-    section_buffer += c;
+    S().section_buffer += c;
     if (c == delimiter) return;
   }
 }
 
 void DropPatternText(int k) {
-  section_buffer.resize(section_buffer.size() - strlen(kSectionPatterns[k].text));
+  S().section_buffer.resize(S().section_buffer.size() - strlen(kSectionPatterns[k].text));
 }
 
 void SpliceFile(int k) {
@@ -743,25 +759,18 @@ void SpliceFile(int k) {
   OpenInputFile(name);
 }
 
-void ResetSectionSplitter() {
-  section_buffer.clear();
-  section_buffer.shrink_to_fit();
-  section_buffer_size = 2048;
-  section_buffer_allocated = false;
-}
-
 }  // namespace
 
 SectionChunk getSection() {
-  if (!section_buffer_allocated) {
+  if (!S().section_buffer_allocated) {
     try {
-      section_buffer.reserve(static_cast<size_t>(section_buffer_size) + 1);
+      S().section_buffer.reserve(static_cast<size_t>(S().section_buffer_size) + 1);
     } catch (const std::bad_alloc&) {
       diagnostics(0, "Could not allocate enough memory to process file. Sorry.");
     }
-    section_buffer_allocated = true;
+    S().section_buffer_allocated = true;
   }
-  section_buffer.clear();
+  S().section_buffer.clear();
   SectionChunk chunk;
   chunk.line = CurrentLineNumber();
   const unsigned long source = Top() ? Top()->serial : 0;
@@ -779,7 +788,7 @@ SectionChunk getSection() {
       chunk.continues = true;
       break;
     }
-    section_buffer += c;
+    S().section_buffer += c;
 
     if (c == '%' && backslashes % 2 == 0) {
       // a comment and its line end are copied unexamined
@@ -837,12 +846,12 @@ SectionChunk getSection() {
     if (complete == kVerb || complete == kUrl) {
       char delimiter = ReadSectionChar();
       if (delimiter == '\0') break;
-      section_buffer += delimiter;
+      S().section_buffer += delimiter;
       // \verb* takes its delimiter after the star
       if (complete == kVerb && delimiter == '*') {
         delimiter = ReadSectionChar();
         if (delimiter == '\0') break;
-        section_buffer += delimiter;
+        S().section_buffer += delimiter;
       }
       if (complete == kUrl && delimiter == '{') delimiter = '}';
       CopyRawThrough(delimiter);
@@ -871,19 +880,7 @@ SectionChunk getSection() {
     }
   }
 
-  chunk.body = section_buffer;
+  chunk.body = S().section_buffer;
   return chunk;
 }
 
-void ResetParser() {
-  g_parser_stack.clear();
-  g_parser_pinned_line = 0;
-  g_parser_at_letter = false;
-  g_parser_include_level = 0;
-  g_parser_backslashes = 0;
-  g_parser_saved_pos = 0;
-  g_parser_saved_line = 1;
-  g_parser_saved_serial = 0;
-  g_parser_next_serial = 0;
-  ResetSectionSplitter();
-}

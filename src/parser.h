@@ -80,5 +80,3 @@ struct SectionChunk {
   bool continues = false;
 };
 SectionChunk getSection();
-
-void ResetParser();

@@ -9,6 +9,7 @@
 #include "citations.h"
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "counters.h"
 #include "driver.h"
 #include "equation.h"
@@ -20,27 +21,48 @@
 #include "parser.h"
 #include "util.h"
 
-int g_document_type = 1;
-int g_preambleTwoside = 0;
-int g_preambleTwocolumn = 0;
-int g_preambleTitlepage = 0;
-int g_preambleLandscape = 0;
+namespace {}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct PreambleState {
+  int g_document_type = 1;
+  int g_preambleTwoside = 0;
+  int g_preambleTwocolumn = 0;
+  int g_preambleTitlepage = 0;
+  int g_preambleLandscape = 0;
+  std::optional<std::string> g_preambleTitle;
+  // The text from a \begin{X} met in the preamble on: the body starts there.
+  std::string g_early_body;
+  int g_early_body_line = 1;
+  std::optional<std::string> g_preambleAuthor;
+  std::optional<std::string> g_preambleDate;
+
+  std::optional<std::string> g_preambleCFOOT;
+  std::optional<std::string> g_preambleLFOOT;
+  std::optional<std::string> g_preambleRFOOT;
+  std::optional<std::string> g_preambleLHEAD;
+  std::optional<std::string> g_preambleCHEAD;
+  std::optional<std::string> g_preambleRHEAD;
+};
+
+PreambleState* NewState(PreambleState*) { return new PreambleState(); }
+void DeleteState(PreambleState* state) { delete state; }
 
 namespace {
 
-std::optional<std::string> g_preambleTitle;
-// The text from a \begin{X} met in the preamble on: the body starts there.
-std::string g_early_body;
-int g_early_body_line = 1;
-std::optional<std::string> g_preambleAuthor;
-std::optional<std::string> g_preambleDate;
+// This module's state in the conversion running on this thread.
+PreambleState& S() { return *ActiveConverter().preamble; }
 
-std::optional<std::string> g_preambleCFOOT;
-std::optional<std::string> g_preambleLFOOT;
-std::optional<std::string> g_preambleRFOOT;
-std::optional<std::string> g_preambleLHEAD;
-std::optional<std::string> g_preambleCHEAD;
-std::optional<std::string> g_preambleRHEAD;
+}  // namespace
+
+int DocumentType() { return S().g_document_type; }
+void SetDocumentType(int type) { S().g_document_type = type; }
+ClassOptions DocumentClassOptions() {
+  return {S().g_preambleTwoside, S().g_preambleTwocolumn, S().g_preambleTitlepage,
+          S().g_preambleLandscape};
+}
+
+namespace {
 
 // A paper length: three sizes in points chosen by the document size, or a
 // fixed number of twips.
@@ -110,7 +132,7 @@ void ConvertHeadFootText(const std::string& text) {
   }
   // In the header the body's table is not yet pushed; the texts are body
   // text (\today, \textbf, ...) and need it.
-  bool in_header = g_processing_preamble != 0;
+  bool in_header = Flags().processing_preamble != 0;
   if (in_header) PushEnvironment(DOCUMENT);
   ConvertString(text);
   if (in_header) PopEnvironment();
@@ -146,9 +168,9 @@ void WriteTitleLine(bool first, const char* size, const std::optional<std::strin
 
 }  // namespace
 
-const std::optional<std::string>& PreambleTitle() { return g_preambleTitle; }
-const std::optional<std::string>& PreambleAuthor() { return g_preambleAuthor; }
-const std::optional<std::string>& PreambleDate() { return g_preambleDate; }
+const std::optional<std::string>& PreambleTitle() { return S().g_preambleTitle; }
+const std::optional<std::string>& PreambleAuthor() { return S().g_preambleAuthor; }
+const std::optional<std::string>& PreambleDate() { return S().g_preambleDate; }
 
 // --- document class, options and packages ---------------------------------
 
@@ -158,18 +180,18 @@ void CmdDocumentStyle(int) {
   diagnostics(4, "Documentstyle/class[%s]{%s}", options ? options->c_str() : "",
               format.c_str());
 
-  g_document_type = 1;
+  S().g_document_type = 1;
   // KOMA-Script's and the AMS's classes number like the standard ones
   if (IsOneOf(format, {"book", "scrbook", "amsbook"}))
-    g_document_type = 3;
+    S().g_document_type = 3;
   else if (IsOneOf(format, {"report", "scrreprt"}))
-    g_document_type = 2;
+    S().g_document_type = 2;
   else if (format == "letter")
-    g_document_type = 5;
+    S().g_document_type = 5;
   else if (IsOneOf(format, {"article", "scrartcl", "amsart", "amsproc"}))
-    g_document_type = 1;
+    S().g_document_type = 1;
   else if (format == "slides")
-    g_document_type = 4;
+    S().g_document_type = 4;
   else
     MessageRaw("\nDocument format <%s> unknown, using article format", format.c_str());
 
@@ -194,11 +216,11 @@ void setDocumentOptions(const std::string& options) {
     else if (IsOneOf(option, {"german", "spanish", "english", "french"}))
       setPackageBabel(option);
     else if (option == "twoside")
-      g_preambleTwoside = 1;
+      S().g_preambleTwoside = 1;
     else if (option == "twocolumn")
-      g_preambleTwocolumn = 1;
+      S().g_preambleTwocolumn = 1;
     else if (option == "titlepage")
-      g_preambleTitlepage = 1;
+      S().g_preambleTitlepage = 1;
     else if (option == "isolatin1")
       setPackageInputenc("latin1");
     else if (option == "hyperlatex")
@@ -235,7 +257,7 @@ void setThree(const std::string& name, int a, int b, int c) {
 
 void setPaperSize(const std::string& paper) {
   if (paper == "landscape") {
-    g_preambleLandscape = 1;
+    S().g_preambleLandscape = 1;
     return;
   }
   for (const PaperSize* p = kPaperSizes; p->name; ++p) {
@@ -288,11 +310,11 @@ void CmdUsepackage(int) {
 
 void setPackageBabel(const std::string& language) {
   if (language == "german" || language == "ngerman") {
-    GermanMode = 1;
+    Flags().german_mode = 1;
     PushEnvironment(GERMAN_MODE);
     ReadLanguage("german");
   } else if (language == "french") {
-    FrenchMode = 1;
+    Flags().french_mode = 1;
     PushEnvironment(FRENCH_MODE);
     ReadLanguage("french");
   }
@@ -300,11 +322,11 @@ void setPackageBabel(const std::string& language) {
 
 void setPackageInputenc(const std::string& encoding) {
   if (encoding == "ansinew") {
-    g_encoding = "cp1252";
+    Flags().encoding = "cp1252";
   } else if (IsOneOf(encoding, {"applemac", "cp437", "cp437de", "cp850", "cp852", "cp865",
                                 "decmulti", "cp1250", "cp1252", "latin1", "latin2", "latin3",
                                 "latin4", "latin5", "latin9", "next"})) {
-    g_encoding = encoding;
+    Flags().encoding = encoding;
   } else {
     diagnostics(1, "\n Input Encoding <%s> not supported", encoding.c_str());
   }
@@ -341,16 +363,16 @@ void setPackageFont(const std::string& font) {
 void CmdTitle(int code) {
   std::string text = getBraceParam();
   switch (code) {
-    case 1: g_preambleTitle = text; break;
-    case 2: g_preambleAuthor = text; break;
-    case 3: g_preambleDate = text; break;
+    case 1: S().g_preambleTitle = text; break;
+    case 2: S().g_preambleAuthor = text; break;
+    case 3: S().g_preambleDate = text; break;
     default: break;
   }
 }
 
 void CmdPreambleBeginEnd(int) {
   std::string name = getBraceParam();
-  if (name == "document" || !g_processing_preamble) {
+  if (name == "document" || !Flags().processing_preamble) {
     BeginEnvironment(name);
     return;
   }
@@ -358,14 +380,14 @@ void CmdPreambleBeginEnd(int) {
   // rest of the preamble is its text.
   diagnostics(1, "\\begin{%s} found before \\begin{document}: the document body starts here",
               name.c_str());
-  g_early_body_line = CurrentLineNumber();
-  g_early_body = "\\begin{document}\\begin{" + name + "}" + TakeRestOfSource();
+  S().g_early_body_line = CurrentLineNumber();
+  S().g_early_body = "\\begin{document}\\begin{" + name + "}" + TakeRestOfSource();
 }
 
 std::string TakeEarlyBody(int& line) {
   std::string text;
-  text.swap(g_early_body);
-  line = g_early_body_line;
+  text.swap(S().g_early_body);
+  line = S().g_early_body_line;
   return text;
 }
 
@@ -385,14 +407,14 @@ void CmdMakeTitle(int) {
   snprintf(author_size, sizeof author_size, "%s%2d", "\\fs", 24 * size / 20);
   snprintf(date_size, sizeof date_size, "%s%2d", "\\fs", 24 * size / 20);
 
-  alignment = 'c';
-  WriteTitleLine(true, title_size, g_preambleTitle);
-  WriteTitleLine(false, author_size, g_preambleAuthor);
+  SetAlignment('c');
+  WriteTitleLine(true, title_size, S().g_preambleTitle);
+  WriteTitleLine(false, author_size, S().g_preambleAuthor);
   // with no \date LaTeX prints \today; \date{} prints nothing
-  WriteTitleLine(false, date_size, g_preambleDate.value_or("\\today"));
-  fprintRTF("\n\\par\n\\par\\pard\\q%c ", alignment);
-  alignment = 'j';
-  if (g_preambleTitlepage) fprintRTF("\\page ");
+  WriteTitleLine(false, date_size, S().g_preambleDate.value_or("\\today"));
+  fprintRTF("\n\\par\n\\par\\pard\\q%c ", Alignment());
+  SetAlignment('j');
+  if (S().g_preambleTitlepage) fprintRTF("\\page ");
 }
 
 // --- running headers and footers ------------------------------------------
@@ -400,23 +422,23 @@ void CmdMakeTitle(int) {
 void CmdHeadFoot(int code) {
   std::string text = getBraceParam();
   switch (code) {
-    case 1: g_preambleCFOOT = text; break;
-    case 2: g_preambleLFOOT = text; break;
-    case 3: g_preambleRFOOT = text; break;
-    case 4: g_preambleLHEAD = text; break;
-    case 5: g_preambleCHEAD = text; break;
-    case 6: g_preambleRHEAD = text; break;
+    case 1: S().g_preambleCFOOT = text; break;
+    case 2: S().g_preambleLFOOT = text; break;
+    case 3: S().g_preambleRFOOT = text; break;
+    case 4: S().g_preambleLHEAD = text; break;
+    case 5: S().g_preambleCHEAD = text; break;
+    case 6: S().g_preambleRHEAD = text; break;
     default: break;
   }
   // In the body the new texts take effect from here on.
-  if (!g_processing_preamble) WriteHeadFoot();
+  if (!Flags().processing_preamble) WriteHeadFoot();
 }
 
 void CmdThePage(int) { fprintRTF("\\chpgn "); }
 
 void WriteHeadFoot() {
-  WriteHeadFootGroup("footer", g_preambleLFOOT, g_preambleCFOOT, g_preambleRFOOT);
-  WriteHeadFootGroup("header", g_preambleLHEAD, g_preambleCHEAD, g_preambleRHEAD);
+  WriteHeadFootGroup("footer", S().g_preambleLFOOT, S().g_preambleCFOOT, S().g_preambleRFOOT);
+  WriteHeadFootGroup("header", S().g_preambleLHEAD, S().g_preambleCHEAD, S().g_preambleRHEAD);
 }
 
 // --- the RTF header ---------------------------------------------------------
@@ -477,9 +499,9 @@ void WriteStyleHeader() {
 
 void WritePageSize() {
   fprintRTF("\\paperw%d\\paperh%d", getLength("pagewidth"), getLength("pageheight"));
-  if (g_preambleTwoside) fprintRTF("\\facingp");
-  if (g_preambleLandscape) fprintRTF("\\landscape");
-  if (g_preambleTwocolumn) fprintRTF("\\cols2\\colsx709");
+  if (S().g_preambleTwoside) fprintRTF("\\facingp");
+  if (S().g_preambleLandscape) fprintRTF("\\landscape");
+  if (S().g_preambleTwocolumn) fprintRTF("\\cols2\\colsx709");
 
   // Lengths near the ends of the int range must not overflow the sums. A
   // negative margin (text set past the paper's edge) makes word processors
@@ -496,22 +518,4 @@ void WritePageSize() {
             margin(length("pageheight") - (length("textheight") + top + length("footskip"))));
   fprintRTF("\\pgnstart%d", getCounter("page"));
   fprintRTF("\\widowctrl\\qj\\ftnbj\n");
-}
-
-void ResetPreamble() {
-  g_document_type = 1;
-  g_preambleTwoside = 0;
-  g_preambleTwocolumn = 0;
-  g_preambleTitlepage = 0;
-  g_preambleLandscape = 0;
-  g_preambleTitle.reset();
-  g_early_body.clear();
-  g_preambleAuthor.reset();
-  g_preambleDate.reset();
-  g_preambleCFOOT.reset();
-  g_preambleLFOOT.reset();
-  g_preambleRFOOT.reset();
-  g_preambleLHEAD.reset();
-  g_preambleCHEAD.reset();
-  g_preambleRHEAD.reset();
 }

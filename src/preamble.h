@@ -8,13 +8,17 @@
 #include <string>
 
 // Document class: 1 article (start value), 2 report, 3 book, 4 slides, 5 letter.
-extern int g_document_type;
+int DocumentType();
+void SetDocumentType(int type);
 
 // Class options seen (0 or 1); read by the header and \maketitle.
-extern int g_preambleTwoside;
-extern int g_preambleTwocolumn;
-extern int g_preambleTitlepage;
-extern int g_preambleLandscape;
+struct ClassOptions {
+  int twoside = 0;
+  int twocolumn = 0;
+  int titlepage = 0;
+  int landscape = 0;
+};
+ClassOptions DocumentClassOptions();
 
 // \documentclass and \documentstyle.
 void CmdDocumentStyle(int code);
@@ -60,5 +64,3 @@ void WriteStyleHeader();
 // texts is set.
 void WriteHeadFoot();
 void WritePageSize();
-
-void ResetPreamble();

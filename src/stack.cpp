@@ -2,48 +2,70 @@
 
 #include <vector>
 
+#include "converter.h"
 #include "parser.h"
 #include "util.h"
-
-int RecursionLevel = 0;
-int BraceLevel = 0;
-int ret = 0;
 
 namespace {
 
 constexpr int kStackSize = 300;
-int stack[kStackSize];
-int top = 0;
-std::vector<OpenGroupT> open_groups;
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct StackState {
+  int RecursionLevel = 0;
+  int BraceLevel = 0;
+  int ret = 0;
+  int stack[kStackSize];
+  int top = 0;
+  std::vector<OpenGroupT> open_groups;
+};
+
+StackState* NewState(StackState*) { return new StackState(); }
+void DeleteState(StackState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+StackState& S() { return *ActiveConverter().stack; }
+
+}  // namespace
+
+int& RecursionLevel() { return S().RecursionLevel; }
+int& BraceLevel() { return S().BraceLevel; }
+int& LevelsToUnwind() { return S().ret; }
+
+namespace {
 
 void Push(int recursion, int brace) {
-  if (top + 2 >= kStackSize) diagnostics(0, "Nesting too deep.  lorvane bug, if file TeXs properly");
-  stack[++top] = recursion;
-  stack[++top] = brace;
+  if (S().top + 2 >= kStackSize)
+    diagnostics(0, "Nesting too deep.  lorvane bug, if file TeXs properly");
+  S().stack[++S().top] = recursion;
+  S().stack[++S().top] = brace;
 }
 
 void Pop(int& recursion, int& brace) {
-  if (top < 2) diagnostics(0, "Nesting problem.  lorvane bug, if file TeXs properly");
-  brace = stack[top--];
-  recursion = stack[top--];
+  if (S().top < 2) diagnostics(0, "Nesting problem.  lorvane bug, if file TeXs properly");
+  brace = S().stack[S().top--];
+  recursion = S().stack[S().top--];
 }
 
 }  // namespace
 
 void InitializeStack() {
-  BraceLevel = 0;
-  RecursionLevel = 1;
+  S().BraceLevel = 0;
+  S().RecursionLevel = 1;
   PushLevels();
-  BraceLevel = 1;
+  S().BraceLevel = 1;
 }
 
 void CleanStack() {
   diagnostics(5, "Cleaning Stack");
-  if (top < 4) return;
+  if (S().top < 4) return;
   int tr, tb;
   Pop(tr, tb);
   int lr = tr, lb = tb;
-  while (top >= 2) {
+  while (S().top >= 2) {
     Pop(lr, lb);
     if (lr != tr || lb != tb) break;
   }
@@ -54,27 +76,27 @@ void CleanStack() {
 void PushLevels() {
   diagnostics(5, "PushLevels");
   CleanStack();
-  Push(RecursionLevel, BraceLevel);
+  Push(S().RecursionLevel, S().BraceLevel);
 }
 
 void PushBrace() {
-  Push(RecursionLevel, BraceLevel);
-  ++BraceLevel;
+  Push(S().RecursionLevel, S().BraceLevel);
+  ++S().BraceLevel;
 }
 
 int PopBrace() {
   diagnostics(6, "Popping Brace Level");
-  --BraceLevel;
-  int result = RecursionLevel;
+  --S().BraceLevel;
+  int result = S().RecursionLevel;
   int r, b;
   Pop(r, b);
-  while (b >= BraceLevel) {
+  while (b >= S().BraceLevel) {
     if (r < result) result = r;
-    if (top < 2) diagnostics(0, "Nesting problem.  lorvane bug, if file TeXs properly");
+    if (S().top < 2) diagnostics(0, "Nesting problem.  lorvane bug, if file TeXs properly");
     Pop(r, b);
   }
   Push(r, b);
-  Push(result, BraceLevel);
+  Push(result, S().BraceLevel);
   return result;
 }
 
@@ -82,29 +104,29 @@ void DropFinishedLevels(int recursion) {
   // Pairs of ended calls sit on top; left there, a run of commands that each
   // convert an argument would alternate two pairs that never merge, and fill
   // the stack in an ordinary paragraph.
-  while (top >= 4 && stack[top - 1] > recursion) top -= 2;
+  while (S().top >= 4 && S().stack[S().top - 1] > recursion) S().top -= 2;
 }
 
 void OpenGroup(GroupKind kind, const std::string& environment) {
   PushBrace();
-  open_groups.push_back({kind, environment, CurrentLineNumber()});
+  S().open_groups.push_back({kind, environment, CurrentLineNumber()});
 }
 
 int CloseGroup() {
-  if (!open_groups.empty()) open_groups.pop_back();
-  return RecursionLevel - PopBrace();
+  if (!S().open_groups.empty()) S().open_groups.pop_back();
+  return S().RecursionLevel - PopBrace();
 }
 
-const OpenGroupT* InnermostGroup() { return open_groups.empty() ? nullptr : &open_groups.back(); }
+const OpenGroupT* InnermostGroup() { return S().open_groups.empty() ? nullptr : &S().open_groups.back(); }
 
-int OpenGroupCount() { return static_cast<int>(open_groups.size()); }
+int OpenGroupCount() { return static_cast<int>(S().open_groups.size()); }
 
-const OpenGroupT& OpenGroupAt(int index) { return open_groups[static_cast<size_t>(index)]; }
+const OpenGroupT& OpenGroupAt(int index) { return S().open_groups[static_cast<size_t>(index)]; }
 
 void ResetStack() {
-  open_groups.clear();
-  RecursionLevel = 0;
-  BraceLevel = 0;
-  ret = 0;
-  top = 0;
+  S().open_groups.clear();
+  S().RecursionLevel = 0;
+  S().BraceLevel = 0;
+  S().ret = 0;
+  S().top = 0;
 }

@@ -2,9 +2,13 @@
 #pragma once
 #include <string>
 
-extern int RecursionLevel;
-extern int BraceLevel;
-extern int ret;
+// The depth of nested Convert calls, the brace depth of the text being
+// converted, and how many Convert calls are still to return because a group
+// they belong to has closed. Read and changed by the reader loop and the
+// commands that end groups.
+int& RecursionLevel();
+int& BraceLevel();
+int& LevelsToUnwind();
 
 void InitializeStack();
 void PushLevels();

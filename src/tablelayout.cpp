@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "graphics.h"
 #include "parser.h"
@@ -27,6 +28,9 @@ constexpr int kNaturalColumn = 1440;
 constexpr int kMaxColumns = 1000;
 constexpr int kMaxMergedRows = 1000;
 
+}  // namespace
+
+// This module's part of a converter: the layout of the table being written.
 struct TableLayout {
   int columns = 0;
   std::vector<int> widths;    // by column from 1; 0: takes a share
@@ -42,10 +46,13 @@ struct TableLayout {
   bool header_row = false;
 };
 
-TableLayout& S() {
-  static TableLayout state;
-  return state;
-}
+TableLayout* NewState(TableLayout*) { return new TableLayout(); }
+void DeleteState(TableLayout* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+TableLayout& S() { return *ActiveConverter().tablelayout; }
 
 void Grow(std::vector<int>& v, size_t n) {
   if (v.size() < n) v.resize(n, 0);
@@ -318,7 +325,7 @@ void EndTableLayout() {
 
 void CmdTableRule(int code) {
   TableLayout& t = S();
-  if (t.columns == 0 || !g_processing_tabular) {
+  if (t.columns == 0 || !Flags().processing_tabular) {
     // outside a table a rule has nothing to rule
     if (code == 5 || code == 6) {
       std::vector<int> unused;
@@ -327,7 +334,7 @@ void CmdTableRule(int code) {
     return;
   }
   t.own_definitions = true;
-  ReadRule(code, actCol <= 1 ? t.top : t.bottom);
+  ReadRule(code, ActiveColumn() <= 1 ? t.top : t.bottom);
 }
 
 void CmdMultirow(int) {
@@ -339,16 +346,15 @@ void CmdMultirow(int) {
   const std::string text = getBraceParam();
   TableLayout& t = S();
   const int n = std::min(std::abs(std::atoi(rows.c_str())), kMaxMergedRows);
-  if (g_processing_tabular && t.columns > 0 && actCol >= 1 && actCol <= t.columns && n > 1) {
-    t.merge_first[actCol] = true;
-    t.merge_left[actCol] = n - 1;
+  if (Flags().processing_tabular && t.columns > 0 && ActiveColumn() >= 1 && ActiveColumn() <= t.columns && n > 1) {
+    t.merge_first[ActiveColumn()] = true;
+    t.merge_left[ActiveColumn()] = n - 1;
     t.own_definitions = true;
   }
   ConvertString(text);
 }
 
 void CmdLongtablePart(int code) {
-  if (code == 1 && g_processing_tabular) S().header_row = true;
+  if (code == 1 && Flags().processing_tabular) S().header_row = true;
 }
 
-void ResetTableLayout() { S() = TableLayout(); }

@@ -42,5 +42,3 @@ void CmdTableRule(int code);
 void CmdMultirow(int code);
 // \endhead, \endfirsthead (1) and \endfoot, \endlastfoot (2).
 void CmdLongtablePart(int code);
-
-void ResetTableLayout();

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "funct1.h"
 #include "graphics.h"
@@ -13,17 +14,7 @@
 #include "tablelayout.h"
 #include "util.h"
 
-int tabcounter = 0;
-int actCol = 0;
-bool tabbing_on = false;
-int colCount = 0;
-
 namespace {
-
-// Set by a row end; the ink count then tells whether the row it opened got
-// anything.
-bool after_row_end = false;
-unsigned long long row_end_ink = 0;
 
 // Full width of a table in twips; the cells share it equally.
 constexpr int kTableWidth = 7236;
@@ -32,29 +23,62 @@ constexpr int kMaxTabStops = 100;
 // growing here rather than overflowing.
 constexpr int kMaxSpan = 9999;
 
-// Position 0 holds a blank, positions 1..colCount the column letters; the
-// string grows with the format, so wide tables need no fixed room.
-std::optional<std::string> colFmt;
-bool multicolumn_warned = false;
+}  // namespace
 
-int tabstoparray[kMaxTabStops];
-int number_of_tabstops = 0;
-// The current tabbing line is held in an output capture so that \kill can
-// take it back; line_start_mode is the mode in which the line began.
-bool line_held = false;
-int line_start_mode = MODE_VERTICAL;
+// This module's part of a converter: what one conversion changes here.
+struct TablesState {
+  int tabcounter = 0;
+  int actCol = 0;
+  bool tabbing_on = false;
+  int colCount = 0;
+  // Set by a row end; the ink count then tells whether the row it opened got
+  // anything.
+  bool after_row_end = false;
+  unsigned long long row_end_ink = 0;
+  // Position 0 holds a blank, positions 1..colCount the column letters; the
+  // string grows with the format, so wide tables need no fixed room.
+  std::optional<std::string> colFmt;
+  bool multicolumn_warned = false;
+  int tabstoparray[kMaxTabStops];
+  int number_of_tabstops = 0;
+  // The current tabbing line is held in an output capture so that \kill can
+  // take it back; line_start_mode is the mode in which the line began.
+  bool line_held = false;
+  int line_start_mode = MODE_VERTICAL;
+};
+
+TablesState* NewState(TablesState*) { return new TablesState(); }
+void DeleteState(TablesState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+TablesState& S() { return *ActiveConverter().tables; }
+
+}  // namespace
+
+int TabCounter() { return S().tabcounter; }
+void SetTabCounter(int count) { S().tabcounter = count; }
+void CountTabCharacter() { ++S().tabcounter; }
+int ActiveColumn() { return S().actCol; }
+void SetActiveColumn(int column) { S().actCol = column; }
+bool TabbingOn() { return S().tabbing_on; }
+int ColumnCount() { return S().colCount; }
+void SetColumnCount(int count) { S().colCount = count; }
+
+namespace {
 
 void HoldTabbingLine() {
   PushOutputCapture();
-  line_held = true;
-  line_start_mode = GetTexMode();
+  S().line_held = true;
+  S().line_start_mode = GetTexMode();
 }
 
 // The held text was tracked (groups, fonts) when it was written, so it goes
 // out untouched.
 void ReleaseTabbingLine() {
-  if (!line_held) return;
-  line_held = false;
+  if (!S().line_held) return;
+  S().line_held = false;
   std::string line = PopOutputCapture();
   WriteRtfRaw(line.data(), line.size());
 }
@@ -162,22 +186,22 @@ void AppendColumns(const std::string& format, std::string& letters, int depth) {
 
 void WriteEmptyCell() {
   fprintRTF(" \\cell \\pard \\intbl ");
-  ++actCol;
+  ++S().actCol;
 }
 
 }  // namespace
 
 char ColumnAlignment(int column) {
-  if (!colFmt || column < 1 || column > colCount) return 'l';
-  return (*colFmt)[static_cast<size_t>(column)];
+  if (!S().colFmt || column < 1 || column > S().colCount) return 'l';
+  return (*S().colFmt)[static_cast<size_t>(column)];
 }
 
 void CmdTabular(int code) {
   if (code & ON) {
-    if (g_processing_tabular)
+    if (Flags().processing_tabular)
       diagnostics(0, "Nested tabular and array environments not supported! Giving up! \n");
-    g_processing_tabular = 1;
-    after_row_end = false;
+    Flags().processing_tabular = 1;
+    S().after_row_end = false;
     // tabular* and tabularx give the width first: it is a length, and none
     // of its letters is a column
     int table_width = kTableWidth;
@@ -190,69 +214,70 @@ void CmdTabular(int code) {
     if (kind != 3) getBracketParam();
     std::string format = getBraceParam();
     try {
-      colFmt = std::string(" ");
-      colFmt->reserve(20);
+      S().colFmt = std::string(" ");
+      S().colFmt->reserve(20);
     } catch (const std::bad_alloc&) {
       diagnostics(0, " malloc error -> out of memory!\n");
     }
-    AppendColumns(format, *colFmt, 0);
-    colCount = static_cast<int>(colFmt->size()) - 1;
+    AppendColumns(format, *S().colFmt, 0);
+    S().colCount = static_cast<int>(S().colFmt->size()) - 1;
     // A format of rules only still makes a table: one left-aligned column.
-    if (colCount == 0) {
-      *colFmt += 'l';
-      colCount = 1;
+    if (S().colCount == 0) {
+      *S().colFmt += 'l';
+      S().colCount = 1;
     }
-    actCol = 1;
-    diagnostics(4, "Tabular with %d columns <%s>", colCount, colFmt->c_str() + 1);
+    S().actCol = 1;
+    diagnostics(4, "Tabular with %d columns <%s>", S().colCount, S().colFmt->c_str() + 1);
 
     // Started here, the paragraph cannot start inside the first cell and
     // override that cell's alignment.
     if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
     // a longtable's head rows are known only at their end
     const bool own_definitions =
-        BeginTableLayout(colCount, table_width, kind == 2 || kind == 3, kind == 4);
+        BeginTableLayout(S().colCount, table_width, kind == 2 || kind == 3, kind == 4);
     fprintRTF("\\par");
     if (!own_definitions) fprintRTF("\\trowd\\trqc\\trrh0%s", TableCellEdges().c_str());
     fprintRTF("\n\\pard\\intbl\\q%c ", ColumnAlignment(1));
     return;
   }
 
-  if (!colFmt) {
+  if (!S().colFmt) {
     // Nothing was opened, so there is no row to close.
     diagnostics(1, "\\end{tabular} without \\begin{tabular} ignored");
     return;
   }
-  g_processing_tabular = 0;
+  Flags().processing_tabular = 0;
   // A last line ended by \\ has opened a row that nothing was written into;
   // closing it would leave an empty row under every such table.
-  const bool empty_last_row = after_row_end && actCol == 1 && RtfInkCount() == row_end_ink;
+  const bool empty_last_row =
+      S().after_row_end && S().actCol == 1 && RtfInkCount() == S().row_end_ink;
   if (!empty_last_row) {
-    for (int k = actCol; k < colCount; ++k) fprintRTF("\\cell\\pard\\intbl ");
+    for (int k = S().actCol; k < S().colCount; ++k) fprintRTF("\\cell\\pard\\intbl ");
     fprintRTF("\\cell\\pard\\intbl");
     EndTableRow();
     fprintRTF("\\row\n");
   }
   EndTableLayout();
-  after_row_end = false;
-  fprintRTF("\n\\pard\\par\\pard\\q%c\n", alignment);
-  colFmt.reset();
-  colCount = 0;
+  S().after_row_end = false;
+  fprintRTF("\n\\pard\\par\\pard\\q%c\n", Alignment());
+  S().colFmt.reset();
+  S().colCount = 0;
 }
 
 void TabularRowEnd() {
-  for (int k = actCol; k < colCount; ++k) fprintRTF("\\cell\\pard\\intbl");
-  actCol = 1;
+  for (int k = S().actCol; k < S().colCount; ++k) fprintRTF("\\cell\\pard\\intbl");
+  S().actCol = 1;
   fprintRTF("\\cell\\pard\\intbl");
   EndTableRow();
   fprintRTF("\\row\n\\pard\\intbl\\q%c ", ColumnAlignment(1));
-  after_row_end = true;
-  row_end_ink = RtfInkCount();
+  S().after_row_end = true;
+  S().row_end_ink = RtfInkCount();
 }
 
 void CmdMultiCol(int) {
-  if (!multicolumn_warned) {
+  if (!S().multicolumn_warned) {
     diagnostics(1, "Multicolumn: Cells must be merged by hand!");
-    multicolumn_warned = true;
+    S().multicolumn_warned = true;
   }
 
   int span = 0;
@@ -294,22 +319,22 @@ void CmdMultiCol(int) {
   for (int k = 1; k < text_cell; ++k) WriteEmptyCell();
   fprintRTF("\\q%c ", align);
   Convert();
-  for (int k = text_cell + 1; k <= span && actCol < colCount; ++k) WriteEmptyCell();
+  for (int k = text_cell + 1; k <= span && S().actCol < S().colCount; ++k) WriteEmptyCell();
 }
 
 void CmdColsep(int) {
-  if (!g_processing_tabular) {
+  if (!Flags().processing_tabular) {
     fprintRTF("{\\'a7}");
     return;
   }
-  ++actCol;
+  ++S().actCol;
   if (GetTexMode() == MODE_DISPLAYMATH) {
     fprintRTF("\\tab ");
     return;
   }
   fprintRTF(" \\cell \\pard \\intbl ");
-  if (colFmt)
-    fprintRTF("\\q%c ", ColumnAlignment(actCol));
+  if (S().colFmt)
+    fprintRTF("\\q%c ", ColumnAlignment(S().actCol));
   else
     diagnostics(1, "Fatal, Fatal! CmdColsep called whith colFmt == NULL.");
 }
@@ -318,67 +343,52 @@ void CmdTabbing(int code) {
   if (code & ON) {
     // A tabbing inside a tabbing pushes no second table: its end pops the
     // one table and ends tabbing for both.
-    if (!tabbing_on) PushEnvironment(TABBING);
-    tabbing_on = true;
-    number_of_tabstops = 0;
+    if (!S().tabbing_on) PushEnvironment(TABBING);
+    S().tabbing_on = true;
+    S().number_of_tabstops = 0;
     fprintRTF("\\par\\line ");
     ReleaseTabbingLine();
     HoldTabbingLine();
     return;
   }
   ReleaseTabbingLine();
-  if (tabbing_on) PopEnvironment();
-  tabbing_on = false;
-  fprintRTF("\\par\\pard\\line\\q%c ", alignment);
+  if (S().tabbing_on) PopEnvironment();
+  S().tabbing_on = false;
+  fprintRTF("\\par\\pard\\line\\q%c ", Alignment());
 }
 
 void CmdTabset() {
-  const int position = (tabcounter / 6) * 567;
-  if (number_of_tabstops < kMaxTabStops) tabstoparray[number_of_tabstops++] = position;
+  const int position = (S().tabcounter / 6) * 567;
+  if (S().number_of_tabstops < kMaxTabStops) S().tabstoparray[S().number_of_tabstops++] = position;
   fprintRTF("\\tx%d ", position);
 }
 
 void CmdTabjump() { fprintRTF("\\tab "); }
 
 void TabbingNewLine() {
-  if (!tabbing_on) return;
+  if (!S().tabbing_on) return;
   ReleaseTabbingLine();
   HoldTabbingLine();
 }
 
 void CmdTabkill(int) {
-  if (!tabbing_on || !line_held) return;
-  diagnostics(4, "Killing tabbing line, %d tab stops", number_of_tabstops);
+  if (!S().tabbing_on || !S().line_held) return;
+  diagnostics(4, "Killing tabbing line, %d tab stops", S().number_of_tabstops);
   std::string killed = PopOutputCapture();
-  line_held = false;
+  S().line_held = false;
   // The line never happened: back to the mode it began in, keeping only
   // the tab stops it set and the group braces that other text still
   // pairs with (already tracked when written, so they go out raw).
-  SetTexMode(line_start_mode);
+  SetTexMode(S().line_start_mode);
   HoldTabbingLine();
   std::string braces = UnmatchedBraces(killed);
   size_t openers = braces.find('{');
   if (openers == std::string::npos) openers = braces.size();
   WriteRtfRaw(braces.data(), openers);
-  for (int i = 0; i < number_of_tabstops; ++i) fprintRTF("\\tx%d ", tabstoparray[i]);
+  for (int i = 0; i < S().number_of_tabstops; ++i) fprintRTF("\\tx%d ", S().tabstoparray[i]);
   WriteRtfRaw(braces.data() + openers, braces.size() - openers);
-  number_of_tabstops = 0;
-  tabcounter = 0;
+  S().number_of_tabstops = 0;
+  S().tabcounter = 0;
 }
 
 void FlushTabbingLine() { ReleaseTabbingLine(); }
-
-void ResetTables() {
-  tabcounter = 0;
-  actCol = 0;
-  tabbing_on = false;
-  colFmt.reset();
-  colCount = 0;
-  multicolumn_warned = false;
-  number_of_tabstops = 0;
-  line_held = false;
-  line_start_mode = MODE_VERTICAL;
-  after_row_end = false;
-  row_end_ink = 0;
-  ResetTableLayout();
-}

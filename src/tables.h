@@ -1,10 +1,18 @@
 // Tables (tabular) and tabbing.
 #pragma once
 
-extern int tabcounter;  // characters since the last line feed
-extern int actCol;      // current column of the tabular row
-extern bool tabbing_on;
-extern int colCount;         // columns of the open tabular (0: none open)
+// Characters since the last line feed.
+int TabCounter();
+void SetTabCounter(int count);
+void CountTabCharacter();
+// Current column of the tabular row.
+int ActiveColumn();
+void SetActiveColumn(int column);
+// Whether a tabbing environment is open.
+bool TabbingOn();
+// Columns of the open tabular (0: none open).
+int ColumnCount();
+void SetColumnCount(int count);
 
 // Alignment letter ('l', 'c', 'r') of a tabular column; 'l' for a column
 // outside the open table's format (or when none is open).
@@ -35,5 +43,3 @@ void TabbingNewLine();
 // Writes out a tabbing line still held back (for closing the document in
 // the middle of a tabbing environment, e.g. on a fatal error).
 void FlushTabbingLine();
-
-void ResetTables();

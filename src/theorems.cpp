@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "converter.h"
 #include "cfg.h"
 #include "commands.h"
 #include "convert.h"
@@ -24,8 +25,21 @@ struct Theorem {
   TheoremStyle style;
 };
 
-std::unordered_map<std::string, Theorem> g_theorems;
-TheoremStyle g_current_style = STYLE_PLAIN;
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct TheoremsState {
+  std::unordered_map<std::string, Theorem> g_theorems;
+  TheoremStyle g_current_style = STYLE_PLAIN;
+};
+
+TheoremsState* NewState(TheoremsState*) { return new TheoremsState(); }
+void DeleteState(TheoremsState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+TheoremsState& S() { return *ActiveConverter().theorems; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -127,12 +141,12 @@ void CmdNewTheorem(int code) {
   std::optional<std::string> within = shared ? std::nullopt : getBracketParam();
   if (name.empty()) return;
 
-  Theorem theorem{title, std::string(), g_current_style};
+  Theorem theorem{title, std::string(), S().g_current_style};
   if (code == 1) {
     if (shared) {
-      auto other = g_theorems.find(*shared);
+      auto other = S().g_theorems.find(*shared);
       // a theorem's counter, or one of the document's own or a standard one
-      theorem.counter = other != g_theorems.end() && !other->second.counter.empty()
+      theorem.counter = other != S().g_theorems.end() && !other->second.counter.empty()
                             ? other->second.counter
                             : *shared;
       if (!CounterExists(theorem.counter)) setCounter(theorem.counter, 0);
@@ -144,18 +158,18 @@ void CmdNewTheorem(int code) {
       if (within) NumberWithin(name, *within);
     }
   }
-  g_theorems[name] = theorem;
+  S().g_theorems[name] = theorem;
   diagnostics(3, "Theorem environment <%s> declared", name.c_str());
 }
 
 void CmdTheoremStyle(int) {
   std::string style = getBraceParam();
   if (style == "definition")
-    g_current_style = STYLE_DEFINITION;
+    S().g_current_style = STYLE_DEFINITION;
   else if (style == "remark")
-    g_current_style = STYLE_REMARK;
+    S().g_current_style = STYLE_REMARK;
   else
-    g_current_style = STYLE_PLAIN;  // plain, and styles of the document's own
+    S().g_current_style = STYLE_PLAIN;  // plain, and styles of the document's own
 }
 
 namespace {
@@ -181,7 +195,7 @@ bool DeclareUsualTheorem(const std::string& name) {
       setCounter("theorem", 0);
       if (CounterExists("chapter") && getCounter("chapter") > 0) NumberWithin("theorem", "chapter");
     }
-    g_theorems[name] = Theorem{title, "theorem", usual.style};
+    S().g_theorems[name] = Theorem{title, "theorem", usual.style};
     diagnostics(1, "Environment <%s> not declared: taken for a theorem", name.c_str());
     return true;
   }
@@ -191,10 +205,10 @@ bool DeclareUsualTheorem(const std::string& name) {
 }  // namespace
 
 bool TheoremEnvironment(const std::string& name, bool begin) {
-  auto found = g_theorems.find(name);
-  if (found == g_theorems.end()) {
+  auto found = S().g_theorems.find(name);
+  if (found == S().g_theorems.end()) {
     if (!begin || !DeclareUsualTheorem(name)) return false;
-    found = g_theorems.find(name);
+    found = S().g_theorems.find(name);
   }
   if (begin)
     BeginTheorem(found->second);
@@ -222,7 +236,3 @@ void CmdProof(int code) {
   }
 }
 
-void ResetTheorems() {
-  g_theorems.clear();
-  g_current_style = STYLE_PLAIN;
-}

@@ -19,5 +19,3 @@ bool TheoremEnvironment(const std::string& name, bool begin);
 // The proof environment (ON at \begin): the italic "Proof" or the optional
 // title, and the end-of-proof sign at its end.
 void CmdProof(int code);
-
-void ResetTheorems();

@@ -5,20 +5,48 @@
 #include <vector>
 
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "encode.h"
 #include "fonts.h"
 #include "parser.h"
 #include "stack.h"
 
-FILE* fRtf = stdout;
+namespace {}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct UtilState {
+  FILE* fRtf = stdout;  // see RtfStream()
+  FILE* g_message_stream = nullptr;
+  unsigned long long g_ink = 0;
+  std::vector<std::string> g_captures;
+  int g_group_depth = 0;
+  // The last byte written was a backslash that starts an escape or a control
+  // word; it may end one call and the escaped brace begin the next.
+  bool g_after_backslash = false;
+  bool g_closing = false;
+  // The RTF written while the output is held back (see HoldBackRtf).
+  FILE* g_held_back = nullptr;
+
+  ~UtilState() {
+    if (g_held_back) fclose(g_held_back);
+  }
+};
+
+UtilState* NewState(UtilState*) { return new UtilState(); }
+void DeleteState(UtilState* state) { delete state; }
 
 namespace {
 
-FILE* g_message_stream = nullptr;
-unsigned long long g_ink = 0;
-std::vector<std::string> g_captures;
-FILE* g_held_back = nullptr;
+// This module's state in the conversion running on this thread.
+UtilState& S() { return *ActiveConverter().util; }
+
+}  // namespace
+
+FILE* RtfStream() { return S().fRtf; }
+void SetRtfStream(FILE* stream) { S().fRtf = stream; }
+
+namespace {
 
 // Formats into `buffer`, growing it when the text is long: a long formatted
 // text is written whole rather than cut.
@@ -36,17 +64,12 @@ __attribute__((format(printf, 1, 0))) std::string FormatV(const char* format, va
   return big;
 }
 
-int g_group_depth = 0;
-// The last byte written was a backslash that starts an escape or a control
-// word; it may end one call and the escaped brace begin the next.
-bool g_after_backslash = false;
-
 void WriteTracked(const char* text, size_t length) {
   size_t start = 0;
   for (size_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    bool escaped = g_after_backslash;
-    g_after_backslash = false;
+    bool escaped = S().g_after_backslash;
+    S().g_after_backslash = false;
     if (c < 0x80 && c != '{' && c != '}' && c != '\\') continue;
     if (c < 0x80 && escaped) continue;  // \{ \} \\ are characters, not groups
     if (i > start) WriteRtfRaw(text + start, i - start);
@@ -57,74 +80,75 @@ void WriteTracked(const char* text, size_t length) {
     }
     WriteRtfRaw(text + i, 1);
     if (c == '{') {
-      ++g_group_depth;
+      ++S().g_group_depth;
       PushFontSettings();
     } else if (c == '}') {
-      --g_group_depth;
+      --S().g_group_depth;
       PopFontSettings();
     } else {
-      g_after_backslash = true;
+      S().g_after_backslash = true;
       MonitorFontChanges(text + i);
     }
   }
   if (length > start) WriteRtfRaw(text + start, length - start);
 }
 
-bool g_closing = false;
-
 }  // namespace
 
-FILE* MessageStream() { return g_message_stream ? g_message_stream : stderr; }
-void SetMessageStream(FILE* stream) { g_message_stream = stream; }
+FILE* MessageStream() { return S().g_message_stream ? S().g_message_stream : stderr; }
+void SetMessageStream(FILE* stream) { S().g_message_stream = stream; }
 
 void WriteRtfRaw(const char* text, size_t length) {
+  UtilState& s = S();
+  unsigned long long ink = 0;
   for (size_t i = 0; i < length; ++i)
-    if (text[i] != ' ' && text[i] != '\n') ++g_ink;
-  if (!g_captures.empty()) {
-    g_captures.back().append(text, length);
+    if (text[i] != ' ' && text[i] != '\n') ++ink;
+  s.g_ink += ink;
+  if (!s.g_captures.empty()) {
+    s.g_captures.back().append(text, length);
     return;
   }
-  FILE* out = fRtf;
+  FILE* out = S().fRtf;
   if (out == stderr) {
     out = MessageStream();
-  } else if (g_held_back && out) {
-    fwrite(text, 1, length, g_held_back);
+  } else if (S().g_held_back && out) {
+    fwrite(text, 1, length, S().g_held_back);
     return;
   }
   if (out) fwrite(text, 1, length, out);
 }
 
 bool HoldBackRtf() {
-  if (!g_held_back) g_held_back = tmpfile();
-  return g_held_back != nullptr;
+  if (!S().g_held_back) S().g_held_back = tmpfile();
+  return S().g_held_back != nullptr;
 }
 
 bool ReleaseHeldBackRtf(const std::string& first) {
-  FILE* held = g_held_back;
+  FILE* held = S().g_held_back;
   if (!held) return true;
-  g_held_back = nullptr;
+  S().g_held_back = nullptr;
   WriteRtfRaw(first.data(), first.size());
   bool complete = fflush(held) == 0 && !ferror(held);
   rewind(held);
   char buffer[65536];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, held)) > 0)
-    if (fRtf && fRtf != stderr) fwrite(buffer, 1, n, fRtf);
+    if (S().fRtf && S().fRtf != stderr) fwrite(buffer, 1, n, S().fRtf);
   complete = complete && !ferror(held);
   fclose(held);
   return complete;
 }
 
-void PushOutputCapture() { g_captures.emplace_back(); }
+void PushOutputCapture() { S().g_captures.emplace_back(); }
 
 std::string PopOutputCapture() {
-  if (g_captures.empty()) return std::string();
-  std::string text = std::move(g_captures.back());
-  g_captures.pop_back();
+  if (S().g_captures.empty()) return std::string();
+  std::string text = std::move(S().g_captures.back());
+  S().g_captures.pop_back();
   return text;
 }
 
-bool OutputCaptureActive() { return !g_captures.empty(); }
+bool OutputCaptureActive() { return !S().g_captures.empty(); }
 
 void fprintRTF(const char* format, ...) {
   va_list args;
@@ -162,15 +186,15 @@ void MessageRaw(const char* format, ...) {
 }
 
 void diagnostics(int level, const char* format, ...) {
-  FILE* err = MessageStream();
   // Traces are asked for on every character read; unshown ones cost nothing.
-  if (level > g_verbosity_level) {
+  if (level > Flags().verbosity_level) {
     if (level == 0) {
-      fputc('\n', err);
+      fputc('\n', MessageStream());
       throw FatalError{1};
     }
     return;
   }
+  FILE* err = MessageStream();
   va_list args;
   va_start(args, format);
   std::string message = FormatV(format, args);
@@ -180,20 +204,20 @@ void diagnostics(int level, const char* format, ...) {
     case 0:
       fprintf(err, "\nError! line=%d ", CurrentLineNumber());
       // A fatal error met while closing must not close again.
-      if (!g_closing) {
-        g_closing = true;
+      if (!S().g_closing) {
+        S().g_closing = true;
         try {
           CloseRtf();
         } catch (const FatalError&) {
         }
-        g_closing = false;
+        S().g_closing = false;
       }
       fputs(message.c_str(), err);
       fputc('\n', err);
       fflush(err);
       throw FatalError{1};
     case 1:
-      if (g_RTF_warnings && (fRtf || OutputCaptureActive())) {
+      if (Flags().rtf_warnings && (S().fRtf || OutputCaptureActive())) {
         fprintRTF("{\\plain\\cf2 [lorvane:");
         for (char c : message) putRtfChar(c);
         fprintRTF("]}");
@@ -206,10 +230,10 @@ void diagnostics(int level, const char* format, ...) {
     case 5:
     case 6: {
       fprintf(err, "\n%s %4d rec=%d ", CurrentFileName().c_str(), CurrentLineNumber(),
-              RecursionLevel);
-      for (int i = 0; i < BraceLevel; ++i) fputc('{', err);
-      for (int i = BraceLevel; i < 8; ++i) fputc(' ', err);
-      for (int i = 0; i < RecursionLevel; ++i) fputs("  ", err);
+              RecursionLevel());
+      for (int i = 0; i < BraceLevel(); ++i) fputc('{', err);
+      for (int i = BraceLevel(); i < 8; ++i) fputc(' ', err);
+      for (int i = 0; i < RecursionLevel(); ++i) fputs("  ", err);
       break;
     }
     default:
@@ -252,18 +276,7 @@ std::optional<std::string> ExtractLabelTag(const std::string& text) {
   return tag;
 }
 
-unsigned long long RtfInkCount() { return g_ink; }
+unsigned long long RtfInkCount() { return S().g_ink; }
 
-int RtfGroupDepth() { return g_group_depth; }
-void ResetRtfGroupDepth() { g_group_depth = 0; }
-
-void ResetUtil() {
-  fRtf = stdout;
-  g_group_depth = 0;
-  g_ink = 0;
-  g_after_backslash = false;
-  g_captures.clear();
-  if (g_held_back) fclose(g_held_back);
-  g_held_back = nullptr;
-  g_closing = false;
-}
+int RtfGroupDepth() { return S().g_group_depth; }
+void ResetRtfGroupDepth() { S().g_group_depth = 0; }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "converter.h"
+
 // Thrown by a fatal diagnostic after the RTF has been closed; the driver's
 // entry point turns it into exit status `status`.
 struct FatalError {
@@ -12,7 +14,8 @@ struct FatalError {
 
 // The RTF output stream; standard output until a file is opened, standard
 // error while the preamble is converted, null after CloseRtf.
-extern FILE* fRtf;
+FILE* RtfStream();
+void SetRtfStream(FILE* stream);
 
 // Where messages go (standard error by default; tests point it elsewhere).
 FILE* MessageStream();
@@ -62,6 +65,9 @@ bool ReleaseHeldBackRtf(const std::string& first);
 
 // Report a message at `level`; level 0 closes the RTF and throws FatalError.
 void diagnostics(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Whether a trace at `level` (1 and up) would be shown: the per-character
+// traces ask first, so that an unshown one costs no call.
+inline bool TraceShown(int level) { return level <= Flags().verbosity_level; }
 
 // Write straight to the message stream, with no prefix (the few messages that
 // bypass the levels).
@@ -73,6 +79,3 @@ std::string strdup_nobadchars(const std::string& text);
 
 // The label named by \label{...} inside `text`, made safe for a bookmark.
 std::optional<std::string> ExtractLabelTag(const std::string& text);
-
-// Restore the start values of the output module.
-void ResetUtil();

@@ -10,6 +10,7 @@
 #include "citations.h"
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "fonts.h"
 #include "funct1.h"
@@ -26,15 +27,28 @@ namespace {
 // is not found.
 constexpr size_t kAuxPiece = 1023;
 
-int g_aux_file_missing = 0;
-bool g_aux_loaded = false;
-std::vector<std::string> g_aux_lines;
-// "\token{reference}" to the first piece that contains it; see IndexAuxLine.
-std::unordered_map<std::string, size_t> g_aux_index;
+}  // namespace
 
-int thankno = 1;
-// The paragraph indent of the text around a bibliography entry's label.
-int bibitem_parindent = 0;
+// This module's part of a converter: what one conversion changes here.
+struct XrefState {
+  int g_aux_file_missing = 0;
+  bool g_aux_loaded = false;
+  std::vector<std::string> g_aux_lines;
+  // "\token{reference}" to the first piece that contains it; see IndexAuxLine.
+  std::unordered_map<std::string, size_t> g_aux_index;
+
+  int thankno = 1;
+  // The paragraph indent of the text around a bibliography entry's label.
+  int bibitem_parindent = 0;
+};
+
+XrefState* NewState(XrefState*) { return new XrefState(); }
+void DeleteState(XrefState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+XrefState& S() { return *ActiveConverter().xref; }
 
 // Every "\token{reference}" that can begin at a backslash of `line`, when the
 // token holds no '{' and the reference no '}': the text from the backslash
@@ -47,25 +61,25 @@ void IndexAuxLine(const std::string& line, size_t number) {
     if (open == std::string::npos) return;
     size_t close = line.find('}', open + 1);
     if (close == std::string::npos) return;
-    g_aux_index.emplace(line.substr(at, close - at + 1), number);
+    S().g_aux_index.emplace(line.substr(at, close - at + 1), number);
   }
 }
 
 bool LoadAux() {
-  FILE* f = fopen(HostPath(AuxName).c_str(), "rb");
+  FILE* f = fopen(HostPath(Flags().aux_name).c_str(), "rb");
   if (!f) return false;
   std::string piece;
   int c;
   while ((c = fgetc(f)) != EOF) {
     piece += static_cast<char>(c);
     if (c == '\n' || piece.size() >= kAuxPiece) {
-      g_aux_lines.push_back(piece);
+      S().g_aux_lines.push_back(piece);
       piece.clear();
     }
   }
-  if (!piece.empty()) g_aux_lines.push_back(piece);
+  if (!piece.empty()) S().g_aux_lines.push_back(piece);
   fclose(f);
-  for (size_t i = 0; i < g_aux_lines.size(); ++i) IndexAuxLine(g_aux_lines[i], i);
+  for (size_t i = 0; i < S().g_aux_lines.size(); ++i) IndexAuxLine(S().g_aux_lines[i], i);
   return true;
 }
 
@@ -139,26 +153,26 @@ void WriteFieldResult(const std::optional<std::string>& found) {
 
 std::optional<std::string> ScanAux(const std::string& token, const std::string& reference,
                                    int code) {
-  if (g_aux_file_missing || token.empty()) return std::nullopt;
+  if (S().g_aux_file_missing || token.empty()) return std::nullopt;
   const std::string pattern = "\\" + token + "{" + reference + "}";
   diagnostics(4, "seeking <%s> in .aux file", pattern.c_str());
 
-  if (!g_aux_loaded) {
+  if (!S().g_aux_loaded) {
     if (!LoadAux()) {
-      diagnostics(1, "No .aux file.  Run LaTeX to create %s\n", AuxName.c_str());
-      g_aux_file_missing = 1;
+      diagnostics(1, "No .aux file.  Run LaTeX to create %s\n", Flags().aux_name.c_str());
+      S().g_aux_file_missing = 1;
       return std::nullopt;
     }
-    g_aux_loaded = true;
+    S().g_aux_loaded = true;
   }
 
   if (token.find('{') == std::string::npos && reference.find('}') == std::string::npos) {
-    auto hit = g_aux_index.find(pattern);
-    if (hit == g_aux_index.end()) return std::nullopt;
-    return ExtractAuxGroup(g_aux_lines[hit->second], pattern, code);
+    auto hit = S().g_aux_index.find(pattern);
+    if (hit == S().g_aux_index.end()) return std::nullopt;
+    return ExtractAuxGroup(S().g_aux_lines[hit->second], pattern, code);
   }
   // Patterns the index cannot hold are searched line by line.
-  for (const std::string& line : g_aux_lines)
+  for (const std::string& line : S().g_aux_lines)
     if (line.find(pattern) != std::string::npos) return ExtractAuxGroup(line, pattern, code);
   return std::nullopt;
 }
@@ -187,10 +201,10 @@ std::optional<std::string> ScanAuxArgument(const std::string& token,
                                            const std::string& reference) {
   if (!ScanAux(token, reference, 0)) return std::nullopt;  // loads and finds the line
   const std::string pattern = "\\" + token + "{" + reference + "}";
-  auto hit = g_aux_index.find(pattern);
-  size_t first = hit == g_aux_index.end() ? 0 : hit->second;
-  for (size_t i = first; i < g_aux_lines.size(); ++i) {
-    const std::string& line = g_aux_lines[i];
+  auto hit = S().g_aux_index.find(pattern);
+  size_t first = hit == S().g_aux_index.end() ? 0 : hit->second;
+  for (size_t i = first; i < S().g_aux_lines.size(); ++i) {
+    const std::string& line = S().g_aux_lines[i];
     size_t at = line.find(pattern);
     if (at == std::string::npos) continue;
     size_t open = line.find('{', at + pattern.size());
@@ -203,7 +217,7 @@ std::optional<std::string> ScanAuxArgument(const std::string& token,
 std::optional<std::string> ScanAuxFirst(const std::string& token) {
   ScanAux(token, "", 0);  // loads the file
   const std::string pattern = "\\" + token + "{";
-  for (const std::string& line : g_aux_lines) {
+  for (const std::string& line : S().g_aux_lines) {
     size_t at = line.find(pattern);
     if (at != std::string::npos) return BalancedGroup(line, at + pattern.size() - 1);
   }
@@ -223,9 +237,9 @@ void CmdLabel(int code) {
       // caption or the equation writes it); the page bookmark is still
       // written here, or \pageref to such a label would point nowhere.
       // Inside an EQ field a group would break the field instruction.
-      if (mode == MODE_DISPLAYMATH && !g_processing_figure && !g_processing_table) {
-        g_equation_label = label;
-        if (g_processing_fields) break;
+      if (mode == MODE_DISPLAYMATH && !Flags().processing_figure && !Flags().processing_table) {
+        Flags().equation_label = label;
+        if (Flags().processing_fields) break;
       }
       fprintRTF("{\\v{\\*\\bkmkstart PR_%s}", label.c_str());
       fprintRTF("{\\*\\bkmkend PR_%s}}", label.c_str());
@@ -326,11 +340,11 @@ void CmdFootNote(int code) {
       fprintRTF("\\fs%d ", size);
       break;
     case 3:
-      ++thankno;
+      ++S().thankno;
       ToHorizontal();
-      fprintRTF("{\\up%d %d}\n", raise, thankno);
+      fprintRTF("{\\up%d %d}\n", raise, S().thankno);
       fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
-      fprintRTF("\\fs%d {\\up%d %d}", size, raise, thankno);
+      fprintRTF("\\fs%d {\\up%d %d}", size, raise, S().thankno);
       break;
     default: return;
   }
@@ -344,7 +358,7 @@ namespace {
 
 // Whether the .bbl file holds a thebibliography list with text before it.
 bool BblHasPreamble() {
-  FILE* file = fopen(HostPath(BblName).c_str(), "rb");
+  FILE* file = fopen(HostPath(Flags().bbl_name).c_str(), "rb");
   if (!file) return false;
   std::string text;
   char buffer[8192];
@@ -361,15 +375,16 @@ void CmdBibliography(int) {
   // The database names are BibTeX's business; LaTeX never prints them.
   getBraceParam();
   // biblatex's .bbl is data, read by \printbibliography
-  if (BblName.empty() || BiblatexLoaded()) return;
+  if (Flags().bbl_name.empty() || BiblatexLoaded()) return;
   const int depth = SourceDepth();
   // An empty string below the .bbl file stops the conversion at the file's
   // end: the reader drops an exhausted file by itself and would otherwise
   // run on into the document.
   PushString("");
-  if (!PushSource(BblName)) {
+  if (!PushSource(Flags().bbl_name)) {
     PopSource();
-    diagnostics(1, "Cannot open bibliography file.  Create %s using BibTeX", BblName.c_str());
+    diagnostics(1, "Cannot open bibliography file.  Create %s using BibTeX",
+                Flags().bbl_name.c_str());
     return;
   }
   if (BblHasPreamble()) {
@@ -404,7 +419,7 @@ void WriteBibliographyHeading(const std::optional<std::string>& title) {
   if (title)
     ConvertString(*title);
   else
-    ConvertBabelName(g_document_type == 1 ? "REFNAME" : "BIBNAME");
+    ConvertBabelName(DocumentType() == 1 ? "REFNAME" : "BIBNAME");
   CmdEndParagraph(0);
   fprintRTF("}");
 }
@@ -418,14 +433,14 @@ void CmdThebibliography(int code) {
 
 void StartBibliographyEntry() {
   CmdEndParagraph(0);
-  bibitem_parindent = getLength("parindent");
+  S().bibitem_parindent = getLength("parindent");
   setLength("parindent", -450);
   CmdStartParagraph(0);
   fprintRTF("\\li450 ");
 }
 
 void EndBibliographyLabel() {
-  setLength("parindent", bibitem_parindent);
+  setLength("parindent", S().bibitem_parindent);
   // the line end after the key would start the text with a blank
   ungetTexChar(getNonBlank());
 }
@@ -478,12 +493,4 @@ void CmdPrintIndex(int) {
   CmdEndParagraph(0);
   fprintRTF("\\page ");
   fprintRTF("{\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{}}}");
-}
-
-void ResetXref() {
-  g_aux_file_missing = 0;
-  g_aux_loaded = false;
-  g_aux_lines.clear();
-  g_aux_index.clear();
-  thankno = 1;
 }

@@ -51,5 +51,3 @@ void CmdNewblock(int code);
 // An index entry: levels split at '!', the display form after '@'.
 void CmdIndex(int code);
 void CmdPrintIndex(int code);
-
-void ResetXref();

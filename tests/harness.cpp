@@ -73,10 +73,8 @@ RunResult RunIn(const TempDir& dir, const std::vector<std::string>& args) {
   FILE* messages = tmpfile();
   auto old_cwd = fs::current_path();
   fs::current_path(dir.path());
-  SetMessageStream(messages);
   RunResult result;
-  result.status = RunLorvane(static_cast<int>(all.size()), argv.data());
-  SetMessageStream(nullptr);
+  result.status = RunLorvane(static_cast<int>(all.size()), argv.data(), messages);
   fs::current_path(old_cwd);
   result.messages = ReadStream(messages);
   fclose(messages);
@@ -126,7 +124,8 @@ void FixTheDate() { setenv("SOURCE_DATE_EPOCH", "1709596800", 0); }
 
 void ModuleTest::SetUp() {
   FixTheDate();
-  ResetAll();
+  converter_ = std::make_unique<Converter>();
+  scope_ = std::make_unique<ConverterScope>(*converter_);
   messages_ = tmpfile();
   SetMessageStream(messages_);
   ReadCfg();
@@ -145,7 +144,8 @@ void ModuleTest::TearDown() {
   SetMessageStream(nullptr);
   if (messages_) fclose(messages_);
   messages_ = nullptr;
-  ResetAll();
+  scope_.reset();
+  converter_.reset();
 }
 
 std::string ModuleTest::Output() {

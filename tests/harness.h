@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "converter.h"
 
 struct RunResult {
   int status = 0;
@@ -56,7 +59,7 @@ std::string AfterHeader(const std::string& rtf);
 // never goes below zero.
 bool BracesBalanced(const std::string& rtf);
 
-// Fixture for tests of a module's functions: every module reset, the level
+// Fixture for tests of a module's functions: a converter of its own, the level
 // stack initialised, the default lengths, counters and document font set up,
 // the font state two groups deep (as body text is), the
 // RTF output captured in memory and the messages in a file. Output() returns (and
@@ -72,6 +75,8 @@ class ModuleTest : public ::testing::Test {
 
  private:
   FILE* messages_ = nullptr;
+  std::unique_ptr<Converter> converter_;
+  std::unique_ptr<ConverterScope> scope_;
 };
 
 // ModuleTest in the body of a document: the preamble and body command tables

@@ -118,7 +118,7 @@ TEST_F(CfgTest, SyntaxErrorsNameTheFileAndEndTheRun) {
 
 TEST_F(CfgTest, SyntaxErrorInALanguageFileNamesThatFile) {
   UseFiles({{"german.cfg", "PARTNAME Teil.\n"}});
-  progname = "lorvane";
+  Flags().progname = "lorvane";
   ReadCfg();
   EXPECT_THROW(ReadLanguage("german"), FatalError);
   EXPECT_NE(Messages().find("lorvane: german.cfg: Bad config file, missing ','"), std::string::npos)
@@ -128,7 +128,7 @@ TEST_F(CfgTest, SyntaxErrorInALanguageFileNamesThatFile) {
 TEST_F(CfgTest, SearchTriesEachRtfPathDirectoryThenTheDefault) {
   TempDir first, second;
   second.Write("only2.cfg", "x,2.\n");
-  g_verbosity_level = 4;
+  Flags().verbosity_level = 4;
   // the first element without a separator, the second with a backslash
   SetRtfPath(first.path() + ";" + second.path() + "\\");
 
@@ -151,7 +151,7 @@ TEST_F(CfgTest, SearchTriesEachRtfPathDirectoryThenTheDefault) {
 }
 
 TEST_F(CfgTest, EmptyOrUnsetRtfPathTriesOnlyTheDefault) {
-  g_verbosity_level = 4;
+  Flags().verbosity_level = 4;
   for (bool unset : {true, false}) {
     if (unset)
       ClearRtfPath();

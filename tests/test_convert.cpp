@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "harness.h"
 #include "parser.h"
@@ -90,16 +91,16 @@ TEST_F(Loop, BlankLineEndsTheParagraphOnce) {
 TEST_F(Loop, FieldSeparatorIsEscapedInsideFields) {
   std::string text = Sep("1$SEP2");
   EXPECT_EQ(Run(text), text);
-  g_processing_fields = 1;
+  Flags().processing_fields = 1;
   EXPECT_EQ(Run(text), Sep("1\\\\$SEP2"));
-  g_processing_fields = 0;
+  Flags().processing_fields = 0;
   // The other character of the two is ordinary text in either build.
   std::string other(1, FieldSep() == ',' ? ';' : ',');
   EXPECT_EQ(Run("a" + other + "b"), "a" + other + "b");
 }
 
 TEST_F(Loop, FrenchGuillemets) {
-  FrenchMode = 1;
+  Flags().french_mode = 1;
   EXPECT_EQ(Run("<<a>> <b>"), "\\'aba\\'bb <b>");
   EXPECT_EQ(Run("a<<b", MODE_MATH), "{\\i a}<<{\\i b}");
 }
@@ -113,12 +114,12 @@ TEST_F(Loop, StrayControlCharactersWarn) {
 }
 
 TEST_F(Loop, TabularCellSeparator) {
-  g_processing_tabular = 1;
-  actCol = 1;
+  Flags().processing_tabular = 1;
+  SetActiveColumn(1);
   std::string out = Run("a&b");
   EXPECT_EQ(out.find("a \\cell \\pard \\intbl \\q"), 0u) << out;
-  EXPECT_EQ(actCol, 2);
-  g_processing_tabular = 0;
+  EXPECT_EQ(ActiveColumn(), 2);
+  Flags().processing_tabular = 0;
 }
 
 TEST_F(Loop, ClosingBraceEndsOnlyItsOwnGroup) {
@@ -133,10 +134,10 @@ TEST_F(Loop, ClosingBraceUnwindsTheHandlersConvert) {
   PushString("{inner} rest");
   PushLevels();  // what the dispatching Convert records before the handler
   Output();
-  int level = RecursionLevel;
+  int level = RecursionLevel();
   Convert();
-  EXPECT_EQ(RecursionLevel, level);
-  EXPECT_EQ(ret, 0);
+  EXPECT_EQ(RecursionLevel(), level);
+  EXPECT_EQ(LevelsToUnwind(), 0);
   EXPECT_EQ(Output(), "{inner}");
   EXPECT_EQ(getTexChar(), ' ');
   PopSource();
@@ -168,29 +169,29 @@ TEST_F(Loop, AllttTextIsEscapedAndKeepsLines) {
 }
 
 TEST(LevelStack, PopBraceFindsTheOwningRecursionLevel) {
-  ResetAll();
+  Converter converter;
+  ConverterScope scope(converter);
   InitializeStack();
   // Convert at level 2 dispatches a handler at brace level 1, which runs a
   // Convert at level 3 that opens a brace.
-  RecursionLevel = 2;
+  RecursionLevel() = 2;
   PushLevels();
-  RecursionLevel = 3;
+  RecursionLevel() = 3;
   PushLevels();
   PushBrace();
-  EXPECT_EQ(BraceLevel, 2);
+  EXPECT_EQ(BraceLevel(), 2);
   EXPECT_EQ(PopBrace(), 2);
-  EXPECT_EQ(BraceLevel, 1);
-  ResetAll();
+  EXPECT_EQ(BraceLevel(), 1);
 }
 
 TEST(LevelStack, CleanStackCollapsesRepeats) {
-  ResetAll();
+  Converter converter;
+  ConverterScope scope(converter);
   InitializeStack();
-  RecursionLevel = 2;
+  RecursionLevel() = 2;
   for (int i = 0; i < 200; ++i) PushLevels();  // would overflow without cleaning
   PushBrace();
   EXPECT_EQ(PopBrace(), 2);
-  ResetAll();
 }
 
 }  // namespace

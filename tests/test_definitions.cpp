@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "definitions.h"
 #include "driver.h"
 #include "harness.h"
@@ -48,7 +49,7 @@ TEST_F(Definitions, ExpansionSubstitutesArguments) {
       {"\\providecommand{\\ldots}{B}\\ldots", "\\'85"},
   };
   for (const auto& c : cases) {
-    ResetDefinitions();
+    ActiveConverter().definitions.Renew();
     EXPECT_EQ(Run(c.in), c.out) << c.in;
   }
 }
@@ -65,7 +66,7 @@ TEST_F(Definitions, OptionalFirstArgumentTakesItsDefault) {
       {"\\newcommand{\\x}[1][d]{<#1>}\\renewcommand{\\x}[2]{#1#2}\\x{a}{b}", "ab"},
   };
   for (const auto& c : cases) {
-    ResetDefinitions();
+    ActiveConverter().definitions.Renew();
     EXPECT_EQ(Run(c.in), c.out) << c.in;
   }
   Run("\\newenvironment{note}[2][Note]{(#1/#2)}{.}");

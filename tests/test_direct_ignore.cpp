@@ -18,7 +18,7 @@ class DirectIgnoreTest : public CfgDirTest {
  protected:
   void SetUp() override {
     CfgDirTest::SetUp();
-    progname = "lorvane";
+    Flags().progname = "lorvane";
     UseFiles({{"fonts.cfg", "Roman,Times New Roman.\nSymbol,Symbol.\n"},
               {"direct.cfg",
                "\\sym,{\\f*Symbol*\\'61}.\n"
@@ -36,18 +36,18 @@ class DirectIgnoreTest : public CfgDirTest {
 };
 
 TEST_F(DirectIgnoreTest, FontEscapesWriteFontNumbers) {
-  EXPECT_TRUE(TryDirectConvert("sym", fRtf));
+  EXPECT_TRUE(TryDirectConvert("sym"));
   EXPECT_EQ(Output(), "{\\f" + std::to_string(RtfFontNumber("Symbol")) + "\\'61}");
   // a font that fonts.cfg lacks takes the number RtfFontNumber gives it
-  EXPECT_TRUE(TryDirectConvert("nofont", fRtf));
+  EXPECT_TRUE(TryDirectConvert("nofont"));
   EXPECT_EQ(Output(), "{\\f" + std::to_string(RtfFontNumber("No Such Font")) + "x}");
-  EXPECT_TRUE(TryDirectConvert("stars", fRtf));
+  EXPECT_TRUE(TryDirectConvert("stars"));
   EXPECT_EQ(Output(), "a*b*");
 }
 
 TEST_F(DirectIgnoreTest, BrokenFontEscapeEndsTheRun) {
   for (const char* name : {"open", "longfont"}) {
-    EXPECT_THROW(TryDirectConvert(name, fRtf), FatalError) << name;
+    EXPECT_THROW(TryDirectConvert(name), FatalError) << name;
     EXPECT_NE(Messages().find("\nlorvane: ERROR: Invalid fontname in direct command"),
               std::string::npos);
   }
@@ -55,17 +55,17 @@ TEST_F(DirectIgnoreTest, BrokenFontEscapeEndsTheRun) {
 }
 
 TEST_F(DirectIgnoreTest, UnknownAndOverlongNames) {
-  EXPECT_FALSE(TryDirectConvert("absent", fRtf));
+  EXPECT_FALSE(TryDirectConvert("absent"));
   EXPECT_FALSE(TryVariableIgnore("absent"));
   std::string longname(100, 'a');
-  EXPECT_FALSE(TryDirectConvert(longname, fRtf));
+  EXPECT_FALSE(TryDirectConvert(longname));
   EXPECT_FALSE(TryVariableIgnore(longname));
   EXPECT_EQ(Output(), "");
   std::string log = Messages();
   EXPECT_NE(log.find("Command " + longname + " is too long (failed in TryDirectConvert)"),
             std::string::npos);
   EXPECT_NE(log.find("Command <" + longname + "> is too long"), std::string::npos);
-  EXPECT_TRUE(TryDirectConvert("sym", fRtf));  // 99 characters and fewer are looked up
+  EXPECT_TRUE(TryDirectConvert("sym"));  // 99 characters and fewer are looked up
 }
 
 TEST_F(DirectIgnoreTest, EveryTypeWordDropsWhatItShould) {

@@ -26,7 +26,7 @@ class EncodingTest : public ModuleTest {
   }
   // What one byte writes in `encoding`, passed through fprintRTF.
   std::string Write(const std::string& encoding, unsigned char byte) {
-    g_encoding = encoding;
+    Flags().encoding = encoding;
     fprintRTF("%c", static_cast<char>(byte));
     return Output();
   }
@@ -130,13 +130,13 @@ TEST_F(EncodingTest, CharacteristicBytesOfEveryCodePage) {
 }
 
 TEST_F(EncodingTest, DocumentsStartInWindows1252) {
-  EXPECT_EQ(g_encoding, "cp1252");
+  EXPECT_EQ(Flags().encoding, "cp1252");
   fprintRTF("%s", "\x93ok\x94");  // curly quotes, which ISO 8859-1 lacks
   EXPECT_EQ(Output(), "\\'93ok\\'94");
 }
 
 TEST_F(EncodingTest, OnlyFprintRtfTranslates) {
-  g_encoding = "latin1";
+  Flags().encoding = "latin1";
   fprintRTF("caf%s!", "\xE9");
   EXPECT_EQ(Output(), "caf\\'E9!");
   putRtfChar('\xE9');
@@ -172,7 +172,7 @@ TEST(EncodingRun, VerbatimKeepsTheEuroAndCaronsOfCodePage1252) {
 }
 
 TEST_F(EncodingTest, TracesEveryByte) {
-  g_verbosity_level = 5;
+  Flags().verbosity_level = 5;
   Write("latin1", 0xE9);
   EXPECT_NE(Messages().find("WriteEightBitChar char=-23 index=105 encoding=latin1"),
             std::string::npos);

@@ -59,7 +59,7 @@ TEST_F(Fields, FieldForms) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(Sep(c.in)), Sep(c.out)) << c.in;
-    EXPECT_EQ(g_processing_fields, 0) << c.in;
+    EXPECT_EQ(Flags().processing_fields, 0) << c.in;
   }
 }
 
@@ -70,7 +70,7 @@ TEST_F(Fields, FieldsNest) {
                      "$SEP"
                      "{\\field{\\*\\fldinst{EQ \\\\b ({\\i a}\\\\$SEP{\\i b})}}{\\fldrslt{0}}}"
                      ")}{\\fldrslt }}"));
-  EXPECT_EQ(g_processing_fields, 0);
+  EXPECT_EQ(Flags().processing_fields, 0);
   // Outside every field the separator is plain text again.
   EXPECT_EQ(Run(Sep("1$SEP2"), MODE_HORIZONTAL), Sep("1$SEP2"));
 }
@@ -98,7 +98,7 @@ TEST_F(Fields, NamedDelimitersAreReadWhole) {
 
 TEST_F(Fields, UnbalancedRightDoesNotUnbalanceLaterFields) {
   EXPECT_EQ(Run("\\right)"), "");
-  EXPECT_EQ(g_processing_fields, 0);
+  EXPECT_EQ(Flags().processing_fields, 0);
   EXPECT_EQ(Run(Sep("\\left(1$SEP2\\right)")),
             Sep("{\\field{\\*\\fldinst{EQ \\\\b (1\\\\$SEP2)}}{\\fldrslt{0}}}"));
 }
@@ -117,7 +117,7 @@ TEST_F(Fields, ScriptsAtTheDocumentSize) {
       {"1\\textsuperscript{st}", MODE_HORIZONTAL, "1{\\up6\\fs16 st}"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.in, c.mode), c.out) << c.in;
-  EXPECT_EQ(g_processing_fields, 0);
+  EXPECT_EQ(Flags().processing_fields, 0);
 }
 
 TEST_F(Fields, ScriptsFollowTheCurrentSize) {

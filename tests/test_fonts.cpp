@@ -4,11 +4,12 @@
 
 #include <string>
 
-#include "commands.h"
-#include "convert.h"
-#include "fonts.h"
 #include "cfg.h"
 #include "cfg_fixture.h"
+#include "commands.h"
+#include "convert.h"
+#include "converter.h"
+#include "fonts.h"
 #include "harness.h"
 #include "util.h"
 
@@ -40,7 +41,7 @@ TEST_F(Fonts, MonitorReadsControlWords) {
       {"\\b \\i \\fs40 \\f8 \\plain ", 4, 13, 1, 20},
   };
   for (const Case& c : cases) {
-    ResetFonts();
+    ActiveConverter().fonts.Renew();
     InitializeDocumentFont(4, 20, 13, 1);
     // Inside a group, as all RTF is: level 0 holds the document defaults.
     fprintRTF("{%s", c.rtf);
@@ -89,7 +90,7 @@ TEST_F(Fonts, DefaultsChangeOnlyWhereGiven) {
 }
 
 TEST_F(Fonts, HundredOpenGroupsAreFineTheNextEndsTheRun) {
-  ResetFonts();
+  ActiveConverter().fonts.Renew();
   for (int i = 0; i < 100; ++i) fprintRTF("{");
   EXPECT_THROW(fprintRTF("{"), FatalError);
   EXPECT_NE(Messages().find("FontInfoDepth too large, cannot PushFontSettings()!"),
@@ -97,7 +98,7 @@ TEST_F(Fonts, HundredOpenGroupsAreFineTheNextEndsTheRun) {
 }
 
 TEST_F(Fonts, ClosingBelowTheDocumentLevelEndsTheRun) {
-  ResetFonts();
+  ActiveConverter().fonts.Renew();
   EXPECT_THROW(fprintRTF("}"), FatalError);
   EXPECT_NE(Messages().find("FontInfoDepth = 0, cannot PopFontSettings()!"), std::string::npos);
 }
@@ -135,7 +136,7 @@ TEST_F(Fonts, CommandsWriteTheirRtf) {
       {"\\textbf{a \\textit{b}}", "{\\b a {\\i b}}"},
   };
   for (const Case& c : cases) {
-    ResetFonts();
+    ActiveConverter().fonts.Renew();
     InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
     EXPECT_EQ(Run("{" + c.latex + "}"), "{" + c.rtf + "}") << c.latex;
   }

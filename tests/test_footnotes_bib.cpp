@@ -5,6 +5,7 @@
 #include "cfg.h"
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "fonts.h"
 #include "harness.h"
@@ -47,13 +48,13 @@ TEST_F(Notes, ThanksAreNumberedFromTwo) {
             "{" + up + " 2}\n" + NoteStart() + Size() + " {" + up + " 2}{A}}\n ");
   std::string second = Run("\\thanks{B}");
   EXPECT_EQ(second.rfind("{" + up + " 3}\n", 0), 0u) << second;
-  ResetXref();
+  ActiveConverter().xref.Renew();
   EXPECT_EQ(Run("\\thanks{C}").rfind("{" + up + " 2}\n", 0), 0u);
 }
 
 TEST_F(Notes, BibitemMarksTheNumber) {
   dir_.Write("doc.aux", "\\bibcite{knuth}{3}\n");
-  AuxName = dir_.File("doc.aux");
+  Flags().aux_name = dir_.File("doc.aux");
   const int parindent = getLength("parindent");
 
   std::string out = Run("\\bibitem{knuth}  The \\TeX book.");
@@ -94,26 +95,27 @@ TEST_F(Notes, BibitemMarksTheNumber) {
 
 TEST_F(Notes, BibliographyIsConvertedInPlaceAndPoppedOnce) {
   dir_.Write("doc.bbl", "<bbl>");
-  BblName = dir_.File("doc.bbl");
+  Flags().bbl_name = dir_.File("doc.bbl");
   const int depth = SourceDepth();
   EXPECT_EQ(Run("before \\bibliography{refs} after"), "before <bbl> after");
   EXPECT_EQ(SourceDepth(), depth);
 
-  BblName = dir_.File("absent.bbl");
+  Flags().bbl_name = dir_.File("absent.bbl");
   EXPECT_EQ(Run("\\bibliography{refs}"), "");
-  EXPECT_NE(Messages().find("Cannot open bibliography file.  Create " + BblName + " using BibTeX"),
+  EXPECT_NE(Messages().find("Cannot open bibliography file.  Create " + Flags().bbl_name +
+                            " using BibTeX"),
             std::string::npos);
   EXPECT_EQ(SourceDepth(), depth);
 
   // standard input: nothing is inserted and nothing reported
-  BblName.clear();
+  Flags().bbl_name.clear();
   EXPECT_EQ(Run("\\bibliography{refs}"), "");
 }
 
 TEST_F(Notes, BibliographyHeadingWordFollowsTheClass) {
   ReadCfg();
   for (int type : {1, 2, 3}) {
-    g_document_type = type;
+    SetDocumentType(type);
     PushString("{99}");
     CmdThebibliography(ON);
     PopSource();

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "counters.h"
 #include "harness.h"
 #include "lengths.h"
@@ -146,8 +147,8 @@ TEST_F(Store, ValueInTheBodyWritesNothing) {
 }
 
 TEST_F(Store, TheStoresHoldTenThousandNames) {
-  ResetLengths();
-  ResetCounters();
+  ActiveConverter().lengths.Renew();
+  ActiveConverter().counters.Renew();
   for (int i = 0; i < 10000; ++i) {
     setLength("l" + std::to_string(i), i);
     setCounter("c" + std::to_string(i), i);

@@ -23,20 +23,20 @@ class Letter : public ModuleTest {
     PushEnvironment(DOCUMENT);
     // Inside a paragraph, so the converted texts come out bare.
     SetTexMode(MODE_HORIZONTAL);
-    alignment = 'j';
+    SetAlignment('j');
     Output();
   }
 };
 
 TEST_F(Letter, OpeningSetsTheAddressesAndTheDate) {
-  alignment = 'c';
+  SetAlignment('c');
   ConvertString("\\begin{letter}{Jane Doe}\\address{Me}\\opening{Dear Jane,}");
   EXPECT_EQ(Output(),
             "{"
             "\n\\par\\pard\\qr Me\\par March 5, 2024"
             "\n\\par\\pard\\ql Jane Doe\\par Dear Jane,"
             "\n\\par\\pard\\qc ");
-  EXPECT_EQ(alignment, 'c');
+  EXPECT_EQ(Alignment(), 'c');
 }
 
 TEST_F(Letter, OpeningWithoutSenderAddressHoldsOnlyTheDate) {
@@ -55,7 +55,7 @@ TEST_F(Letter, AddressEndingInALineBreakGetsNoEmptyParagraph) {
 TEST_F(Letter, ClosingIsFollowedByTheSignature) {
   ConvertString("\\begin{letter}{Jane}\\signature{Me}\\closing{Yours,}");
   EXPECT_EQ(Output(), "{\n\\par\\pard\\qr Yours,\n\\par\\par\\par Me\n\\par\\pard\\qj ");
-  EXPECT_EQ(alignment, 'j');
+  EXPECT_EQ(Alignment(), 'j');
 
   ConvertString("\\end{letter}\\begin{letter}{Bob}\\closing{Bye}");
   EXPECT_EQ(Output(), "}{\n\\par\\pard\\qr Bye\n\\par\\par\\par Me\n\\par\\pard\\qj ");

@@ -114,8 +114,8 @@ TEST_F(Math, ClosersWithNothingOpenWriteNothing) {
             "{}\\par\\par\n{\\pard\\tqc\\tx4320\\tqr\\tx8640\n\\tab }\\par\\par\n"
             "{\\field{\\*\\fldinst{EQ \\\\b (}"
             "{\\field{\\*\\fldinst{EQ \\\\a \\\\ac \\\\co0 (}");
-  EXPECT_EQ(g_processing_fields, 0);
-  EXPECT_EQ(g_processing_arrays, 0);
+  EXPECT_EQ(Flags().processing_fields, 0);
+  EXPECT_EQ(Flags().processing_arrays, 0);
   SetTexMode(MODE_HORIZONTAL);
 
   // A closer ends only a group of its own kind, and each group once.
@@ -162,11 +162,11 @@ TEST_F(Math, NumberedEquationWithLabel) {
   setCounter("equation", 0);
   const std::string number = "1";
   Run("\\begin{equation}x");
-  g_equation_label = "e1";  // what \label does in displaymath mode
+  Flags().equation_label = "e1";  // what \label does in displaymath mode
   std::string out = Run("\\end{equation}", MODE_DISPLAYMATH);
   EXPECT_EQ(out, "\\tab{\\b0 ({\\*\\bkmkstart LBL_e1}" + number +
                      "{\\*\\bkmkend LBL_e1})}\\par\n}");
-  EXPECT_TRUE(g_equation_label.empty()) << "the label is consumed";
+  EXPECT_TRUE(Flags().equation_label.empty()) << "the label is consumed";
   EXPECT_EQ(GetTexMode(), MODE_VERTICAL);
 }
 
@@ -196,11 +196,11 @@ TEST_F(Math, NonumberOnlyWhereThereIsANumber) {
     int tabular, eqnarray, suppressed;
   } cases[] = {{0, 0, 1}, {1, 1, 1}, {1, 0, 0}};
   for (const Case& c : cases) {
-    g_processing_tabular = c.tabular;
-    g_processing_eqnarray = c.eqnarray;
-    g_suppress_equation_number = 0;
+    Flags().processing_tabular = c.tabular;
+    Flags().processing_eqnarray = c.eqnarray;
+    Flags().suppress_equation_number = 0;
     CmdNonumber(15);
-    EXPECT_EQ(g_suppress_equation_number, c.suppressed) << c.tabular << c.eqnarray;
+    EXPECT_EQ(Flags().suppress_equation_number, c.suppressed) << c.tabular << c.eqnarray;
   }
 }
 
@@ -210,26 +210,26 @@ TEST_F(Math, EqnarrayRowsAreNumberedAtTheirEnds) {
   const std::string n1 = "1";
   const std::string n2 = "2";
   Run("\\begin{eqnarray}a&=&b");
-  EXPECT_EQ(g_processing_eqnarray, 1);
-  EXPECT_EQ(g_processing_tabular, 1);
-  EXPECT_EQ(g_equation_column, 3);
-  g_equation_label = "first";
+  EXPECT_EQ(Flags().processing_eqnarray, 1);
+  EXPECT_EQ(Flags().processing_tabular, 1);
+  EXPECT_EQ(Flags().equation_column, 3);
+  Flags().equation_label = "first";
   EqnarrayRowEnd();  // the line break of the row
   EXPECT_EQ(Output(), "\\tab({\\*\\bkmkstart LBL_first}" + n1 +
                           "{\\*\\bkmkend LBL_first})\\par\n\\tab ");
-  EXPECT_EQ(g_equation_column, 1);
+  EXPECT_EQ(Flags().equation_column, 1);
   // A row with one "&" gets one extra tab before its number.
   std::string out = Run("c&d\\end{eqnarray}", MODE_DISPLAYMATH);
   EXPECT_EQ(out, "{\\i c}\\tab {\\i d}\\tab \\tab{\\b0 (" + n2 + ")}\\par\n}");
-  EXPECT_EQ(g_processing_eqnarray, 0);
-  EXPECT_EQ(g_processing_tabular, 0);
+  EXPECT_EQ(Flags().processing_eqnarray, 0);
+  EXPECT_EQ(Flags().processing_tabular, 0);
 }
 
 TEST_F(Math, EqnarrayRowFlagsResetEachRow) {
   Run("\\begin{eqnarray}a&=&b\\nonumber");
   EqnarrayRowEnd();
   EXPECT_EQ(Output(), "\\par\n\\tab ");  // suppressed, yet the row still ends
-  EXPECT_EQ(g_suppress_equation_number, 0);
+  EXPECT_EQ(Flags().suppress_equation_number, 0);
   Run("c", MODE_DISPLAYMATH);
   EqnarrayRowEnd();
   EXPECT_NE(Output().find("\\tab \\tab \\tab("), std::string::npos);
@@ -245,8 +245,8 @@ TEST_F(Math, ArrayIsAnEqField) {
   std::string out = Run(Sep("$\\begin{array}[t]{|c|l|}a & 1$SEP5\\end{array}$"));
   EXPECT_EQ(out, Sep("{{{\\field{\\*\\fldinst{EQ \\\\a \\\\ac \\\\co2 ({\\i a}$SEP1\\\\$SEP5)}}"
                      "{\\fldrslt{0}}}}}"));
-  EXPECT_EQ(g_processing_fields, 0);
-  EXPECT_EQ(g_processing_arrays, 0);
+  EXPECT_EQ(Flags().processing_fields, 0);
+  EXPECT_EQ(Flags().processing_arrays, 0);
   // Every c, l and r counts, wherever it stands.
   out = Run("$\\begin{array}{lcr@{r}}x\\end{array}$");
   EXPECT_NE(out.find("\\\\co4 ("), std::string::npos) << out;
@@ -254,8 +254,8 @@ TEST_F(Math, ArrayIsAnEqField) {
 
 TEST_F(Math, StrayEndOfArrayLeavesTheCountersAtZero) {
   CmdArray(1);  // \end{array} with none open
-  EXPECT_EQ(g_processing_fields, 0);
-  EXPECT_EQ(g_processing_arrays, 0);
+  EXPECT_EQ(Flags().processing_fields, 0);
+  EXPECT_EQ(Flags().processing_arrays, 0);
   EXPECT_EQ(Run(Sep("1$SEP2 & 3")), Sep("1$SEP2 & 3"));
 }
 

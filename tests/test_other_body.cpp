@@ -38,7 +38,7 @@ TEST_F(OtherBody, GermanShortcutsWriteTheirCharacters) {
       {"-", ""},      {"<", "\\'ab"}, {">", "\\'bb"},         {"|", ""},
       {"~", "\\_"},  {"=", "-"},
   };
-  GermanMode = 1;
+  Flags().german_mode = 1;
   for (const Case& c : cases) {
     ConvertString(std::string("\"") + c.after_quote);
     EXPECT_EQ(Output(), c.rtf) << "after the quote: " << c.after_quote;
@@ -46,7 +46,7 @@ TEST_F(OtherBody, GermanShortcutsWriteTheirCharacters) {
 }
 
 TEST_F(OtherBody, GermanShortcutLeavesACommandOrGroupToTheLoop) {
-  GermanMode = 1;
+  Flags().german_mode = 1;
   ConvertString("\"\\%x\"{y}");
   EXPECT_EQ(Output(), "%x{y}");
   // A quote at the very end of the text writes nothing at all.
@@ -107,7 +107,7 @@ TEST_F(OtherBody, VerbosityLevelTakesTheLeadingNumber) {
     PushString(c.arg);
     CmdVerbosityLevel(0);
     PopSource();
-    EXPECT_EQ(g_verbosity_level, c.level) << c.arg;
+    EXPECT_EQ(Flags().verbosity_level, c.level) << c.arg;
   }
 }
 

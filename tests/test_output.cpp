@@ -1,6 +1,7 @@
 // The RTF output door and the string helpers.
 #include <gtest/gtest.h>
 
+#include "converter.h"
 #include "driver.h"
 #include "harness.h"
 #include "util.h"
@@ -36,7 +37,7 @@ TEST_F(Output, DiagnosticsPrefixes) {
   EXPECT_EQ(Messages(), "\nWarning line=1 careful 7");
   diagnostics(2, "hidden");  // above the default level
   EXPECT_EQ(Messages(), "\nWarning line=1 careful 7");
-  g_verbosity_level = 2;
+  Flags().verbosity_level = 2;
   diagnostics(2, "trace");
   EXPECT_NE(Messages().find("rec="), std::string::npos);
 }
@@ -54,11 +55,11 @@ TEST(StringHelpers, BookmarkNames) {
 }
 
 TEST(StringHelpers, ExtractLabelTag) {
-  ResetAll();
+  Converter converter;
+  ConverterScope scope(converter);
   EXPECT_EQ(ExtractLabelTag("\\section{Intro\\label{s:in}}").value_or("none"), "s_in");
   EXPECT_EQ(ExtractLabelTag("\\section{x} \\label lab").value_or("none"), "l");
   EXPECT_FALSE(ExtractLabelTag("\\section{x}").has_value());
-  ResetAll();
 }
 
 }  // namespace

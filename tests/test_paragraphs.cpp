@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "equation.h"
 #include "fonts.h"
@@ -56,7 +57,7 @@ TEST_F(Paragraphs, IndentationFlags) {
        "{\\qj\\li512 \\li512 \\fi0 Q\\par\n}\\qj\\li0 \\fi300 T"},
   };
   for (const Case& c : cases) {
-    ResetFunct1();
+    ActiveConverter().funct1.Renew();
     SetTexMode(MODE_VERTICAL);
     EXPECT_EQ(Convert(c.tex), c.expected) << c.tex;
   }
@@ -98,7 +99,7 @@ TEST_F(Paragraphs, VerticalSkips) {
       {"\\vspace", "\\sa0 \\par \\sa0"},  // no group at the end of the input
   };
   for (const Case& c : cases) {
-    ResetFunct1();
+    ActiveConverter().funct1.Renew();
     SetTexMode(MODE_VERTICAL);
     EXPECT_EQ(Convert(c.tex), c.expected) << c.tex;
   }
@@ -110,20 +111,20 @@ TEST_F(Paragraphs, LineBreakInText) {
 }
 
 TEST_F(Paragraphs, LineBreakInArrayWritesTheFieldSeparator) {
-  g_processing_arrays = 1;
+  Flags().processing_arrays = 1;
   PushString("  \n  *x");
   CmdSlashSlash(0);
   EXPECT_EQ(Output(), std::string(1, FieldSep()));
   EXPECT_EQ(getTexChar(), '*');  // nothing else is read
   PopSource();
-  g_processing_arrays = 0;
+  Flags().processing_arrays = 0;
 }
 
 TEST_F(Paragraphs, LineBreakInEqnarrayNumbersTheRow) {
-  g_processing_eqnarray = 1;
-  g_show_equation_number = 1;
-  g_equation_column = 2;
-  g_equation_label = "eq_a";
+  Flags().processing_eqnarray = 1;
+  Flags().show_equation_number = 1;
+  Flags().equation_column = 2;
+  Flags().equation_label = "eq_a";
   PushString("[2pt] next");
   CmdSlashSlash(0);
   std::string out = Output();
@@ -131,31 +132,31 @@ TEST_F(Paragraphs, LineBreakInEqnarrayNumbersTheRow) {
   const std::string tail = "{\\*\\bkmkend LBL_eq_a})\\par\n\\tab ";
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
-  EXPECT_EQ(g_equation_column, 1);
-  EXPECT_TRUE(g_equation_label.empty());
+  EXPECT_EQ(Flags().equation_column, 1);
+  EXPECT_TRUE(Flags().equation_label.empty());
   // \nonumber: no number for this row, and the flag is cleared
-  g_suppress_equation_number = 1;
+  Flags().suppress_equation_number = 1;
   CmdSlashSlash(0);
   EXPECT_EQ(Output(), "\\par\n\\tab ");
-  EXPECT_EQ(g_suppress_equation_number, 0);
+  EXPECT_EQ(Flags().suppress_equation_number, 0);
   PopSource();
 }
 
 TEST_F(Paragraphs, LineBreakInTabularEndsTheRow) {
-  g_processing_tabular = 1;
-  colCount = 3;
-  actCol = 1;
+  Flags().processing_tabular = 1;
+  SetColumnCount(3);
+  SetActiveColumn(1);
   PushString("");
   CmdSlashSlash(0);
   EXPECT_EQ(Output(), std::string("\\cell\\pard\\intbl\\cell\\pard\\intbl") +
                           "\\cell\\pard\\intbl\\row\n\\pard\\intbl\\q" + ColumnAlignment(1) + " ");
-  EXPECT_EQ(actCol, 1);
+  EXPECT_EQ(ActiveColumn(), 1);
   SetTexMode(MODE_MATH);
   CmdSlashSlash(0);
   EXPECT_EQ(Output(), "\\par\n\\tab ");
   PopSource();
-  g_processing_tabular = 0;
-  colCount = 0;
+  Flags().processing_tabular = 0;
+  SetColumnCount(0);
 }
 
 TEST_F(Paragraphs, AlignmentEnvironments) {
@@ -174,17 +175,17 @@ TEST_F(Paragraphs, AlignmentEnvironments) {
       {"\\vcenter{dropped}kept", "\\qj\\li0 \\fi300 kept"},
   };
   for (const Case& c : cases) {
-    ResetFunct1();
+    ActiveConverter().funct1.Renew();
     SetTexMode(MODE_VERTICAL);
     EXPECT_EQ(Convert(c.tex), c.expected) << c.tex;
-    EXPECT_EQ(alignment, 'j') << c.tex;
+    EXPECT_EQ(Alignment(), 'j') << c.tex;
   }
 }
 
 TEST_F(Paragraphs, NestedCenterLeavesTheSlotHoldingCentre) {
   EXPECT_EQ(Convert("\\begin{center}a\\begin{center}b\\end{center}c\\end{center}"),
             "{\\qc\\li0 \\fi0 a{\\par\n\\qc\\li0 \\fi0 b\\par\n}\\qc\\li0 \\fi0 c\\par\n}");
-  EXPECT_EQ(alignment, 'c');
+  EXPECT_EQ(Alignment(), 'c');
   EXPECT_EQ(Convert("d"), "\\qc\\li0 \\fi0 d");
 }
 

@@ -5,14 +5,15 @@
 #include <limits>
 #include <string>
 
+#include "cfg.h"
+#include "cfg_fixture.h"
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "counters.h"
 #include "driver.h"
 #include "fonts.h"
 #include "funct1.h"
-#include "cfg.h"
-#include "cfg_fixture.h"
 #include "harness.h"
 #include "lengths.h"
 #include "preamble.h"
@@ -44,7 +45,7 @@ TEST_F(Preamble, OptionsActInTheirOrder) {
   EXPECT_EQ(getLength("oddsidemargin"), 620);
   EXPECT_EQ(DefaultFontSize(), 24);
 
-  ResetFonts();
+  ActiveConverter().fonts.Renew();
   InitializeDocumentFont(3, 20, 13, 1);
   // The paper is laid out while the size is still 10pt.
   Run("\\documentclass[a4paper,12pt]{article}");
@@ -107,7 +108,7 @@ TEST_F(Preamble, PaperSizes) {
 TEST_F(Preamble, LandscapeOnlySetsItsFlag) {
   setLength("pagewidth", 12280);
   Run("\\documentclass[landscape]{article}");
-  EXPECT_EQ(g_preambleLandscape, 1);
+  EXPECT_EQ(DocumentClassOptions().landscape, 1);
   EXPECT_EQ(getLength("pagewidth"), 12280);
 }
 
@@ -125,23 +126,23 @@ TEST_F(Preamble, DocumentClasses) {
       {"\\documentclass{amsart}", 1},   {"\\documentclass{amsproc}", 1},
   };
   for (const Case& c : cases) {
-    g_document_type = 0;
+    SetDocumentType(0);
     Run(c.latex);
-    EXPECT_EQ(g_document_type, c.type) << c.latex;
+    EXPECT_EQ(DocumentType(), c.type) << c.latex;
   }
   Run("\\documentclass{report}\\documentclass{memoir}");
-  EXPECT_EQ(g_document_type, 1);
+  EXPECT_EQ(DocumentType(), 1);
   EXPECT_NE(Messages().find("\nDocument format <memoir> unknown, using article format"),
             std::string::npos);
 }
 
 TEST_F(Preamble, FlagOptionsAndEmptyItems) {
   Run("\\documentclass[a4paper,,twoside, twocolumn,titlepage]{report}");
-  EXPECT_EQ(g_document_type, 2);
+  EXPECT_EQ(DocumentType(), 2);
   EXPECT_EQ(getLength("pagewidth"), 11960);
-  EXPECT_EQ(g_preambleTwoside, 1);
-  EXPECT_EQ(g_preambleTwocolumn, 1);
-  EXPECT_EQ(g_preambleTitlepage, 1);
+  EXPECT_EQ(DocumentClassOptions().twoside, 1);
+  EXPECT_EQ(DocumentClassOptions().twocolumn, 1);
+  EXPECT_EQ(DocumentClassOptions().titlepage, 1);
   EXPECT_EQ(Messages().find("Unknown style option"), std::string::npos);
 }
 
@@ -165,31 +166,31 @@ TEST_F(Preamble, InputEncodings) {
       {"\\documentclass[isolatin1]{article}", "latin1"},
   };
   for (const Case& c : cases) {
-    g_encoding = "none";
+    Flags().encoding = "none";
     Run(c.latex);
-    EXPECT_EQ(g_encoding, c.encoding) << c.latex;
+    EXPECT_EQ(Flags().encoding, c.encoding) << c.latex;
   }
-  g_encoding = "cp437";
+  Flags().encoding = "cp437";
   Run("\\usepackage[utf8]{inputenc}");
-  EXPECT_EQ(g_encoding, "cp437");
+  EXPECT_EQ(Flags().encoding, "cp437");
   EXPECT_NE(Messages().find("\n Input Encoding <utf8> not supported"), std::string::npos);
   // Without options the name is taken as a class option, which changes no
   // encoding (ignore.cfg accepts it silently).
   Run("\\usepackage{inputenc}");
-  EXPECT_EQ(g_encoding, "cp437");
+  EXPECT_EQ(Flags().encoding, "cp437");
 }
 
 TEST_F(Preamble, LanguagesPushTheirTables) {
   int before = CurrentEnvironmentCount();
   Run("\\usepackage[english,german]{babel}\\usepackage[spanish]{babel}");
-  EXPECT_EQ(GermanMode, 0);
+  EXPECT_EQ(Flags().german_mode, 0);
   EXPECT_EQ(CurrentEnvironmentCount(), before);
 
   Run("\\usepackage[german]{babel}");
-  EXPECT_EQ(GermanMode, 1);
+  EXPECT_EQ(Flags().german_mode, 1);
   EXPECT_EQ(CurrentEnvironmentCount(), before + 1);
   Run("\\usepackage{french}");
-  EXPECT_EQ(FrenchMode, 1);
+  EXPECT_EQ(Flags().french_mode, 1);
   EXPECT_EQ(CurrentEnvironmentCount(), before + 2);
   Run("\\documentclass[hyperlatex]{article}");
   EXPECT_EQ(CurrentEnvironmentCount(), before + 3);
@@ -238,7 +239,7 @@ TEST_F(Preamble, MakeTitleWritesTheStoredTexts) {
   Run("\\title{The Title}\\author{Me}\\date{}\\hyphenation{ex-am-ple}");
   SetTexMode(MODE_HORIZONTAL);
   PushEnvironment(DOCUMENT);
-  alignment = 'l';
+  SetAlignment('l');
   Output();
   CmdMakeTitle(0);
   EXPECT_EQ(Output(),
@@ -246,7 +247,7 @@ TEST_F(Preamble, MakeTitleWritesTheStoredTexts) {
             "\n\\par\\qc {\\fs24 Me}"
             "\n\\par\\qc {\\fs24 }"
             "\n\\par\n\\par\\pard\\qc ");
-  EXPECT_EQ(alignment, 'j');
+  EXPECT_EQ(Alignment(), 'j');
 }
 
 TEST_F(Preamble, MakeTitleSizesFollowTheCurrentSizeAndTitlepageBreaks) {
@@ -288,7 +289,7 @@ TEST_F(Preamble, AnEmptyTextCountsAsSet) {
 TEST_F(Preamble, HeadFootInTheBodyWritesTheGroupsThere) {
   Run("\\cfoot{c}");
   EXPECT_EQ(Output(), "");
-  g_processing_preamble = 0;
+  Flags().processing_preamble = 0;
   SetTexMode(MODE_HORIZONTAL);
   Output();
   Run("\\lfoot{l}");

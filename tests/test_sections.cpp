@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "counters.h"
 #include "definitions.h"
 #include "driver.h"
@@ -31,7 +32,7 @@ class Sections : public ModuleTest {
                           "subparagraph", "figure", "table"})
       setCounter(c, 0);
     setCounter("secnumdepth", 2);
-    g_document_type = 1;
+    SetDocumentType(1);
     PushEnvironment(DOCUMENT);
     SetTexMode(MODE_VERTICAL);
   }
@@ -83,8 +84,8 @@ TEST_F(Sections, NumbersFollowTheCountersInEachClass) {
     EXPECT_NE(out.find(s.number), std::string::npos) << s.tex << " -> " << out;
   }
 
-  ResetFunct1();
-  g_document_type = 2;
+  ActiveConverter().funct1.Renew();
+  SetDocumentType(2);
   for (const char* c : {"chapter", "section", "subsection"}) setCounter(c, 0);
   const std::vector<Step> report = {
       {"\\chapter{A}", " 1\\par\\par}"},   {"\\section{B}", "\\fs32 1.1  "},
@@ -117,7 +118,7 @@ TEST_F(Sections, DeepLevelsAndParts) {
       {2, "\\subparagraph{I}", "{\\plain\\b 1.0.0.0.1.1  "},
   };
   for (const Step& s : steps) {
-    g_document_type = s.document_type;
+    SetDocumentType(s.document_type);
     std::string out = Convert(s.tex);
     EXPECT_NE(out.find(s.number), std::string::npos) << s.tex << " -> " << out;
   }
@@ -137,7 +138,7 @@ TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
   setCounter("secnumdepth", 2);
   EXPECT_NE(Convert("\\subsection{Again}").find("1.1  "), std::string::npos);
 
-  g_document_type = 2;
+  SetDocumentType(2);
   ExpectLike(Convert("\\chapter*{Preface}"),
              "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 <w>\\par\\par}"
              "{\\fi0\\plain\\b\\fs40\\kerning28 Preface\\par\n}");
@@ -147,26 +148,26 @@ TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
 TEST_F(Sections, LabelledHeadingsWriteBookmarks) {
   // The number of a labelled heading stays visible; only the page bookmark's
   // group is hidden at the chapter, section and subsection levels.
-  g_section_label = "sec_a";
+  Flags().section_label = "sec_a";
   std::string out = Convert("\\section{A}");
   EXPECT_NE(out.find("\\fs32 {{\\*\\bkmkstart LBL_sec_a}1.{\\*\\bkmkend LBL_sec_a}}"
                      "{\\v{\\*\\bkmkstart PR_sec_a}{\\*\\bkmkend PR_sec_a}}  "),
             std::string::npos)
       << out;
-  EXPECT_TRUE(g_section_label.empty());
+  EXPECT_TRUE(Flags().section_label.empty());
 
-  g_section_label = "deep";
+  Flags().section_label = "deep";
   Convert("\\subsection{B}");  // the label is used and cleared here
-  EXPECT_TRUE(g_section_label.empty());
-  g_section_label = "deep";
+  EXPECT_TRUE(Flags().section_label.empty());
+  Flags().section_label = "deep";
   out = Convert("\\subsubsection{C}");
   EXPECT_NE(out.find("{{\\*\\bkmkstart LBL_deep}1.1.1{\\*\\bkmkend LBL_deep}}"
                      "{{\\*\\bkmkstart PR_deep}{\\*\\bkmkend PR_deep}}  "),
             std::string::npos)
       << out;
 
-  g_document_type = 2;
-  g_section_label = "c";
+  SetDocumentType(2);
+  Flags().section_label = "c";
   ExpectLike(Convert("\\chapter{Title}"),
              "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 <w> "
              "{{\\*\\bkmkstart LBL_c}1{\\*\\bkmkend LBL_c}}{\\v{\\*\\bkmkstart PR_c}"
@@ -174,7 +175,7 @@ TEST_F(Sections, LabelledHeadingsWriteBookmarks) {
 }
 
 TEST_F(Sections, PartsAndRunInHeadings) {
-  g_section_label = "never";
+  Flags().section_label = "never";
   ExpectLike(Convert("\\part{P}"),
              "\\qj\\li0 \\fi0 \\page{\\qc\\b\\fs40 <w>1\\par P\\par\n}\n\\page");
   EXPECT_EQ(Convert("\\paragraph{Note}Text"),
@@ -189,18 +190,18 @@ TEST_F(Sections, FigureAndTableCaptions) {
   ExpectLike(Convert("\\begin{figure}[htbp]\\caption{A plot}\\label{fig:a}\\end{figure}"),
              "{\\qc\\li0 \\fi0 {<w> {\\*\\bkmkstart LBL_fig_a}1{\\*\\bkmkend LBL_fig_a}:  "
              "A plot}\\par\n{\\v{\\*\\bkmkstart PR_fig_a}{\\*\\bkmkend PR_fig_a}}}");
-  EXPECT_EQ(alignment, 'j');
-  EXPECT_EQ(g_processing_figure, 0);
+  EXPECT_EQ(Alignment(), 'j');
+  EXPECT_EQ(Flags().processing_figure, 0);
 
   ExpectLike(Convert("\\begin{table}[h]\\caption{T}\\label{t:x}\\end{table}"),
              "{\\qc\\li0 \\fi0 {<w> {\\*\\bkmkstart LBL_t_x}1{\\*\\bkmkend LBL_t_x}:  T}\\par\n"
              "{\\v{\\*\\bkmkstart PR_t_x}{\\*\\bkmkend PR_t_x}}}");
-  EXPECT_EQ(g_processing_table, 0);
+  EXPECT_EQ(Flags().processing_table, 0);
 
   // outside any float a caption counts as a table's, without a bookmark
   ExpectLike(Convert("\\caption{Loose}"), "\\qc\\li0 \\fi0 {<w> 2:  Loose}\\par\n");
 
-  g_document_type = 3;
+  SetDocumentType(3);
   setCounter("chapter", 3);
   ExpectLike(Convert("\\begin{figure}\\caption{B}\\end{figure}"),
              "{\\qc\\li0 \\fi0 {<w> 3.2:  B}\\par\n}");
@@ -216,7 +217,7 @@ TEST_F(Sections, PercentSignsInFloatsStayText) {
 }
 
 TEST_F(Sections, AbstractTitlepageMinipage) {
-  g_document_type = 2;
+  SetDocumentType(2);
   ExpectLike(Convert("\\begin{abstract}Text\\end{abstract}"),
              "{\\page \\qj\\li0 \\fi300 \\qc{\\b <w>}\\par\n"
              "\\qj\\li1024 \\li1024 \\ri1024 \\fi300 Text\\par\n\\sa120 \\par \\sa0}");

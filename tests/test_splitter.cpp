@@ -202,8 +202,8 @@ TEST_F(Splitter, InputOfLanguageFilesMissingAndEmptyNames) {
       SplitString("a\\input{german.sty}b\\input{french.sty}c\\input{missing}d\\include{}e");
   ASSERT_EQ(chunks.size(), 1u);
   EXPECT_EQ(chunks[0].body, "abcde");
-  EXPECT_EQ(GermanMode, 1);
-  EXPECT_EQ(FrenchMode, 1);
+  EXPECT_EQ(Flags().german_mode, 1);
+  EXPECT_EQ(Flags().french_mode, 1);
   EXPECT_EQ(CurrentEnvironmentCount(), environments + 2);
   std::string messages = Messages();
   EXPECT_NE(messages.find("Cannot open <missing.tex>"), std::string::npos) << messages;
@@ -222,7 +222,7 @@ TEST_F(Splitter, ChunksKnowTheirLines) {
 }
 
 TEST_F(Splitter, LargeBodyGrowsTheBufferWithoutLoss) {
-  g_verbosity_level = 4;
+  Flags().verbosity_level = 4;
   std::string text;
   for (int i = 0; text.size() < 20000; ++i)
     text += "Line " + std::to_string(i) + " with \\label{l" + std::to_string(i) + "} text.\n";

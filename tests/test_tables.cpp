@@ -43,12 +43,12 @@ constexpr const char* kThreeColumns =
 
 TEST_F(Tables, RowDefinitionAndCells) {
   EXPECT_EQ(Open("{lcr}"), kThreeColumns);
-  EXPECT_EQ(colCount, 3);
-  EXPECT_EQ(g_processing_tabular, 1);
+  EXPECT_EQ(ColumnCount(), 3);
+  EXPECT_EQ(Flags().processing_tabular, 1);
   EXPECT_EQ(Run("a & b & c"), "a  \\cell \\pard \\intbl \\qc  b  \\cell \\pard \\intbl \\qr  c");
   TabularRowEnd();  // the line break
   EXPECT_EQ(Output(), "\\cell\\pard\\intbl\\row\n\\pard\\intbl\\ql ");
-  EXPECT_EQ(actCol, 1);
+  EXPECT_EQ(ActiveColumn(), 1);
   // A short row is padded with empty cells.
   Run("a & b");
   TabularRowEnd();
@@ -57,8 +57,8 @@ TEST_F(Tables, RowDefinitionAndCells) {
   // it into an empty row.
   CmdTabular(1);
   EXPECT_EQ(Output(), "\n\\pard\\par\\pard\\qj\n");
-  EXPECT_EQ(g_processing_tabular, 0);
-  EXPECT_EQ(colCount, 0);
+  EXPECT_EQ(Flags().processing_tabular, 0);
+  EXPECT_EQ(ColumnCount(), 0);
 }
 
 TEST_F(Tables, ColumnFormatScan) {
@@ -83,7 +83,7 @@ TEST_F(Tables, ColumnFormatScan) {
     const size_t before = Messages().size();
     Open(c.format);
     std::string letters;
-    for (int k = 1; k <= colCount; ++k) letters += ColumnAlignment(k);
+    for (int k = 1; k <= ColumnCount(); ++k) letters += ColumnAlignment(k);
     EXPECT_EQ(letters, c.letters) << c.format;
     std::string messages = Messages().substr(before);
     if (c.warning)
@@ -117,7 +117,7 @@ TEST_F(Tables, WidthFirstTablesTakeItAsTheWidth) {
     CmdTabular(c.code | ON);
     PopSource();
     std::string letters;
-    for (int k = 1; k <= colCount; ++k) letters += ColumnAlignment(k);
+    for (int k = 1; k <= ColumnCount(); ++k) letters += ColumnAlignment(k);
     EXPECT_EQ(letters, c.letters) << c.arguments;
     CmdTabular(c.code);
     // the definition is at the table's start, or at its row's end
@@ -128,7 +128,7 @@ TEST_F(Tables, WidthFirstTablesTakeItAsTheWidth) {
 TEST_F(Tables, FormatWithoutColumnsGivesOneColumn) {
   // the bars stand left of the one column: its row carries its own definition
   EXPECT_EQ(Open("{||}"), "\\par\n\\pard\\intbl\\ql ");
-  EXPECT_EQ(colCount, 1);
+  EXPECT_EQ(ColumnCount(), 1);
   CmdTabular(2);
   EXPECT_NE(Output().find("\\clbrdrl\\brdrs\\brdrw8\\cellx7236 \\row"),
             std::string::npos);
@@ -138,7 +138,7 @@ TEST_F(Tables, WideFormatsKeepEveryColumn) {
   std::string format(25, 'c');
   format[24] = 'r';
   std::string out = Open("{" + format + "}");
-  EXPECT_EQ(colCount, 25);
+  EXPECT_EQ(ColumnCount(), 25);
   EXPECT_NE(out.find("\\cellx289 \\cellx578 "), std::string::npos) << out;
   EXPECT_NE(out.find("\\cellx7225 \n"), std::string::npos) << out;  // 25 * (7236 / 25)
   EXPECT_EQ(ColumnAlignment(24), 'c');
@@ -189,7 +189,7 @@ TEST_F(Tables, Multicolumn) {
   for (const Case& c : cases) {
     Open("{lll}");
     EXPECT_EQ(Run(c.in), c.out) << c.in;
-    EXPECT_EQ(actCol, c.col) << c.in;
+    EXPECT_EQ(ActiveColumn(), c.col) << c.in;
     CmdTabular(1);
   }
   // One warning for the whole run.
@@ -213,10 +213,10 @@ TEST_F(Tables, SectionSignAndColumnSeparator) {
   Open("{lr}");
   CmdColsep(0);
   EXPECT_EQ(Output(), " \\cell \\pard \\intbl \\qr ");
-  EXPECT_EQ(actCol, 2);
+  EXPECT_EQ(ActiveColumn(), 2);
   CmdTabular(1);
   // Inside an eqnarray (a tabular without a format) in displaymath: a tab.
-  g_processing_tabular = 1;
+  Flags().processing_tabular = 1;
   SetTexMode(MODE_DISPLAYMATH);
   Output();
   CmdColsep(0);
@@ -235,7 +235,7 @@ TEST_F(Tables, TabStopsFromTheSourceColumn) {
     const char* out;
   } cases[] = {{5, "\\tx0 "}, {6, "\\tx567 "}, {13, "\\tx1134 "}};
   for (const Case& c : cases) {
-    tabcounter = c.counter;
+    SetTabCounter(c.counter);
     CmdTabset();
     EXPECT_EQ(Output(), c.out) << c.counter;
   }
@@ -249,7 +249,7 @@ TEST_F(Tables, TabbingFrame) {
   EXPECT_NE(out.find("a\\tab b"), std::string::npos) << out;
   const std::string end = "\\par\\pard\\line\\qj }";
   EXPECT_EQ(out.compare(out.size() - end.size(), end.size(), end), 0) << out;
-  EXPECT_FALSE(tabbing_on);
+  EXPECT_FALSE(TabbingOn());
   EXPECT_EQ(CurrentEnvironmentCount(), 1);  // the tabbing table is gone again
 }
 
@@ -259,7 +259,7 @@ TEST_F(Tables, KillRemovesTheLineAndKeepsItsStops) {
   ConvertString("\\begin{tabbing}\n");
   ConvertString("first\\\\");
   TabbingNewLine();  // what the line break does after ending the paragraph
-  tabcounter = 0;
+  SetTabCounter(0);
   ConvertString("Name  \\= Value \\kill\n");
   ConvertString("x \\> y");
   ConvertString("\\end{tabbing}");
@@ -310,7 +310,7 @@ TEST_F(Tables, KillKeepsTheGroupsOfTheLineBalanced) {
 TEST_F(Tables, NestedTabbingLeavesTheTablesBalanced) {
   Run("\\begin{tabbing}\\begin{tabbing}x\\end{tabbing}y\\end{tabbing}", MODE_VERTICAL);
   EXPECT_EQ(CurrentEnvironmentCount(), 1);
-  EXPECT_FALSE(tabbing_on);
+  EXPECT_FALSE(TabbingOn());
 }
 
 // Whole documents: the line break ends rows and tabbing lines.

@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "convert.h"
+#include "converter.h"
 #include "driver.h"
 #include "harness.h"
 #include "parser.h"
@@ -27,7 +28,7 @@ class Xref : public BodyTest {
   }
   void UseAux(const std::string& content) {
     dir_.Write("doc.aux", content);
-    AuxName = dir_.File("doc.aux");
+    Flags().aux_name = dir_.File("doc.aux");
   }
   std::string Run(const std::string& text) {
     Output();
@@ -80,20 +81,20 @@ std::string PageMark(const std::string& tag) {
 TEST_F(Xref, LabelInDisplayMathOrFloatWritesOnlyThePageMark) {
   SetTexMode(MODE_DISPLAYMATH);
   EXPECT_EQ(Run("\\label{eq:one}"), PageMark("eq_one"));
-  EXPECT_EQ(g_equation_label, "eq_one");
-  g_processing_fields = 1;  // not inside an EQ field instruction
+  EXPECT_EQ(Flags().equation_label, "eq_one");
+  Flags().processing_fields = 1;  // not inside an EQ field instruction
   EXPECT_EQ(Run("\\label{eq:two}"), "");
-  EXPECT_EQ(g_equation_label, "eq_two");
-  g_processing_fields = 0;
+  EXPECT_EQ(Flags().equation_label, "eq_two");
+  Flags().processing_fields = 0;
 
   SetTexMode(MODE_HORIZONTAL);
-  g_equation_label.clear();
-  g_processing_figure = 1;
+  Flags().equation_label.clear();
+  Flags().processing_figure = 1;
   EXPECT_EQ(Run("\\label{fig:a}"), PageMark("fig_a"));
-  g_processing_figure = 0;
-  g_processing_table = 1;
+  Flags().processing_figure = 0;
+  Flags().processing_table = 1;
   EXPECT_EQ(Run("\\label{tab:a}"), PageMark("tab_a"));
-  EXPECT_TRUE(g_equation_label.empty());
+  EXPECT_TRUE(Flags().equation_label.empty());
 }
 
 // Every \pageref of a document finds its bookmark.
@@ -149,14 +150,14 @@ TEST_F(Xref, ScanAuxPatternRule) {
 }
 
 TEST_F(Xref, MissingAuxWarnsOnceAndGivesQuestionMarks) {
-  AuxName = dir_.File("absent.aux");
+  Flags().aux_name = dir_.File("absent.aux");
   std::string out = Run("\\label{x}\\ref{x}\\pageref{x}\\cite{a,b}\\ref{y}");
   EXPECT_NE(out.find("{\\*\\bkmkstart PR_x}"), std::string::npos);
   EXPECT_NE(out.find(Ref("LBL_x", "?")), std::string::npos);
   EXPECT_NE(out.find(PageRef("PR_x")), std::string::npos);
   EXPECT_NE(out.find("[" + Ref("BIB_a", "?") + "," + Ref("BIB_b", "?") + "]"), std::string::npos);
   std::string messages = Messages();
-  const std::string warning = "No .aux file.  Run LaTeX to create " + AuxName;
+  const std::string warning = "No .aux file.  Run LaTeX to create " + Flags().aux_name;
   size_t first = messages.find(warning);
   ASSERT_NE(first, std::string::npos) << messages;
   EXPECT_EQ(messages.find(warning, first + 1), std::string::npos) << messages;
@@ -170,7 +171,7 @@ TEST_F(Xref, AuxTextIsEscaped) {
   EXPECT_TRUE(BracesBalanced(out));
   // nor put a NUL byte into it
   UseAux(std::string("\\newlabel{z}{{4\0a}{1}}\n", 23));
-  ResetXref();
+  ActiveConverter().xref.Renew();
   EXPECT_EQ(Run("\\ref{z}"), Ref("LBL_z", "4a"));
 }
 

@@ -100,14 +100,12 @@ void ConvertAndCheck(const std::vector<std::string>& args, const std::string& ou
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  SetMessageStream(Sink());
   // The run ends by writing a line feed to standard output.
   fflush(stdout);
   FILE* saved = stdout;
   stdout = Sink();
-  int status = RunLorvane(static_cast<int>(all.size()), argv.data());
+  int status = RunLorvane(static_cast<int>(all.size()), argv.data(), Sink());
   stdout = saved;
-  SetMessageStream(nullptr);
   if (fchdir(home) != 0) SetupFailed("lorvane fuzz: working directory");
 
   if (status != 0 && status != 1) abort();

@@ -1,0 +1,168 @@
+// The state of one conversion, and the one way the modules reach it.
+//
+// Every module keeps what it changes during a conversion in its own state
+// struct, defined in its .cpp file; a Converter owns one of each, so a new
+// Converter is a conversion from the start values. The modules' functions
+// keep their plain signatures and find the state of the conversion in
+// progress through ActiveConverter(): one thread-local pointer, set for the
+// duration of a conversion by a ConverterScope. That pointer is the one
+// deliberate piece of mutable global state in the program; two threads
+// converting at once each see their own converter.
+#pragma once
+#include <memory>
+
+#include "flags.h"
+
+struct BiblatexState;
+struct CfgState;
+struct CitationsState;
+struct ColorsState;
+struct CommandsState;
+struct ConvertState;
+struct CountersState;
+struct DefinitionsState;
+struct DriverState;
+struct EquationState;
+struct FontsState;
+struct GraphicsState;
+struct Funct1State;
+struct LengthsState;
+struct LetterformatState;
+struct ParserState;
+struct PreambleState;
+struct StackState;
+struct TableLayout;
+struct TablesState;
+struct TheoremsState;
+struct UtilState;
+struct XrefState;
+
+// Each module defines these two for its own state struct: NewState returns
+// one at its start values, DeleteState frees one.
+BiblatexState* NewState(BiblatexState*);
+CfgState* NewState(CfgState*);
+CitationsState* NewState(CitationsState*);
+ColorsState* NewState(ColorsState*);
+CommandsState* NewState(CommandsState*);
+ConvertState* NewState(ConvertState*);
+CountersState* NewState(CountersState*);
+DefinitionsState* NewState(DefinitionsState*);
+DriverState* NewState(DriverState*);
+EquationState* NewState(EquationState*);
+FontsState* NewState(FontsState*);
+GraphicsState* NewState(GraphicsState*);
+Funct1State* NewState(Funct1State*);
+LengthsState* NewState(LengthsState*);
+LetterformatState* NewState(LetterformatState*);
+ParserState* NewState(ParserState*);
+PreambleState* NewState(PreambleState*);
+StackState* NewState(StackState*);
+TableLayout* NewState(TableLayout*);
+TablesState* NewState(TablesState*);
+TheoremsState* NewState(TheoremsState*);
+UtilState* NewState(UtilState*);
+XrefState* NewState(XrefState*);
+void DeleteState(BiblatexState*);
+void DeleteState(CfgState*);
+void DeleteState(CitationsState*);
+void DeleteState(ColorsState*);
+void DeleteState(CommandsState*);
+void DeleteState(ConvertState*);
+void DeleteState(CountersState*);
+void DeleteState(DefinitionsState*);
+void DeleteState(DriverState*);
+void DeleteState(EquationState*);
+void DeleteState(FontsState*);
+void DeleteState(GraphicsState*);
+void DeleteState(Funct1State*);
+void DeleteState(LengthsState*);
+void DeleteState(LetterformatState*);
+void DeleteState(ParserState*);
+void DeleteState(PreambleState*);
+void DeleteState(StackState*);
+void DeleteState(TableLayout*);
+void DeleteState(TablesState*);
+void DeleteState(TheoremsState*);
+void DeleteState(UtilState*);
+void DeleteState(XrefState*);
+
+// Owns one module state; the module alone knows its layout.
+template <class T>
+class ModuleState {
+ public:
+  ModuleState() : state_(NewState(static_cast<T*>(nullptr))) {}
+  ~ModuleState() { DeleteState(state_); }
+  ModuleState(const ModuleState&) = delete;
+  ModuleState& operator=(const ModuleState&) = delete;
+  T& operator*() const { return *state_; }
+  // Puts the module back to its start values (for tests of one module).
+  void Renew() {
+    T* fresh = NewState(static_cast<T*>(nullptr));
+    DeleteState(state_);
+    state_ = fresh;
+  }
+
+ private:
+  T* state_;
+};
+
+// Everything one conversion changes. Not copyable; one per conversion.
+class Converter {
+ public:
+  Converter() = default;
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  SharedFlags flags;
+  ModuleState<BiblatexState> biblatex;
+  ModuleState<CfgState> cfg;
+  ModuleState<CitationsState> citations;
+  ModuleState<ColorsState> colors;
+  ModuleState<CommandsState> commands;
+  ModuleState<ConvertState> convert;
+  ModuleState<CountersState> counters;
+  ModuleState<DefinitionsState> definitions;
+  ModuleState<DriverState> driver;
+  ModuleState<EquationState> equation;
+  ModuleState<FontsState> fonts;
+  ModuleState<GraphicsState> graphics;
+  ModuleState<Funct1State> funct1;
+  ModuleState<LengthsState> lengths;
+  ModuleState<LetterformatState> letterformat;
+  ModuleState<ParserState> parser;
+  ModuleState<PreambleState> preamble;
+  ModuleState<StackState> stack;
+  ModuleState<TableLayout> tablelayout;
+  ModuleState<TablesState> tables;
+  ModuleState<TheoremsState> theorems;
+  ModuleState<UtilState> util;
+  ModuleState<XrefState> xref;
+};
+
+namespace converter_internal {
+// The converter of the conversion running on this thread; only a
+// ConverterScope sets it. Declared with __thread, which has no dynamic
+// initialisation, so every module reads it directly: it is on the path of
+// every character read and written.
+extern __thread Converter* active;
+}  // namespace converter_internal
+
+// The converter of the conversion running on this thread. Calling a
+// module's function with none active is a programming error.
+inline Converter& ActiveConverter() { return *converter_internal::active; }
+
+// Makes `converter` the active one on this thread for the scope's lifetime,
+// then restores the one active before (scopes nest).
+class ConverterScope {
+ public:
+  explicit ConverterScope(Converter& converter);
+  ~ConverterScope();
+  ConverterScope(const ConverterScope&) = delete;
+  ConverterScope& operator=(const ConverterScope&) = delete;
+
+ private:
+  Converter* previous_;
+};
+
+// The shared flags of the conversion running on this thread.
+inline SharedFlags& Flags() { return ActiveConverter().flags; }

@@ -1,0 +1,36 @@
+// The options of a conversion and the modes that several modules share.
+#pragma once
+#include <string>
+
+// The options of a conversion and the modes several modules set and read.
+// One set per converter.
+struct SharedFlags {
+  std::string progname;
+  std::string input_name;   // none when empty
+  std::string output_name;  // empty: standard output
+  std::string aux_name;
+  std::string bbl_name;
+
+  int verbosity_level = 1;
+  int rtf_warnings = 0;
+  int safety_braces = 0;
+  int processing_preamble = 1;
+  std::string section_label;  // empty: none
+
+  int processing_fields = 0;
+  int processing_arrays = 0;
+  int processing_eqnarray = 0;
+  int show_equation_number = 0;
+  int suppress_equation_number = 0;
+  int equation_column = 1;
+  int processing_tabular = 0;
+  int processing_figure = 0;  // set while a figure float's text is converted
+  int processing_table = 0;   // set while a table float's text is converted
+  // The label of the displayed equation being converted, already made safe
+  // for a bookmark (letters, digits, '_'); empty: none. \label in
+  // displaymath sets it, the equation number writes and clears it.
+  std::string equation_label;
+  std::string encoding = "cp1252";
+  int german_mode = 0;
+  int french_mode = 0;
+};
