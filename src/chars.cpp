@@ -351,6 +351,22 @@ void CmdChar(int) {
   if (code >= 0) WriteTexCharacter(code);
 }
 
+void CmdDeclareUnicodeCharacter(int) {
+  const std::string hex = getBraceParam();
+  const std::string text = getBraceParam();
+  size_t at = 0;
+  const long code = ReadNumber(
+      16, [&hex, &at] { return at < hex.size() ? hex[at++] : '\0'; },
+      [&at](char c) {
+        if (c != '\0') --at;
+      });
+  if (code <= 0 || code > 0x10FFFF || at < hex.size()) {
+    diagnostics(1, "\\DeclareUnicodeCharacter: <%s> is not a character", hex.c_str());
+    return;
+  }
+  DeclareCharacter(static_cast<char32_t>(code), text);
+}
+
 void CmdSymbol(int) {
   const std::string arg = getBraceParam();
   size_t at = 0;

@@ -23,6 +23,8 @@ void CmdDotlessChar(int code);
 // \char'ooo, \char"hex or \char decimal: the character at that position of
 // TeX's text-font layout, or the Unicode character above 255.
 void CmdChar(int code);
+// \DeclareUnicodeCharacter{hex}{text}: the character converts as the text.
+void CmdDeclareUnicodeCharacter(int code);
 // \symbol{number}: the same character as \char.
 void CmdSymbol(int code);
 // The TeX family logos, kind 1 (\TeX) to 7 (\AmSLaTeX).

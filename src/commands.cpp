@@ -401,6 +401,7 @@ const CommandArray PreambleCommands[] = {
     {"definecolor", CmdDefineColor, 0},
     {"providecolor", CmdDefineColor, 1},
     {"colorlet", CmdDefineColor, 2},
+    {"DeclareUnicodeCharacter", CmdDeclareUnicodeCharacter, 0},
     {"", nullptr, 0},
 };
 

@@ -1,8 +1,11 @@
 #include "convert.h"
 
+#include <map>
+
 #include "commands.h"
 #include "converter.h"
 #include "driver.h"
+#include "encode.h"
 #include "equation.h"
 #include "fieldsep.h"
 #include "funct1.h"
@@ -14,6 +17,7 @@
 // This module's part of a converter: what one conversion changes here.
 struct ConvertState {
   int g_TeX_mode = MODE_VERTICAL;
+  std::map<char32_t, std::string> declared_characters;  // \DeclareUnicodeCharacter
 };
 
 ConvertState* NewState(ConvertState*) { return new ConvertState(); }
@@ -35,6 +39,33 @@ void ToHorizontal() {
 
 // Counts a run of `c` (the first already read) for dashes and quotes.
 int CountRun(char c) { return 1 + getSameChar(c); }
+
+// `lead` began a UTF-8 character: reads the rest of it and converts the text
+// declared for it, or writes its bytes for the writer to assemble. False,
+// with nothing read, when no character is declared at all.
+bool ConvertDeclaredCharacter(char lead) {
+  if (S().declared_characters.empty() || !ReadingUtf8()) return false;
+  std::string bytes(1, lead);
+  Utf8Decoder decoder;
+  char32_t out[2];
+  int n = decoder.Feed(static_cast<unsigned char>(lead), out);
+  while (n == 0) {
+    const char c = getTexChar();
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ungetTexChar(c);
+      break;
+    }
+    bytes += c;
+    n = decoder.Feed(static_cast<unsigned char>(c), out);
+  }
+  auto found = n == 1 ? S().declared_characters.find(out[0]) : S().declared_characters.end();
+  if (found == S().declared_characters.end()) {
+    writeRTF(bytes);
+    return true;
+  }
+  ConvertString(found->second);
+  return true;
+}
 
 }  // namespace
 
@@ -328,7 +359,8 @@ void Convert() {
             fprintRTF("%c", c);
         } else {
           ToHorizontal();
-          fprintRTF("%c", c);
+          if (static_cast<unsigned char>(c) < 0xC0 || !ConvertDeclaredCharacter(c))
+            fprintRTF("%c", c);
         }
         break;
     }
@@ -375,3 +407,5 @@ void ConvertAllttString(const std::string& text) {
   PopSource();
   diagnostics(4, "Exiting Convert() from StringAllttConvert()");
 }
+
+void DeclareCharacter(char32_t c, const std::string& text) { S().declared_characters[c] = text; }

@@ -24,3 +24,7 @@ void ConvertString(const std::string& text, int first_line = 0);
 void ConvertAllttString(const std::string& text);
 void SetTexMode(int mode);
 int GetTexMode();
+
+// \DeclareUnicodeCharacter: where character `c` stands in UTF-8 text, `text`
+// is converted instead.
+void DeclareCharacter(char32_t c, const std::string& text);

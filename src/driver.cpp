@@ -78,11 +78,11 @@ void printhelp() {
   fputs("\t -d#           : debug level (# is 0-6)\n", err);
   fputs("\t -h            : display this help\n", err);
   fputs("\t -i language   : babel idiom (german, french)\n", err);
-  fputs("\t -l            : use latin1 encoding (default)\n", err);
+  fputs("\t -l            : use latin1 encoding\n", err);
   fputs("\t -o outputfile : RTF output other than input.rtf\n", err);
   fputs("\t --no-convert  : PDF and PostScript pictures as placeholders\n", err);
   fputs("\t -v            : version information\n", err);
-  fputs("\t -C codepage   : input encoding (latin1, cp850, etc.)\n", err);
+  fputs("\t -C codepage   : input encoding (utf8, latin1, cp850, etc.)\n", err);
   fputs("\t -V            : version information\n", err);
   fputs("\t -W            : include warnings in RTF\n", err);
   fputs("\t -Z#           : add # of '}'s at end of rtf file (# is 0-9)\n\n", err);

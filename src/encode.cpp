@@ -68,3 +68,9 @@ char32_t EncodingCharacter(const std::string& encoding, int index) {
   return page && index >= 0 && index < 128 ? page->unicode[index] : 0;
 }
 
+bool ReadingUtf8() { return Flags().encoding.empty() || Flags().encoding == "utf8"; }
+
+FileEncoding FileEncodingToRead() {
+  if (Flags().encoding.empty()) return FileEncoding::kDetect;
+  return Flags().encoding == "utf8" ? FileEncoding::kUtf8 : FileEncoding::kCodePage;
+}

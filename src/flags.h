@@ -30,7 +30,9 @@ struct SharedFlags {
   // for a bookmark (letters, digits, '_'); empty: none. \label in
   // displaymath sets it, the equation number writes and clears it.
   std::string equation_label;
-  std::string encoding = "cp1252";
+  // The input encoding selected (a code page name or "utf8"); empty: none,
+  // each file is read as UTF-8 when it is valid UTF-8, else as code page 1252.
+  std::string encoding;
   int german_mode = 0;
   int french_mode = 0;
 };

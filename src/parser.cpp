@@ -11,6 +11,7 @@
 #include "converter.h"
 #include "commands.h"
 #include "driver.h"
+#include "encode.h"
 #include "fonts.h"
 #include "lengths.h"
 #include "platform.h"
@@ -107,6 +108,45 @@ void DropNulBytes(std::string& text) {
   text.swap(clean);
 }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A '^' has been read: TeX's ^^xx (a character by its two hex digits) and
+// ^^^^xxxx (by four) stand for that character, which comes next from the
+// reader; any other '^' is itself. Above 0x7F the character is written in
+// UTF-8 when UTF-8 is read, else as the byte of the code page.
+char ReadCaretNotation() {
+  std::string read;  // after the first '^'; given back when it is no notation
+  auto give_back = [&read]() {
+    for (size_t i = read.size(); i-- > 0;) ungetTexChar(read[i]);
+    return '^';
+  };
+  read += getRawTexChar();
+  if (read[0] != '^') return give_back();
+  size_t carets = 2;
+  read += getRawTexChar();
+  if (read[1] == '^') {
+    read += getRawTexChar();
+    if (read[2] == '^') carets = 4;
+  }
+  const size_t first_digit = carets - 1;
+  while (read.size() < first_digit + carets) read += getRawTexChar();
+  long code = 0;
+  for (size_t i = first_digit; i < read.size(); ++i) {
+    const int digit = HexValue(read[i]);
+    if (digit < 0) return give_back();
+    code = code * 16 + digit;
+  }
+  if (code == 0) return give_back();  // a NUL byte would end the source
+  const std::string bytes = code < 0x80 || !ReadingUtf8() ? std::string(1, static_cast<char>(code))
+                                                          : EncodeUtf8(static_cast<char32_t>(code));
+  for (size_t i = bytes.size(); i-- > 1;) ungetTexChar(bytes[i]);
+  return bytes[0];
+}
+
 }  // namespace
 
 int PushSource(const char* file_name, const char* string, int first_line) {
@@ -117,6 +157,7 @@ int PushSource(const char* file_name, const char* string, int first_line) {
       return 0;
     }
     DropNulBytes(entry.text);
+    entry.text = PrepareFileText(std::move(entry.text), FileEncodingToRead());
     entry.is_file = true;
     entry.file_name = file_name;
   } else {
@@ -269,6 +310,7 @@ char getTexChar() {
     skipToEOL();
     c = getRawTexChar();
   }
+  if (c == '^' && !(g_parser_backslashes & 1)) c = ReadCaretNotation();
   if (c == '\\')
     ++s.g_parser_backslashes;
   else

@@ -31,6 +31,8 @@ struct PreambleState {
   int g_preambleTitlepage = 0;
   int g_preambleLandscape = 0;
   std::optional<std::string> g_preambleTitle;
+  // The Windows language of the document's main babel language (1024: none).
+  int language_id = 1024;
   // The text from a \begin{X} met in the preamble on: the body starts there.
   std::string g_early_body;
   int g_early_body_line = 1;
@@ -52,6 +54,35 @@ namespace {
 
 // This module's state in the conversion running on this thread.
 PreambleState& S() { return *ActiveConverter().preamble; }
+
+// babel's language names and the Windows language each one is.
+struct LanguageId {
+  const char* name;
+  int id;
+};
+constexpr LanguageId kLanguageIds[] = {
+    {"english", 1033},   {"american", 1033},    {"USenglish", 1033},    {"british", 2057},
+    {"UKenglish", 2057}, {"german", 1031},      {"ngerman", 1031},      {"austrian", 3079},
+    {"naustrian", 3079}, {"swissgerman", 2055}, {"nswissgerman", 2055}, {"french", 1036},
+    {"francais", 1036},  {"spanish", 3082},     {"italian", 1040},      {"portuguese", 2070},
+    {"brazil", 1046},    {"dutch", 1043},       {"danish", 1030},       {"swedish", 1053},
+    {"norsk", 1044},     {"finnish", 1035},     {"polish", 1045},       {"czech", 1029},
+    {"slovak", 1051},    {"magyar", 1038},      {"hungarian", 1038},    {"russian", 1049},
+    {"ukrainian", 1058}, {"greek", 1032},       {"turkish", 1055},      {"catalan", 1027},
+};
+
+// babel's main language is the last of its options.
+void NoteDocumentLanguage(const std::string& options) {
+  size_t start = 0;
+  while (start <= options.size()) {
+    size_t comma = options.find(',', start);
+    if (comma == std::string::npos) comma = options.size();
+    const std::string name = options.substr(start, comma - start);
+    for (const LanguageId& language : kLanguageIds)
+      if (name == language.name) S().language_id = language.id;
+    start = comma + 1;
+  }
+}
 
 }  // namespace
 
@@ -309,6 +340,7 @@ void CmdUsepackage(int) {
 }
 
 void setPackageBabel(const std::string& language) {
+  NoteDocumentLanguage(language);
   if (language == "german" || language == "ngerman") {
     Flags().german_mode = 1;
     PushEnvironment(GERMAN_MODE);
@@ -323,6 +355,8 @@ void setPackageBabel(const std::string& language) {
 void setPackageInputenc(const std::string& encoding) {
   if (encoding == "ansinew") {
     Flags().encoding = "cp1252";
+  } else if (encoding == "utf8" || encoding == "utf8x") {
+    Flags().encoding = "utf8";
   } else if (IsOneOf(encoding, {"applemac", "cp437", "cp437de", "cp850", "cp852", "cp865",
                                 "decmulti", "cp1250", "cp1252", "latin1", "latin2", "latin3",
                                 "latin4", "latin5", "latin9", "next"})) {
@@ -446,7 +480,9 @@ void WriteHeadFoot() {
 void WriteRtfHeader() {
   diagnostics(4, "Writing the RTF header");
   ForgetOpenFormulas();
-  fprintRTF("{\\rtf1\\ansi\\fs%d\\deff%d\\deflang1024\n", DefaultFontSize(), DefaultFontFamily());
+  // Unicode escapes carry one fallback character, which \\uc1 says.
+  fprintRTF("{\\rtf1\\ansi\\ansicpg1252\\uc1\\fs%d\\deff%d\\deflang%d\n", DefaultFontSize(),
+            DefaultFontFamily(), S().language_id);
   WriteFontHeader();
   WriteColorTable();
   WriteStyleHeader();
@@ -481,14 +517,16 @@ void WriteStyleHeader() {
             "\\s1\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl1\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxta .}}\\b",
             family, "\\fs32\\lang1024\\kerning28");
   fprintRTF("{%s\\f%d%s \\sbasedon0\\snext0 heading 2;}\n",
-            "\\s2\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl2\\pndec\\pnprev1\\pnstart1\\pnsp144}\\b", family,
-            "\\fs24\\lang1024");
-  fprintRTF("{%s\\f%d%s \\sbasedon0\\snext0 heading 3;}\n",
-            "\\s3\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl3\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}\\b",
+            "\\s2\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl2\\pndec\\pnprev1\\pnstart1\\pnsp144}\\b",
             family, "\\fs24\\lang1024");
-  fprintRTF("{%s\\f%d%s \\sbasedon0\\snext0 heading 4;}\n",
-            "\\s4\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl4\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}\\b",
-            family, "\\fs24\\lang1024");
+  fprintRTF(
+      "{%s\\f%d%s \\sbasedon0\\snext0 heading 3;}\n",
+      "\\s3\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl3\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}\\b",
+      family, "\\fs24\\lang1024");
+  fprintRTF(
+      "{%s\\f%d%s \\sbasedon0\\snext0 heading 4;}\n",
+      "\\s4\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl4\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}\\b",
+      family, "\\fs24\\lang1024");
   fprintRTF("{\\*\\cs10 \\additive Default Paragraph Font;}\n}");
   fprintRTF("\n");
   fprintRTF("{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n");

@@ -174,9 +174,11 @@ std::string RtfForCharacter(char32_t c) {
 
 namespace {
 
-// Whether `text` holds \usepackage[code page]{inputenc} (or isolatin1): its
-// bytes are then read as that code page once the line is converted.
-bool SelectsCodePage(const std::string& text) {
+// Whether the preamble of `text` (all of it when it has none) holds
+// \usepackage[code page]{inputenc} or isolatin1: its bytes are then read as
+// that code page once the line is converted. The body may only show it.
+bool SelectsCodePage(const std::string& whole) {
+  const std::string text = whole.substr(0, whole.find("\\begin{document}"));
   if (text.find("isolatin1") != std::string::npos) return true;
   for (size_t at = text.find("{inputenc}"); at != std::string::npos;
        at = text.find("{inputenc}", at + 1)) {

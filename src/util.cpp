@@ -11,6 +11,7 @@
 #include "fonts.h"
 #include "parser.h"
 #include "stack.h"
+#include "unicode.h"
 
 namespace {}  // namespace
 
@@ -27,6 +28,9 @@ struct UtilState {
   bool g_closing = false;
   // The RTF written while the output is held back (see HoldBackRtf).
   FILE* g_held_back = nullptr;
+  // The bytes of a UTF-8 character arrive one at a time; the decoder holds
+  // those of the character begun.
+  Utf8Decoder utf8;
 
   ~UtilState() {
     if (g_held_back) fclose(g_held_back);
@@ -64,6 +68,50 @@ __attribute__((format(printf, 1, 0))) std::string FormatV(const char* format, va
   return big;
 }
 
+// Writes bytes with no tracking and no check for a pending character.
+void Emit(const char* text, size_t length) {
+  UtilState& s = S();
+  unsigned long long ink = 0;
+  for (size_t i = 0; i < length; ++i)
+    if (text[i] != ' ' && text[i] != '\n') ++ink;
+  s.g_ink += ink;
+  if (!s.g_captures.empty()) {
+    s.g_captures.back().append(text, length);
+    return;
+  }
+  FILE* out = s.fRtf;
+  if (out == stderr) {
+    out = MessageStream();
+  } else if (s.g_held_back && out) {
+    fwrite(text, 1, length, s.g_held_back);
+    return;
+  }
+  if (out) fwrite(text, 1, length, out);
+}
+
+void EmitCharacter(char32_t c) {
+  const std::string rtf = RtfForCharacter(c);
+  Emit(rtf.data(), rtf.size());
+}
+
+// A character begun and not finished when other text comes is one U+FFFD.
+void FlushPendingCharacter() {
+  char32_t c;
+  if (S().utf8.Finish(&c)) EmitCharacter(c);
+}
+
+// One byte of 0x80 and above: part of a UTF-8 character, or a byte of the
+// selected code page.
+void WriteHighByte(char byte) {
+  if (!ReadingUtf8()) {
+    WriteEightBitChar(byte);
+    return;
+  }
+  char32_t out[2];
+  const int n = S().utf8.Feed(static_cast<unsigned char>(byte), out);
+  for (int k = 0; k < n; ++k) EmitCharacter(out[k]);
+}
+
 void WriteTracked(const char* text, size_t length) {
   size_t start = 0;
   for (size_t i = 0; i < length; ++i) {
@@ -75,7 +123,7 @@ void WriteTracked(const char* text, size_t length) {
     if (i > start) WriteRtfRaw(text + start, i - start);
     start = i + 1;
     if (c >= 0x80) {
-      WriteEightBitChar(static_cast<char>(c));
+      WriteHighByte(static_cast<char>(c));
       continue;
     }
     WriteRtfRaw(text + i, 1);
@@ -99,23 +147,8 @@ FILE* MessageStream() { return S().g_message_stream ? S().g_message_stream : std
 void SetMessageStream(FILE* stream) { S().g_message_stream = stream; }
 
 void WriteRtfRaw(const char* text, size_t length) {
-  UtilState& s = S();
-  unsigned long long ink = 0;
-  for (size_t i = 0; i < length; ++i)
-    if (text[i] != ' ' && text[i] != '\n') ++ink;
-  s.g_ink += ink;
-  if (!s.g_captures.empty()) {
-    s.g_captures.back().append(text, length);
-    return;
-  }
-  FILE* out = S().fRtf;
-  if (out == stderr) {
-    out = MessageStream();
-  } else if (S().g_held_back && out) {
-    fwrite(text, 1, length, S().g_held_back);
-    return;
-  }
-  if (out) fwrite(text, 1, length, out);
+  if (S().utf8.Pending()) FlushPendingCharacter();
+  Emit(text, length);
 }
 
 bool HoldBackRtf() {
@@ -172,7 +205,7 @@ void putRtfChar(char c) {
 
 void putRtfSourceChar(char c) {
   if (static_cast<unsigned char>(c) >= 0x80)
-    WriteEightBitChar(c);
+    WriteHighByte(c);
   else
     putRtfChar(c);
 }

@@ -12,6 +12,7 @@
 #include "convert.h"
 #include "converter.h"
 #include "driver.h"
+#include "encode.h"
 #include "fonts.h"
 #include "funct1.h"
 #include "lengths.h"
@@ -68,17 +69,22 @@ void IndexAuxLine(const std::string& line, size_t number) {
 bool LoadAux() {
   FILE* f = fopen(HostPath(Flags().aux_name).c_str(), "rb");
   if (!f) return false;
+  std::string text;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  fclose(f);
+  // Read like any source file: detected as UTF-8 unless an encoding is selected.
+  text = PrepareFileText(std::move(text), FileEncodingToRead());
   std::string piece;
-  int c;
-  while ((c = fgetc(f)) != EOF) {
-    piece += static_cast<char>(c);
+  for (char c : text) {
+    piece += c;
     if (c == '\n' || piece.size() >= kAuxPiece) {
       S().g_aux_lines.push_back(piece);
       piece.clear();
     }
   }
   if (!piece.empty()) S().g_aux_lines.push_back(piece);
-  fclose(f);
   for (size_t i = 0; i < S().g_aux_lines.size(); ++i) IndexAuxLine(S().g_aux_lines[i], i);
   return true;
 }
@@ -106,7 +112,7 @@ std::optional<std::string> ExtractAuxGroup(const std::string& line, const std::s
 // stray brace in it cannot break the groups of the RTF.
 void WriteAuxText(const std::string& text) {
   for (char c : text)
-    if (c != '\0') putRtfChar(c);
+    if (c != '\0') putRtfSourceChar(c);
 }
 
 // The author's label of a \bibitem is written as it stands, groups and all;

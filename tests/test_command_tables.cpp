@@ -406,6 +406,7 @@ const Expected kPreamble[] = {
     {"definecolor", CmdDefineColor, 0},
     {"providecolor", CmdDefineColor, 1},
     {"colorlet", CmdDefineColor, 2},
+    {"DeclareUnicodeCharacter", CmdDeclareUnicodeCharacter, 0},
 };
 const Expected kItemizeCommands[] = {
     {"item", CmdItem, 3},

@@ -129,10 +129,22 @@ TEST_F(EncodingTest, CharacteristicBytesOfEveryCodePage) {
   }
 }
 
-TEST_F(EncodingTest, DocumentsStartInWindows1252) {
-  EXPECT_EQ(Flags().encoding, "cp1252");
-  fprintRTF("%s", "\x93ok\x94");  // curly quotes, which ISO 8859-1 lacks
+// With no encoding selected the writer reads UTF-8 (files that are not
+// UTF-8 were rewritten when read), assembling a character whose bytes come
+// one at a time, as the character loop writes them.
+TEST_F(EncodingTest, DocumentsStartInUtf8) {
+  EXPECT_EQ(Flags().encoding, "");
+  fprintRTF("%s", "\xE2\x80\x9Cok\xE2\x80\x9D");
   EXPECT_EQ(Output(), "\\'93ok\\'94");
+  for (char byte : std::string("\xC5\x91")) fprintRTF("%c", byte);
+  EXPECT_EQ(Output(), "\\u337?");
+  // A character cut short by other text, here a group and a control word.
+  fprintRTF("%c", '\xC5');
+  fprintRTF("{\\b x}");
+  putRtfSourceChar('\xE2');
+  putRtfSourceChar('\x82');
+  putRtfChar('y');
+  EXPECT_EQ(Output(), "\\u-3?{\\b x}\\u-3?y");
 }
 
 TEST_F(EncodingTest, OnlyFprintRtfTranslates) {

@@ -164,6 +164,8 @@ TEST_F(Preamble, InputEncodings) {
       {"\\usepackage[cp850]{inputenc}", "cp850"},
       {"\\usepackage{isolatin1}", "latin1"},
       {"\\documentclass[isolatin1]{article}", "latin1"},
+      {"\\usepackage[utf8]{inputenc}", "utf8"},
+      {"\\usepackage[utf8x]{inputenc}", "utf8"},
   };
   for (const Case& c : cases) {
     Flags().encoding = "none";
@@ -171,9 +173,9 @@ TEST_F(Preamble, InputEncodings) {
     EXPECT_EQ(Flags().encoding, c.encoding) << c.latex;
   }
   Flags().encoding = "cp437";
-  Run("\\usepackage[utf8]{inputenc}");
+  Run("\\usepackage[koi8-r]{inputenc}");
   EXPECT_EQ(Flags().encoding, "cp437");
-  EXPECT_NE(Messages().find("\n Input Encoding <utf8> not supported"), std::string::npos);
+  EXPECT_NE(Messages().find("\n Input Encoding <koi8-r> not supported"), std::string::npos);
   // Without options the name is taken as a class option, which changes no
   // encoding (ignore.cfg accepts it silently).
   Run("\\usepackage{inputenc}");
@@ -397,7 +399,7 @@ TEST(PreambleHeader, HeaderTextsLeaveTheFirstParagraphItsStart) {
 TEST(PreambleHeader, PointSizeReachesTheHeader) {
   RunResult r = ConvertTex("\\documentclass[11pt]{article}\n\\begin{document}\nx\n\\end{document}\n");
   ASSERT_EQ(r.status, 0) << r.messages;
-  EXPECT_EQ(r.rtf.rfind("{\\rtf1\\ansi\\fs22\\deff", 0), 0u);
+  EXPECT_EQ(r.rtf.rfind("{\\rtf1\\ansi\\ansicpg1252\\uc1\\fs22\\deff", 0), 0u);
   EXPECT_NE(r.rtf.find("{\\stylesheet{\\fs22\\lang1024"), std::string::npos);
 }
 
@@ -412,7 +414,7 @@ TEST_F(FontTable, WholeHeaderIsByteExact) {
   RunResult r = ConvertBody("x", "\\lfoot{L}\n");
   ASSERT_EQ(r.status, 0) << r.messages;
   const std::string header =
-      "{\\rtf1\\ansi\\fs20\\deff3\\deflang1024\n"
+      "{\\rtf1\\ansi\\ansicpg1252\\uc1\\fs20\\deff3\\deflang1024\n"
       "{\\fonttbl\n"
       " {\\f3\\fnil\\fcharset0 Times New Roman;}\n"
       " {\\f4\\fnil\\fcharset2 Symbol;}\n"

@@ -29,6 +29,8 @@ One entry per examples/NAME.tex. Keys (all optional):
   header, footer  texts in order in the page header or footer
   headfoot_fields, fields  fields (page-number, date) in the header or
               footer, or in the running text
+  pdf         texts that appear in the PDF LibreOffice lays out (read with
+              pdftotext): what the page really shows, glyphs included
   rtf         fragments of the RTF file itself, for what LibreOffice cannot
               show (it drops EQ fields, the date symbol \chdate and the
               sub-entry separator \: of index entries); $SEP is the program's
@@ -65,6 +67,33 @@ else:
 # A picture at 0.5\textwidth: 3450 twips.
 HALF_TEXT = 3450 / 1440
 
+
+# A UTF-8 text in six scripts, with typographic quotes, the euro sign and a
+# character outside the Basic Multilingual Plane (a surrogate pair in RTF).
+UTF8_EXPECTATIONS = {
+    "words": [
+        "1. Voyage \u00e0 travers l\u2019Europe",
+        "En France, le P\u00e8re No\u00ebl mange des cr\u00eapes au caf\u00e9 ; "
+        "\u00ab \u00e7a co\u00fbte 20 \u20ac \u00bb, dit-il.",
+        "In M\u00fcnchen gr\u00fc\u00dft man \u201eherzlich\u201c und f\u00e4hrt \u00fcber die "
+        "Stra\u00dfe.",
+        "W \u0141odzi m\u00f3wi\u0105: za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 "
+        "ja\u017a\u0144.",
+        "V Brn\u011b \u0159\u00edkaj\u00ed: p\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd "
+        "k\u016f\u0148 \u00fap\u011bl \u010f\u00e1belsk\u00e9 \u00f3dy.",
+        "\u03a3\u03c4\u03b7\u03bd \u0391\u03b8\u03ae\u03bd\u03b1 \u03bb\u03ad\u03bd\u03b5: "
+        "\u03ba\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1 \u03ba\u03cc\u03c3\u03bc\u03b5.",
+        "\u0412 \u041c\u043e\u0441\u043a\u0432\u0435 \u0433\u043e\u0432\u043e\u0440\u044f\u0442: "
+        "\u0441\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442\u0438\u0445 "
+        "\u043c\u044f\u0433\u043a\u0438\u0445 \u0431\u0443\u043b\u043e\u043a.",
+        "\u201cDouble\u201d and \u2018single\u2019 quotes \u2014 and a clef: \U0001d11e.",
+        "The formula", "\u03b1\u2264\u03b2\u2192\u221e", "holds.",
+    ],
+    "headings": [(16, "1. Voyage \u00e0 travers l\u2019Europe")],
+    "absent": ["\u00c3", "\u00c2", "\ufffd"],
+    "pdf": ["\u03b1", "\u2264", "\u2192", "\u221e", "\u20ac", "\u0142"],
+    "rtf": [r"\u-10188?\u-8930?"],  # U+1D11E as its surrogate pair
+}
 
 EXAMPLES = {
     "figures": {
@@ -304,6 +333,9 @@ EXAMPLES = {
         "headings": [(16, "1. Cestovn\u00ed den\u00edk"), (16, "2. \u00da\u010det")],
         "rtf": [r"Gy\u337?ru", r"Wroc\u322?aw"],
     },
+    # UTF-8 is read as such with the inputenc line and without it.
+    "utf8": UTF8_EXPECTATIONS,
+    "utf8_detected": UTF8_EXPECTATIONS,
     "macros": {
         "words": [
             "1. Installing Hive Monitor",
