@@ -236,6 +236,16 @@ void CmdHacekChar(int) {
   CloseOverstrike();
 }
 
+// \H and \k: the letter Unicode has, else the argument followed by the
+// combining accent, which readers draw over (or under) it.
+void CmdCombiningAccentChar(int code) {
+  const std::string arg = getBraceParam();
+  const char accent = code == 1 ? 'k' : 'H';
+  if (WriteComposedLetter(arg, accent)) return;
+  ConvertString(arg);
+  writeRTF(RtfForCharacter(code == 1 ? 0x0328 : 0x030B));
+}
+
 void CmdDotChar(int) {
   std::string arg = getBraceParam();
   if (WriteComposedLetter(arg, '.')) return;

@@ -17,6 +17,9 @@ void CmdBreveChar(int code);
 void CmdUnderdotChar(int code);
 void CmdHacekChar(int code);
 void CmdDotChar(int code);
+// \H (0, double acute) and \k (1, ogonek): one character, or the argument
+// followed by the combining accent.
+void CmdCombiningAccentChar(int code);
 void CmdUnderbarChar(int code);
 // \i (0) and \j (1): the plain letter.
 void CmdDotlessChar(int code);

@@ -106,6 +106,8 @@ const CommandArray commands[] = {
     {"hat", CmdHatChar, 0},
     {"check", CmdHacekChar, 0},
     {"v", CmdHacekChar, 0},
+    {"H", CmdCombiningAccentChar, 0},
+    {"k", CmdCombiningAccentChar, 1},
     {"breve", CmdBreveChar, 0},
     {"u", CmdBreveChar, 0},
     {"acute", CmdRApostrophChar, 0},

@@ -65,6 +65,8 @@ TEST_F(AccentTest, LettersUnicodeHasAreOneCharacter) {
       {"\\~{e}", "\\u7869?"},   {"\\c{s}", "\\u351?"},   {"\\u{a}", "\\u259?"},
       {"\\d{s}", "\\u7779?"},   {"\\v{s}", "\\'9A"},     {"\\v c", "\\u269?"},
       {"\\check{c}", "\\u269?"}, {"\\.{z}", "\\u380?"},  {"\\.I", "\\u304?"},
+      {"\\H{o}", "\\u337?"},   {"\\H U", "\\u368?"},     {"\\k{a}", "\\u261?"},
+      {"\\k{E}", "\\u280?"},   {"\\k{q}", "q\\u808?"},   {"\\H{x}", "x\\u779?"},
   };
   for (const auto& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
 }

@@ -112,6 +112,8 @@ const Expected kCommands[] = {
     {"hat", CmdHatChar, 0},
     {"check", CmdHacekChar, 0},
     {"v", CmdHacekChar, 0},
+    {"H", CmdCombiningAccentChar, 0},
+    {"k", CmdCombiningAccentChar, 1},
     {"breve", CmdBreveChar, 0},
     {"u", CmdBreveChar, 0},
     {"acute", CmdRApostrophChar, 0},
