@@ -412,7 +412,7 @@ void CmdLogo(int code) {
       break;
     case 5:
       LaTeXlogo();
-      fprintRTF("2{\\dn%d\\f%d e}", Scaled(0.3, CurrentFontSize()), RtfFontNumber("Symbol"));
+      fprintRTF("2{\\dn%d \\u949?}", Scaled(0.3, CurrentFontSize()));  // a lowered epsilon
       break;
     case 6:
       fprintRTF("{\\i AmS}-");
