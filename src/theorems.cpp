@@ -104,7 +104,7 @@ void BeginTheorem(const Theorem& theorem) {
     std::optional<std::string> aux = label ? ScanAux("newlabel", *label, 1) : std::nullopt;
     if (aux && !aux->empty()) {
       PushOutputCapture();
-      for (char c : *aux) putRtfChar(c);
+      for (char c : *aux) putRtfSourceChar(c);
       number = PopOutputCapture();
     } else {
       number = CounterText(theorem.counter);
