@@ -174,12 +174,13 @@ std::string RtfForCharacter(char32_t c) {
 
 namespace {
 
-// Whether the preamble of `text` (all of it when it has none) holds
-// \usepackage[code page]{inputenc} or isolatin1: its bytes are then read as
-// that code page once the line is converted. The body may only show it.
-bool SelectsCodePage(const std::string& whole) {
+// The encoding that the preamble of `text` (all of it when it has none)
+// selects with \usepackage[...]{inputenc} or isolatin1, which the conversion
+// follows once it reads that line; kDetect for none. The body may only show
+// such a line.
+FileEncoding SelectedInText(const std::string& whole) {
   const std::string text = whole.substr(0, whole.find("\\begin{document}"));
-  if (text.find("isolatin1") != std::string::npos) return true;
+  if (text.find("isolatin1") != std::string::npos) return FileEncoding::kCodePage;
   for (size_t at = text.find("{inputenc}"); at != std::string::npos;
        at = text.find("{inputenc}", at + 1)) {
     size_t close = text.rfind(']', at);
@@ -187,16 +188,17 @@ bool SelectsCodePage(const std::string& whole) {
     if (close == std::string::npos || open == std::string::npos || open > close) continue;
     if (text.find_first_not_of(" \t\r\n", close + 1) != at) continue;
     const std::string option = text.substr(open + 1, close - open - 1);
-    if (option.find("utf8") == std::string::npos) return true;
+    return option.find("utf8") == std::string::npos ? FileEncoding::kCodePage : FileEncoding::kUtf8;
   }
-  return false;
+  return FileEncoding::kDetect;
 }
 
 }  // namespace
 
 std::string PrepareFileText(std::string text, FileEncoding encoding) {
+  if (encoding == FileEncoding::kDetect)
+    encoding = IsValidUtf8(text) ? FileEncoding::kUtf8 : SelectedInText(text);
   if (encoding == FileEncoding::kCodePage) return text;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  if (encoding == FileEncoding::kUtf8 || IsValidUtf8(text) || SelectsCodePage(text)) return text;
-  return Cp1252ToUtf8(text);
+  return encoding == FileEncoding::kDetect ? Cp1252ToUtf8(text) : text;
 }

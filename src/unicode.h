@@ -68,8 +68,8 @@ enum class FileEncoding {
 };
 
 // The text of a file as the conversion reads it. Detected: a file that is
-// not valid UTF-8, and does not select its code page itself with an
-// inputenc line, is code page 1252 and is rewritten as UTF-8, so that all
-// text is UTF-8 whichever file it came from. A byte order mark at the start
-// is dropped unless a code page is selected.
+// not valid UTF-8, and selects no encoding itself with an inputenc line, is
+// code page 1252 and is rewritten as UTF-8, so that all text is UTF-8
+// whichever file it came from. A byte order mark at the start is dropped
+// unless a code page is selected.
 std::string PrepareFileText(std::string text, FileEncoding encoding);

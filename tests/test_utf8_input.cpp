@@ -147,6 +147,9 @@ TEST(Utf8Input, BadSequencesAreOneReplacementEach) {
     RunResult r = ConvertTex(Doc(c.text), {"-C", "utf8"});
     ASSERT_EQ(r.status, 0) << c.what << r.messages;
     EXPECT_TRUE(Has(r, c.rtf)) << c.what << "\n" << AfterHeader(r.rtf);
+    // The file's own inputenc line selects UTF-8 just as well.
+    r = ConvertTex(Doc(c.text, "\\usepackage[utf8]{inputenc}\n"));
+    EXPECT_TRUE(Has(r, c.rtf)) << c.what << " (inputenc)\n" << AfterHeader(r.rtf);
   }
 }
 
