@@ -4,10 +4,10 @@
 
 #include "unicode.h"
 
-// Writes one byte of 0x80..0xFF of the code page named by Flags().encoding: as its
-// code page 1252 escape where it has one, else as its Unicode escape, or
-// nothing (a control or reserved position, or an unknown code page). Writes
-// only ASCII.
+// Writes one byte of 0x80..0xFF of the code page named by Flags().encoding:
+// as its code page 1252 escape where it has one, else as its Unicode escape,
+// or nothing (a control or reserved position, or an unknown code page).
+// Writes only ASCII.
 void WriteEightBitChar(char c);
 
 // The ANSI table entry (two hex digits, "00" when empty) of byte 0x80 +

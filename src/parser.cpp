@@ -310,7 +310,7 @@ char getTexChar() {
     skipToEOL();
     c = getRawTexChar();
   }
-  if (c == '^' && !(g_parser_backslashes & 1)) c = ReadCaretNotation();
+  if (c == '^' && !(s.g_parser_backslashes & 1)) c = ReadCaretNotation();
   if (c == '\\')
     ++s.g_parser_backslashes;
   else
