@@ -351,17 +351,12 @@ void Convert() {
         break;
 
       default:
-        if (math) {
-          bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-          if (letter)
-            fprintRTF("{\\i %c}", c);
-          else
-            fprintRTF("%c", c);
-        } else {
-          ToHorizontal();
-          if (static_cast<unsigned char>(c) < 0xC0 || !ConvertDeclaredCharacter(c))
-            fprintRTF("%c", c);
-        }
+        if (!math) ToHorizontal();
+        if (static_cast<unsigned char>(c) >= 0xC0 && ConvertDeclaredCharacter(c)) break;
+        if (math && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+          fprintRTF("{\\i %c}", c);
+        else
+          fprintRTF("%c", c);
         break;
     }
 

@@ -179,10 +179,12 @@ TEST(Utf8Input, ByteOrderMarkAtTheStartIsSkipped) {
 }
 
 TEST(Utf8Input, DeclaredCharactersAndCaretNotation) {
-  RunResult r = ConvertTex(Doc("a\xE2\x98\x83z ^^e9 ^^^^03b1 \\textbf{^^5a}",
-                               "\\DeclareUnicodeCharacter{2603}{\\textbf{snow}}\n"));
+  RunResult r = ConvertTex(Doc("a\xE2\x98\x83z ^^e9 ^^^^03b1 \\textbf{^^5a} $x\xE2\x86\x92y$",
+                               "\\DeclareUnicodeCharacter{2603}{\\textbf{snow}}\n"
+                               "\\DeclareUnicodeCharacter{2192}{\\Rightarrow}\n"));
   ASSERT_EQ(r.status, 0) << r.messages;
-  EXPECT_TRUE(Has(r, "a{\\b snow}z \\'E9 \\u945? {\\b Z}")) << AfterHeader(r.rtf);
+  EXPECT_TRUE(Has(r, "a{\\b snow}z \\'E9 \\u945? {\\b Z} {{\\i x}\\u8658?{\\i y}}"))
+      << AfterHeader(r.rtf);
 }
 
 TEST(Utf8Input, HeaderNamesTheCodePageAndTheLanguage) {
