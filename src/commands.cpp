@@ -143,6 +143,7 @@ const CommandArray commands[] = {
     {"noindent", CmdIndent, 1},
     {"indent", CmdIndent, 3},
     {"caption", CmdCaption, 0},
+    {"centering", CmdCentering, 0},
     {"appendix", CmdIgnore, 0},
     {"frontmatter", CmdMatter, 1},
     {"mainmatter", CmdMatter, 2},

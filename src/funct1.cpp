@@ -571,7 +571,9 @@ void CmdFigure(int code) {
     const int line = CurrentLineNumber();
     std::string text = getTexUntil("\\end{figure}", false);
     S().g_figure_label = ExtractLabelTag(text).value_or(std::string());
+    const char saved_alignment = S().alignment;  // \centering holds to the end of the float
     ConvertString(text, line);
+    S().alignment = saved_alignment;
   } else {
     S().g_figure_label.clear();
     Flags().processing_figure = 0;
@@ -588,12 +590,22 @@ void CmdTable(int code) {
     const int line = CurrentLineNumber();
     std::string text = getTexUntil("\\end{table}", false);
     S().g_table_label = ExtractLabelTag(text).value_or(std::string());
+    const char saved_alignment = S().alignment;
     ConvertString(text, line);
+    S().alignment = saved_alignment;
   } else {
     Flags().processing_table = 0;
     CmdEndParagraph(0);
     S().g_table_label.clear();
   }
+}
+
+void CmdCentering(int) {
+  // A float is the one group whose end restores the alignment; anywhere
+  // else \centering would never end, so it is left out there.
+  if (!Flags().processing_figure && !Flags().processing_table) return;
+  S().alignment = 'c';
+  if (GetTexMode() == MODE_HORIZONTAL) fprintRTF("\\qc ");
 }
 
 void CmdAbstract(int code) {

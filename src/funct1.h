@@ -35,6 +35,8 @@ void CmdCaption(int code);
 // \frontmatter (1), \mainmatter (2), \backmatter (3).
 void CmdMatter(int code);
 void CmdFigure(int code);
+// \centering: the rest of a figure or table float is centred.
+void CmdCentering(int code);
 void CmdTable(int code);
 void CmdAbstract(int code);
 void CmdTitlepage(int code);

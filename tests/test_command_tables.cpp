@@ -149,6 +149,7 @@ const Expected kCommands[] = {
     {"noindent", CmdIndent, 1},
     {"indent", CmdIndent, 3},
     {"caption", CmdCaption, 0},
+    {"centering", CmdCentering, 0},
     {"appendix", CmdIgnore, 0},
     {"frontmatter", CmdMatter, 1},
     {"mainmatter", CmdMatter, 2},

@@ -378,6 +378,25 @@ TEST(GraphicsEmbedding, BadPicturesGiveAPlaceholderAndTheConversionGoesOn) {
             std::string::npos);
 }
 
+// \centering centres the rest of its float and ends with it; outside a
+// float it would never end, so it does nothing there.
+TEST(GraphicsEmbedding, CenteringCentresTheFloatOnly) {
+  RunResult r = ConvertTex(Document("Before.\n\\begin{figure}\\centering\n"
+                                    "\\includegraphics{p}\\caption{C}\\end{figure}\nAfter.\n\n"
+                                    "{\\centering Plain.}"),
+                           {}, {{"p.png", Png(4, 4)}});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  std::string body = AfterHeader(r.rtf);
+  size_t picture = body.find("{\\*\\shppict");
+  ASSERT_NE(picture, std::string::npos);
+  EXPECT_EQ(body.rfind("\\qc", picture), body.rfind("\\q", picture)) << body;
+  size_t after = body.find("After.");
+  EXPECT_EQ(body.compare(body.rfind("\\q", after), 3, "\\qj"), 0) << body;
+  size_t plain = body.find("Plain.");
+  EXPECT_EQ(body.compare(body.rfind("\\q", plain), 3, "\\qj"), 0) << body;
+  EXPECT_EQ(r.messages.find("centering"), std::string::npos) << r.messages;
+}
+
 // A turned picture is a picture shape turned about its centre, placed so
 // that what shows starts at the paragraph; LaTeX turns counterclockwise.
 TEST(GraphicsEmbedding, RotationTurnsAPictureShape) {
