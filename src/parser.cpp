@@ -746,6 +746,16 @@ static_assert(kSectionPatterns[kFirstSectioning - 1].end && !kSectionPatterns[kF
                   kUrl == kPatternCount - 1,
               "the pattern indexes follow the table");
 
+// How many environments begun in `text` are still open at its end.
+int OpenEnvironments(const std::string& text) {
+  int open = 0;
+  for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 1)) {
+    if (text.compare(at, 7, "\\begin{") == 0) ++open;
+    else if (text.compare(at, 5, "\\end{") == 0 && open > 0) --open;
+  }
+  return open;
+}
+
 void increase_buffer_size() {
   try {
     S().section_buffer.reserve(static_cast<size_t>(S().section_buffer_size) * 2 + 1);
@@ -907,8 +917,12 @@ SectionChunk getSection() {
     } else if (complete == kLabel) {
       std::string label = getBraceParam();
       diagnostics(4, "\\label{%s}", label.c_str());
+      // A label inside an environment (a theorem, an item list) is that
+      // environment's, not the heading's.
+      const bool in_environment = OpenEnvironments(S().section_buffer) > 0;
       AppendToSection("{" + label + "}");
-      if (!chunk.label && !label.empty()) chunk.label = strdup_nobadchars(label);
+      if (!chunk.label && !label.empty() && !in_environment)
+        chunk.label = strdup_nobadchars(label);
     } else if (complete < kFirstSectioning) {
       std::string text = getTexUntil(kSectionPatterns[complete].end, true);
       AppendToSection(text);

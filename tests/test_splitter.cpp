@@ -80,6 +80,15 @@ TEST_F(Splitter, SectioningCommandsEndChunksAndLabelsAreNoted) {
   EXPECT_FALSE(chunks[2].label);
 }
 
+TEST_F(Splitter, LabelsInsideEnvironmentsAreNotTheHeadings) {
+  std::vector<Chunk> chunks = SplitString(
+      "\\section{A}\\begin{thm}\\label{t}x\\end{thm} y \\label{s} \\section{B}"
+      "\\begin{itemize}\\item\\label{i}z\\end{itemize}\\section{C}");
+  ASSERT_EQ(chunks.size(), 4u);
+  EXPECT_EQ(chunks[1].label.value_or("none"), "s");
+  EXPECT_FALSE(chunks[2].label);
+}
+
 TEST_F(Splitter, EveryLevelSplits) {
   const char* heads[] = {"\\part{P}",          "\\chapter{C}",        "\\section{S}",
                          "\\subsection{SS}",   "\\subsubsection{SSS}", "\\section*{S}",
