@@ -81,7 +81,7 @@ void newCounter(const std::string& name, int value) {
 
 
 // A user's \the... text that refers to itself must not recurse for ever.
-constexpr int kMaxCounterTextDepth = 20;
+constexpr int kMaxCounterTextDepth = 8;
 
 std::string Alphabetic(int n, char first) {
   if (n <= 0) return std::to_string(n);

@@ -94,6 +94,7 @@ void WriteNote(const std::optional<std::string>& note) {
 void BeginTheorem(const Theorem& theorem) {
   std::optional<std::string> note = getBracketParam();
   std::optional<std::string> label = ReadLeadingLabel();
+  if (label && label->empty()) label.reset();  // \label{} marks nothing
   StartHeading();
 
   std::string number;  // RTF
