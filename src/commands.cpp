@@ -443,6 +443,8 @@ const CommandArray params[] = {
     {"center", CmdAlign, 1},
     {"flushright", CmdAlign, 2},
     {"flushleft", CmdAlign, 3},
+    {"raggedright", CmdAlign, 3},
+    {"raggedleft", CmdAlign, 2},
     {"document", Environment, 2},
     {"tabbing", CmdTabbing, 6},
     {"figure", CmdFigure, 1},

@@ -473,6 +473,8 @@ const Expected kParams[] = {
     {"center", CmdAlign, 1},
     {"flushright", CmdAlign, 2},
     {"flushleft", CmdAlign, 3},
+    {"raggedright", CmdAlign, 3},
+    {"raggedleft", CmdAlign, 2},
     {"document", Environment, 2},
     {"tabbing", CmdTabbing, 6},
     {"figure", CmdFigure, 1},

@@ -168,6 +168,9 @@ TEST_F(Paragraphs, AlignmentEnvironments) {
        "{\\qc\\li0 \\fi0 text\\par\n}\\qj\\li0 \\fi0 after"},
       {"\\begin{flushright}r\\end{flushright}", "{\\qr\\li0 \\fi0 r\\par\n}"},
       {"\\begin{flushleft}l\\end{flushleft}", "{\\ql\\li0 \\fi0 l\\par\n}"},
+      // ragged2e's environments of the same alignments
+      {"\\begin{raggedright}l\\end{raggedright}", "{\\ql\\li0 \\fi0 l\\par\n}"},
+      {"\\begin{raggedleft}r\\end{raggedleft}", "{\\qr\\li0 \\fi0 r\\par\n}"},
       // the paragraph ended on entry keeps its own alignment
       {"a\\begin{center}c\\end{center}",
        "\\qj\\li0 \\fi300 a{\\par\n\\qc\\li0 \\fi0 c\\par\n}"},
