@@ -54,17 +54,11 @@ struct FileCloser {
   void operator()(FILE* f) const { fclose(f); }
 };
 
-std::string Trim(const std::string& text) {
-  size_t a = text.find_first_not_of(" \t\n\r");
-  if (a == std::string::npos) return std::string();
-  size_t b = text.find_last_not_of(" \t\n\r");
-  return text.substr(a, b - a + 1);
-}
-
 // One pair of outer braces around a whole value is keyval's quoting.
 std::string Unbrace(const std::string& text) {
-  std::string t = Trim(text);
-  if (t.size() >= 2 && t.front() == '{' && t.back() == '}') return Trim(t.substr(1, t.size() - 2));
+  std::string t = TrimBlanks(text);
+  if (t.size() >= 2 && t.front() == '{' && t.back() == '}')
+    return TrimBlanks(t.substr(1, t.size() - 2));
   return t;
 }
 
@@ -102,9 +96,12 @@ double UnitTwips(const std::string& unit) {
     const char* name;
     double twips;
   } kUnits[] = {
-      {"pt", kTwipsPerInch / 72.27},         {"bp", kTwipsPerBp},
-      {"in", kTwipsPerInch},                 {"cm", kTwipsPerInch / 2.54},
-      {"mm", kTwipsPerInch / 25.4},          {"pc", 12 * kTwipsPerInch / 72.27},
+      {"pt", kTwipsPerInch / 72.27},
+      {"bp", kTwipsPerBp},
+      {"in", kTwipsPerInch},
+      {"cm", kTwipsPerInch / 2.54},
+      {"mm", kTwipsPerInch / 25.4},
+      {"pc", 12 * kTwipsPerInch / 72.27},
       {"dd", 1238.0 / 1157 * kTwipsPerInch / 72.27},
       {"cc", 12 * 1238.0 / 1157 * kTwipsPerInch / 72.27},
       {"sp", kTwipsPerInch / 72.27 / 65536},
@@ -124,7 +121,7 @@ double UnitTwips(const std::string& unit) {
 
 std::optional<std::vector<double>> ParseFourLengths(const std::string& text) {
   std::vector<double> values;
-  for (const std::string& part : SplitOutsideBraces(Trim(text), " \t\n")) {
+  for (const std::string& part : SplitOutsideBraces(TrimBlanks(text), " \t\n")) {
     if (part.empty()) continue;
     std::optional<double> v = ParseGraphicsLength(part, kTwipsPerBp);
     if (!v) return std::nullopt;
@@ -201,11 +198,12 @@ void EmbedRaster(const std::string& shown_name, const std::string& path, const R
     const double turned_h = std::fabs(w * std::sin(radians)) + std::fabs(h * std::cos(radians));
     const long long left = std::llround((turned_w - w) / 2);
     const long long top = std::llround((turned_h - h) / 2);
-    fprintRTF("{\\shp{\\*\\shpinst\\shpleft%lld\\shptop%lld\\shpright%lld\\shpbottom%lld"
-              "\\shpbxcolumn\\shpbypara\\shpwr1\\shpz0{\\sp{\\sn shapeType}{\\sv 75}}"
-              "{\\sp{\\sn rotation}{\\sv %lld}}{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn pib}{\\sv ",
-              left, top, left + layout.goal_width, top + layout.goal_height,
-              std::llround(-angle * 65536));
+    fprintRTF(
+        "{\\shp{\\*\\shpinst\\shpleft%lld\\shptop%lld\\shpright%lld\\shpbottom%lld"
+        "\\shpbxcolumn\\shpbypara\\shpwr1\\shpz0{\\sp{\\sn shapeType}{\\sv 75}}"
+        "{\\sp{\\sn rotation}{\\sv %lld}}{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn pib}{\\sv ",
+        left, top, left + layout.goal_width, top + layout.goal_height,
+        std::llround(-angle * 65536));
   } else {
     fprintRTF("{\\*\\shppict");
   }
@@ -222,8 +220,8 @@ void EmbedRaster(const std::string& shown_name, const std::string& path, const R
 
 // Renders the page of a PDF or PostScript file into a PNG in `dir` with the
 // installed helper; returns the PNG's path, or "" with the reason set.
-std::string RenderToPng(const std::string& path, PictureKind kind, int page,
-                        const std::string& dir, std::string* reason) {
+std::string RenderToPng(const std::string& path, PictureKind kind, int page, const std::string& dir,
+                        std::string* reason) {
   const char* program = kind == PictureKind::kPdf ? "pdftoppm" : "gs";
   std::string executable = FindProgram(program);
   if (executable.empty()) {
@@ -238,14 +236,25 @@ std::string RenderToPng(const std::string& path, PictureKind kind, int page,
   std::string output = dir + "/picture.png";
   std::vector<std::string> args;
   if (kind == PictureKind::kPdf) {
-    args = {program, "-png", "-r", dpi, "-f", page_text, "-l", page_text, "-singlefile",
-            input, dir + "/picture"};
+    args = {program, "-png",          "-r", dpi, "-f", page_text, "-l", page_text, "-singlefile",
+            input,   dir + "/picture"};
   } else {
     std::string escaped;  // gs reads '%' in an output name as a page number
     for (char c : output) escaped += c == '%' ? std::string("%%") : std::string(1, c);
-    args = {program, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT", "-dEPSCrop",
-            "-sDEVICE=png16m", "-r" + dpi, "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4",
-            "-dFirstPage=" + page_text, "-dLastPage=" + page_text, "-sOutputFile=" + escaped,
+    args = {program,
+            "-q",
+            "-dSAFER",
+            "-dBATCH",
+            "-dNOPAUSE",
+            "-dNOPROMPT",
+            "-dEPSCrop",
+            "-sDEVICE=png16m",
+            "-r" + dpi,
+            "-dTextAlphaBits=4",
+            "-dGraphicsAlphaBits=4",
+            "-dFirstPage=" + page_text,
+            "-dLastPage=" + page_text,
+            "-sOutputFile=" + escaped,
             input};
   }
   std::string failure = RunProgram(executable, args, kConversionTimeoutSeconds);
@@ -338,10 +347,10 @@ std::optional<double> ParseGraphicsLength(const std::string& text, double bare_u
 GraphicsOptions ParseGraphicsOptions(const std::string& text) {
   GraphicsOptions o;
   for (const std::string& item : SplitOutsideBraces(text, ",")) {
-    std::string entry = Trim(item);
+    std::string entry = TrimBlanks(item);
     if (entry.empty()) continue;
     size_t eq = entry.find('=');
-    std::string key = Trim(entry.substr(0, eq));
+    std::string key = TrimBlanks(entry.substr(0, eq));
     std::string value = eq == std::string::npos ? std::string() : Unbrace(entry.substr(eq + 1));
     auto length = [&](std::optional<double>* slot) {
       if (std::optional<double> v = ParseGraphicsLength(value, kTwipsPerBp)) {
@@ -488,7 +497,7 @@ void WriteHexLines(FILE* file, int bytes_per_line) {
 void CmdIncludeGraphics(int code) {
   std::optional<std::string> first = getBracketParam();
   std::optional<std::string> second = getBracketParam();
-  std::string name = Trim(getBraceParam());
+  std::string name = TrimBlanks(getBraceParam());
   // The PICT files of old Macintosh documents keep their own path.
   if (name.find(".pict") != std::string::npos || name.find(".PICT") != std::string::npos) {
     EmbedPictFile(name);
@@ -534,11 +543,11 @@ void CmdGraphicsPath(int) {
       if (text[i] == '{') ++depth;
       if (text[i] == '}' && --depth == 0) break;
     }
-    std::string dir = Trim(text.substr(start, i - start));
+    std::string dir = TrimBlanks(text.substr(start, i - start));
     if (!dir.empty()) dirs.push_back(dir);
     ++i;
   }
-  if (!grouped && !Trim(text).empty()) dirs.push_back(Trim(text));
+  if (!grouped && !TrimBlanks(text).empty()) dirs.push_back(TrimBlanks(text));
   S().g_graphics_path = dirs;
 }
 
@@ -546,10 +555,9 @@ void CmdDeclareGraphicsExtensions(int) {
   std::string text = getBraceParam();
   S().g_extensions.clear();
   for (const std::string& part : SplitOutsideBraces(text, ",")) {
-    std::string ext = Trim(part);
+    std::string ext = TrimBlanks(part);
     if (!ext.empty()) S().g_extensions.push_back(ext);
   }
 }
 
 void SetPictureConversion(bool enabled) { S().g_conversion_enabled = enabled; }
-

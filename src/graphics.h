@@ -32,7 +32,7 @@ struct GraphicsOptions {
   double trim[4] = {0, 0, 0, 0};
   std::optional<std::vector<double>> viewport;  // llx lly urx ury
   int page = 1;
-  bool draft = false;  // LaTeX draws only a frame with the name
+  bool draft = false;                 // LaTeX draws only a frame with the name
   std::vector<std::string> problems;  // values that could not be read
 };
 

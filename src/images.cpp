@@ -24,9 +24,7 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
   return value;
 }
 
-bool ReadExactly(FILE* f, unsigned char* buffer, size_t n) {
-  return fread(buffer, 1, n, f) == n;
-}
+bool ReadExactly(FILE* f, unsigned char* buffer, size_t n) { return fread(buffer, 1, n, f) == n; }
 
 long long FileSize(FILE* f) {
   struct stat st;

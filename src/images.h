@@ -11,7 +11,7 @@ struct RasterInfo {
   PictureKind kind = PictureKind::kUnknown;
   uint32_t width = 0;  // pixels
   uint32_t height = 0;
-  double dpi_x = 0;    // 0: the file gives no resolution
+  double dpi_x = 0;  // 0: the file gives no resolution
   double dpi_y = 0;
 };
 

@@ -276,6 +276,12 @@ void diagnostics(int level, const char* format, ...) {
   fputs(message.c_str(), err);
 }
 
+std::string TrimBlanks(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t\n\r");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t\n\r") - first + 1);
+}
+
 std::string strdup_together(const std::string& a, const std::string& b) { return a + b; }
 
 std::string strdup_noblanks(const std::string& text) {

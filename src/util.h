@@ -73,6 +73,9 @@ inline bool TraceShown(int level) { return level <= Flags().verbosity_level; }
 // bypass the levels).
 void MessageRaw(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// `text` without the blanks, tabs and line ends at either end.
+std::string TrimBlanks(const std::string& text);
+
 std::string strdup_together(const std::string& a, const std::string& b);
 std::string strdup_noblanks(const std::string& text);
 std::string strdup_nobadchars(const std::string& text);

@@ -24,18 +24,25 @@ TEST(ColorModels, ValuesBecomeRgb) {
     const char* values;
     double r, g, b;
   } cases[] = {
-      {"rgb", "1,0.5,0", 1, .5, 0},        {"rgb", " 0.2 , 0.4 , 0.6 ", .2, .4, .6},
-      {"RGB", "255,128,0", 1, 128 / 255.0, 0}, {"HTML", "1E90ff", 30 / 255.0, 144 / 255.0, 1},
-      {"gray", "0.25", .25, .25, .25},     {"Gray", "15", 1, 1, 1},
-      {"cmyk", "0,1,1,0", 1, 0, 0},        {"cmyk", "0.91,0,0.88,0.12", 0, .88, 0},
-      {"cmy", "0,1,1", 1, 0, 0},           {"hsb", "0,1,1", 1, 0, 0},
-      {"hsb", "0.5,1,0.5", 0, .5, .5},     {"rgb/cmyk", "0,0,1/1,1,0,0", 0, 0, 1},
+      {"rgb", "1,0.5,0", 1, .5, 0},
+      {"rgb", " 0.2 , 0.4 , 0.6 ", .2, .4, .6},
+      {"RGB", "255,128,0", 1, 128 / 255.0, 0},
+      {"HTML", "1E90ff", 30 / 255.0, 144 / 255.0, 1},
+      {"gray", "0.25", .25, .25, .25},
+      {"Gray", "15", 1, 1, 1},
+      {"cmyk", "0,1,1,0", 1, 0, 0},
+      {"cmyk", "0.91,0,0.88,0.12", 0, .88, 0},
+      {"cmy", "0,1,1", 1, 0, 0},
+      {"hsb", "0,1,1", 1, 0, 0},
+      {"hsb", "0.5,1,0.5", 0, .5, .5},
+      {"rgb/cmyk", "0,0,1/1,1,0,0", 0, 0, 1},
   };
   for (const Case& c : cases)
     ExpectRgb(ColorFromModel(c.model, c.values), c.r, c.g, c.b,
               std::string(c.model) + " " + c.values);
-  const char* bad[][2] = {{"rgb", "1,0"},   {"rgb", "2,0,0"}, {"rgb", "a,b,c"}, {"HTML", "12345"},
-                          {"HTML", "GG0000"}, {"gray", "-1"}, {"wave", "500"}, {"RGB", "256,0,0"}};
+  const char* bad[][2] = {{"rgb", "1,0"},    {"rgb", "2,0,0"},   {"rgb", "a,b,c"},
+                          {"HTML", "12345"}, {"HTML", "GG0000"}, {"gray", "-1"},
+                          {"wave", "500"},   {"RGB", "256,0,0"}};
   for (auto& b : bad) EXPECT_FALSE(ColorFromModel(b[0], b[1])) << b[0] << " " << b[1];
 }
 
@@ -44,9 +51,14 @@ TEST_F(Colors, ExpressionsNameTintAndMix) {
     const char* expression;
     double r, g, b;
   } cases[] = {
-      {"red", 1, 0, 0},          {"teal", 0, .5, .5},         {"red!30", 1, .7, .7},
-      {"red!30!blue", .3, 0, .7}, {"red!50!blue!50", .75, .5, .75}, {"-red", 0, 1, 1},
-      {"black!100", 0, 0, 0},    {" gray ", .5, .5, .5},
+      {"red", 1, 0, 0},
+      {"teal", 0, .5, .5},
+      {"red!30", 1, .7, .7},
+      {"red!30!blue", .3, 0, .7},
+      {"red!50!blue!50", .75, .5, .75},
+      {"-red", 0, 1, 1},
+      {"black!100", 0, 0, 0},
+      {" gray ", .5, .5, .5},
   };
   for (const Case& c : cases)
     ExpectRgb(ColorFromExpression(c.expression), c.r, c.g, c.b, c.expression);

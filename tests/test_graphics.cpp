@@ -154,10 +154,13 @@ TEST(RasterHeaders, KindComesFromTheSignature) {
   struct Case {
     std::string file;
     PictureKind kind;
-  } cases[] = {{Png(1, 1), PictureKind::kPng},   {Jpeg(1, 1), PictureKind::kJpeg},
-               {Pdf(10, 10), PictureKind::kPdf}, {kEps, PictureKind::kPostScript},
+  } cases[] = {{Png(1, 1), PictureKind::kPng},
+               {Jpeg(1, 1), PictureKind::kJpeg},
+               {Pdf(10, 10), PictureKind::kPdf},
+               {kEps, PictureKind::kPostScript},
                {"\xc5\xd0\xd3\xc6 binary EPS", PictureKind::kPostScript},
-               {"text", PictureKind::kUnknown},  {"", PictureKind::kUnknown}};
+               {"text", PictureKind::kUnknown},
+               {"", PictureKind::kUnknown}};
   for (const Case& c : cases) {
     dir.Write("f.png", c.file);  // the name says nothing
     EXPECT_EQ(SniffPictureKind(dir.File("f.png")), c.kind) << c.file;
@@ -174,10 +177,12 @@ TEST_F(GraphicsLengths, TexLengthsBecomeTwips) {
     const char* text;
     double twips;
   } cases[] = {
-      {"1in", 1440},         {"2.54cm", 1440},        {"10mm", 566.93},
-      {"72bp", 1440},        {"72.27pt", 1440},       {"12", 240},  // bare numbers are bp
-      {"-1in", -1440},       {"1,5in", 2160},         {" 3 cm ", 1700.79},
-      {"0.5\\textwidth", 3450}, {"\\linewidth", 6900}, {".5\\columnwidth", 3450},
+      {"1in", 1440},         {"2.54cm", 1440},
+      {"10mm", 566.93},      {"72bp", 1440},
+      {"72.27pt", 1440},     {"12", 240},  // bare numbers are bp
+      {"-1in", -1440},       {"1,5in", 2160},
+      {" 3 cm ", 1700.79},   {"0.5\\textwidth", 3450},
+      {"\\linewidth", 6900}, {".5\\columnwidth", 3450},
       {"{2in}", 2880},       {"0.25\\textheight", 2750},
   };
   for (const Case& c : cases) {
@@ -230,8 +235,8 @@ TEST_F(GraphicsLengths, UnreadableOptionsAreReported) {
   GraphicsOptions o = ParseGraphicsOptions(
       "width=wide, scale=-1, angle=x, trim=1 2 3, viewport={a b c d}, height={1in}, page=2, "
       "draft, bb=0 0 1 1");
-  EXPECT_EQ(o.problems, (std::vector<std::string>{"width=wide", "scale=-1", "angle=x",
-                                                  "trim=1 2 3", "viewport={a b c d}"}));
+  EXPECT_EQ(o.problems, (std::vector<std::string>{"width=wide", "scale=-1", "angle=x", "trim=1 2 3",
+                                                  "viewport={a b c d}"}));
   ASSERT_TRUE(o.height);
   EXPECT_DOUBLE_EQ(*o.height, 1440);
   EXPECT_EQ(o.page, 2);
@@ -248,12 +253,18 @@ TEST(GraphicsFiles, FoundAsLatexFindsThem) {
       {"extensions in order", {"a.pdf", "a.png", "a.jpg"}, "", "a", "a.png"},
       {"jpg before pdf", {"a.pdf", "a.jpg"}, "", "a", "a.jpg"},
       {"the extension given", {"a.pdf", "a.png"}, "", "a.pdf", "a.pdf"},
-      {"declared extensions", {"a.pdf", "a.png"}, "\\DeclareGraphicsExtensions{.pdf,.png}", "a",
+      {"declared extensions",
+       {"a.pdf", "a.png"},
+       "\\DeclareGraphicsExtensions{.pdf,.png}",
+       "a",
        "a.pdf"},
       {"graphicspath", {"figs/b.png"}, "\\graphicspath{{figs/}{other/}}", "b", "figs/b.png"},
       {"second path dir", {"other/b.png"}, "\\graphicspath{{figs/}{other/}}", "b", "other/b.png"},
       {"main dir first", {"b.png", "figs/b.png"}, "\\graphicspath{{figs/}}", "b", "b.png"},
-      {"extension before directory", {"b.pdf", "figs/b.png"}, "\\graphicspath{{figs/}}", "b",
+      {"extension before directory",
+       {"b.pdf", "figs/b.png"},
+       "\\graphicspath{{figs/}}",
+       "b",
        "figs/b.png"},
       {"subdirectory in the name", {"img/c.jpeg"}, "", "img/c", "img/c.jpeg"},
       {"dots in the name", {"v1.2.png"}, "", "v1.2", "v1.2.png"},
@@ -274,7 +285,8 @@ TEST(GraphicsFiles, FoundAsLatexFindsThem) {
     ASSERT_EQ(r.status, 0) << c.what << r.messages;
     std::string rtf = dir.Read("doc/doc.rtf");
     EXPECT_NE(rtf.find("\\pngblip\\picw" + std::to_string(found_width) + "\\"), std::string::npos)
-        << c.what << "\n" << r.messages;
+        << c.what << "\n"
+        << r.messages;
     EXPECT_EQ(r.messages.find("not shown"), std::string::npos) << c.what << "\n" << r.messages;
   }
 }
@@ -286,7 +298,8 @@ TEST(GraphicsEmbedding, PngBecomesAPictureGroupWithItsBytesInHex) {
   RunResult r = ConvertTex(Document("\\includegraphics{pic}"), {}, {{"pic.png", png}});
   ASSERT_EQ(r.status, 0) << r.messages;
   // 40 px at 96 dpi are 600 twips.
-  std::string expected = "{\\*\\shppict{\\pict\\pngblip\\picw40\\pich20\\picwgoal600\\pichgoal300\n";
+  std::string expected =
+      "{\\*\\shppict{\\pict\\pngblip\\picw40\\pich20\\picwgoal600\\pichgoal300\n";
   static const char kHex[] = "0123456789abcdef";
   for (size_t i = 0; i < png.size(); ++i) {
     expected += kHex[static_cast<unsigned char>(png[i]) >> 4];
@@ -304,7 +317,8 @@ TEST(GraphicsEmbedding, JpegSizeScaleAndCropReachThePicture) {
     const char* group;
   } cases[] = {
       // 300 x 150 px at 300 dpi: 1440 x 720 twips.
-      {"\\includegraphics{photo}", "\\pict\\jpegblip\\picw300\\pich150\\picwgoal1440\\pichgoal720\n"},
+      {"\\includegraphics{photo}",
+       "\\pict\\jpegblip\\picw300\\pich150\\picwgoal1440\\pichgoal720\n"},
       {"\\includegraphics[width=2in]{photo}", "\\picwgoal2880\\pichgoal1440\n"},
       {"\\includegraphics[scale=0.5]{photo.jpg}", "\\picwgoal720\\pichgoal360\n"},
       {"\\includegraphics*[trim=0 0 36 0]{photo}", "\\picwgoal1440\\pichgoal720\\piccropr720\n"},
@@ -351,24 +365,24 @@ TEST(GraphicsEmbedding, BadPicturesGiveAPlaceholderAndTheConversionGoesOn) {
       {"text.jpg", "not a picture", "format is not PNG"},
   };
   for (const Case& c : cases) {
-    RunResult r = ConvertTex(Document("A \\includegraphics[width=1cm]{" + std::string(c.name) +
-                                      "} B"),
-                             {}, {{c.name, c.file}});
+    RunResult r =
+        ConvertTex(Document("A \\includegraphics[width=1cm]{" + std::string(c.name) + "} B"), {},
+                   {{c.name, c.file}});
     ASSERT_EQ(r.status, 0) << r.messages;
-    EXPECT_NE(r.rtf.find(std::string("{\\chbrdr\\brdrs\\brdrw10\\brsp20 [figure: ") + c.name +
-                         "]} B"),
-              std::string::npos)
-        << c.name << "\n" << AfterHeader(r.rtf);
-    EXPECT_NE(r.messages.find(std::string("picture ") + c.name + " not shown: "),
-              std::string::npos)
+    EXPECT_NE(
+        r.rtf.find(std::string("{\\chbrdr\\brdrs\\brdrw10\\brsp20 [figure: ") + c.name + "]} B"),
+        std::string::npos)
+        << c.name << "\n"
+        << AfterHeader(r.rtf);
+    EXPECT_NE(r.messages.find(std::string("picture ") + c.name + " not shown: "), std::string::npos)
         << r.messages;
     EXPECT_NE(r.messages.find(c.reason), std::string::npos) << c.name << ": " << r.messages;
     EXPECT_EQ(r.rtf.find("\\pict"), std::string::npos) << c.name;
     EXPECT_TRUE(BracesBalanced(r.rtf)) << c.name;
   }
   // draft asks for the frame with the name, silently.
-  RunResult draft = ConvertTex(Document("\\includegraphics[width=1cm,draft]{p}"), {},
-                               {{"p.png", Png(4, 4)}});
+  RunResult draft =
+      ConvertTex(Document("\\includegraphics[width=1cm,draft]{p}"), {}, {{"p.png", Png(4, 4)}});
   EXPECT_NE(draft.rtf.find("[figure: p]"), std::string::npos);
   EXPECT_EQ(draft.rtf.find("\\pict"), std::string::npos);
   EXPECT_EQ(draft.messages, "");
@@ -405,10 +419,11 @@ TEST(GraphicsEmbedding, RotationTurnsAPictureShape) {
     const char* shape;
   } cases[] = {
       // 2000 x 1000 twips turned by 90 degrees cover 1000 x 2000.
-      {"angle=90", "{\\shp{\\*\\shpinst\\shpleft-500\\shptop500\\shpright1500\\shpbottom1500"
-                   "\\shpbxcolumn\\shpbypara\\shpwr1\\shpz0{\\sp{\\sn shapeType}{\\sv 75}}"
-                   "{\\sp{\\sn rotation}{\\sv -5898240}}{\\sp{\\sn fLine}{\\sv 0}}"
-                   "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw100\\pich50\\picwgoal2000\\pichgoal1000\n"},
+      {"angle=90",
+       "{\\shp{\\*\\shpinst\\shpleft-500\\shptop500\\shpright1500\\shpbottom1500"
+       "\\shpbxcolumn\\shpbypara\\shpwr1\\shpz0{\\sp{\\sn shapeType}{\\sv 75}}"
+       "{\\sp{\\sn rotation}{\\sv -5898240}}{\\sp{\\sn fLine}{\\sv 0}}"
+       "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw100\\pich50\\picwgoal2000\\pichgoal1000\n"},
       {"angle=-450", "{\\sv 5898240}"},
       {"angle=180,width=1000bp", "\\shpleft0\\shptop0\\shpright20000\\shpbottom10000"},
   };
@@ -475,9 +490,9 @@ TEST(GraphicsConversion, WithoutConversionPdfAndEpsArePlaceholders) {
   for (const Case& c : cases) {
     std::unique_ptr<PathSetting> path;
     if (!c.path.empty()) path = std::make_unique<PathSetting>(c.path);
-    RunResult r = ConvertTex(Document(std::string(kVectorBody) + "\\includegraphics{p}"), c.args,
-                             {{"plot.pdf", Pdf(144, 72)}, {"diagram.eps", kEps},
-                              {"p.png", Png(4, 4)}});
+    RunResult r =
+        ConvertTex(Document(std::string(kVectorBody) + "\\includegraphics{p}"), c.args,
+                   {{"plot.pdf", Pdf(144, 72)}, {"diagram.eps", kEps}, {"p.png", Png(4, 4)}});
     ASSERT_EQ(r.status, 0) << r.messages;
     EXPECT_NE(r.rtf.find("[figure: plot.pdf]"), std::string::npos) << c.what;
     EXPECT_NE(r.rtf.find("[figure: diagram.eps]"), std::string::npos) << c.what;

@@ -47,7 +47,8 @@ TEST_F(Links, ExternalLinksShowTheirText) {
       {"\\url{http://a.org/~u/%41}", Field("\"http://a.org/~u/%41\"", tt + "http://a.org/~u/%41}")},
       {"\\url|http://a.org/{}|", Field("\"http://a.org/\\{\\}\"", tt + "http://a.org/\\{\\}}")},
       {"\\nolinkurl{a/b}", tt + "a/b}"},
-      {"\\hyperref{http://a.org/d.pdf}{page}{3}{page 3}", Field("\"http://a.org/d.pdf#page.3\"", "page 3")},
+      {"\\hyperref{http://a.org/d.pdf}{page}{3}{page 3}",
+       Field("\"http://a.org/d.pdf#page.3\"", "page 3")},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
   // The shown text is converted like any other.
@@ -65,7 +66,8 @@ TEST_F(Links, InternalLinksPointAtBookmarks) {
       // \label writes the PR_ bookmark
       {"\\hyperref[sec:intro]{the start}", Field("\\\\l \"PR_sec_intro\"", "the start")},
       {"\\hyperlink{my-place}{go}", Field("\\\\l \"HT_my_place\"", "go")},
-      {"\\hypertarget{my-place}{here}", "{\\*\\bkmkstart HT_my_place}here{\\*\\bkmkend HT_my_place}"},
+      {"\\hypertarget{my-place}{here}",
+       "{\\*\\bkmkstart HT_my_place}here{\\*\\bkmkend HT_my_place}"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.tex), c.rtf) << c.tex;
 }
