@@ -21,6 +21,7 @@
 #include "ignore.h"
 #include "lengths.h"
 #include "letterformat.h"
+#include "listoptions.h"
 #include "links.h"
 #include "parser.h"
 #include "preamble.h"
@@ -395,6 +396,7 @@ const CommandArray PreambleCommands[] = {
     {"bibpunct", CmdCiteStyle, 3},
     {"addbibresource", CmdBiblatexResource, 0},
     {"bibliography", CmdBiblatexResource, 1},
+    {"setlist", CmdSetList, 0},
     // Letters give the sender's address and signature in the preamble; the
     // handlers only store them, so they are safe here.
     {"address", CmdAddress, 0},
@@ -460,6 +462,8 @@ const CommandArray params[] = {
     {"quote", CmdQuote, 1},
     {"quotation", CmdQuote, 2},
     {"enumerate", CmdList, 4},
+    {"enumerate*", CmdInlineList, 4},
+    {"itemize*", CmdInlineList, 3},
     {"list", CmdList, 3},
     {"itemize", CmdList, 3},
     {"description", CmdList, 5},

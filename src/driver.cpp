@@ -23,6 +23,7 @@
 #include "graphics.h"
 #include "ignore.h"
 #include "lengths.h"
+#include "listoptions.h"
 #include "letterformat.h"
 #include "parser.h"
 #include "platform.h"

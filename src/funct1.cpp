@@ -23,6 +23,7 @@
 #include "fonts.h"
 #include "graphics.h"
 #include "lengths.h"
+#include "listoptions.h"
 #include "parser.h"
 #include "platform.h"
 #include "preamble.h"
@@ -657,25 +658,28 @@ void CmdList(int code) {
   S().open_lists += (code & ON) ? 1 : -1;
   switch (code) {
     case 3 | ON:
-      PushEnvironment(ITEMIZE);
+    case 5 | ON: {
+      PushEnvironment(code == (3 | ON) ? ITEMIZE : DESCRIPTION);
+      int unnumbered = 0;
+      BeginListOptions(code & ~ON, unnumbered);
       S().indent += 512;
       break;
+    }
     case 4 | ON:
       PushEnvironment(ENUMERATE);
       ++S().g_enumerate_depth;
       CmdItem(0);
-      S().indent += 512;
-      break;
-    case 5 | ON:
-      PushEnvironment(DESCRIPTION);
+      BeginListOptions(4, ItemNumber(S().g_enumerate_depth));
       S().indent += 512;
       break;
     case 3:
     case 5:
+      EndListOptions(0);
       PopEnvironment();
       S().indent -= 512;
       break;
     case 4:
+      EndListOptions(ItemNumber(S().g_enumerate_depth));
       PopEnvironment();
       --S().g_enumerate_depth;
       S().indent -= 512;
@@ -706,6 +710,10 @@ void CmdItem(int code) {
     ItemNumber(S().g_enumerate_depth) = 1;
     return;
   }
+  if (InlineListActive()) {
+    WriteInlineItem(0);
+    return;
+  }
   // An \item met directly in the text of the item before it (same Convert
   // call, same group) ends that item here and lets the pending conversion
   // carry on: nesting one conversion per item would stop a long list at
@@ -724,10 +732,13 @@ void CmdItem(int code) {
   }
 
   switch (code) {
-    case 3: fprintRTF("\\bullet\\tab "); break;
+    case 3:
+      if (!WriteListLabel(0)) fprintRTF("\\bullet");
+      fprintRTF("\\tab ");
+      break;
     case 4: {
       int& n = ItemNumber(S().g_enumerate_depth);
-      switch (S().g_enumerate_depth) {
+      if (!WriteListLabel(n)) switch (S().g_enumerate_depth) {
         case 1: fprintRTF("%d.", n); break;
         case 2:
           fprintRTF("(");

@@ -106,6 +106,51 @@ std::string AfterHeader(const std::string& rtf) {
   return at == std::string::npos ? rtf : rtf.substr(at);
 }
 
+std::string VisibleText(const std::string& rtf) {
+  std::string text;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '{' && rtf.compare(i, 3, "{\\*") == 0) {
+      int depth = 0;
+      for (; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\') ++i;
+        else if (rtf[i] == '{') ++depth;
+        else if (rtf[i] == '}' && --depth == 0) break;
+      }
+    } else if (c == '\\' && i + 1 < rtf.size() && !isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
+      text += rtf[i + 1] == '~' ? ' ' : rtf[i + 1];
+      ++i;
+    } else if (c == '\\') {
+      size_t end = i + 1;
+      while (end < rtf.size() && isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
+      const std::string word = rtf.substr(i + 1, end - i - 1);
+      while (end < rtf.size() && (isdigit(static_cast<unsigned char>(rtf[end])) || rtf[end] == '-'))
+        ++end;
+      if (end < rtf.size() && rtf[end] == ' ') ++end;
+      if (word == "endash") text += "--";
+      if (word == "emdash") text += "---";
+      if (word == "ldblquote") text += "``";
+      if (word == "rdblquote") text += "''";
+      if (word == "tab") text += "\t";
+      if (word == "par" && !text.empty() && text.back() != '\n') text += "\n";
+      i = end - 1;
+    } else if (c == ' ') {
+      if (!text.empty() && text.back() != ' ' && text.back() != '\n') text += c;
+    } else if (c != '{' && c != '}' && c != '\n') {
+      text += c;
+    }
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  return text;
+}
+
+std::string VisibleBody(const std::string& rtf) {
+  // the body starts on the line after the page setup
+  size_t page = rtf.find("\\paperw");
+  size_t start = page == std::string::npos ? 0 : rtf.find('\n', page);
+  return VisibleText(rtf.substr(start == std::string::npos ? 0 : start + 1));
+}
+
 bool BracesBalanced(const std::string& rtf) {
   int depth = 0;
   for (size_t i = 0; i < rtf.size(); ++i) {

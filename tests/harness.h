@@ -55,6 +55,14 @@ RunResult ConvertBody(const std::string& body, const std::string& preamble = "",
 // the whole text when there is none.
 std::string AfterHeader(const std::string& rtf);
 
+// The text a reader sees in an RTF fragment: field instructions, bookmarks
+// and control words dropped, an escaped character kept (a tie as a blank),
+// dashes and quotes as LaTeX writes them, a paragraph end as a line end,
+// runs of blanks as one.
+std::string VisibleText(const std::string& rtf);
+// VisibleText of a whole document's body: what follows the page setup.
+std::string VisibleBody(const std::string& rtf);
+
 // Whether every '{' has its '}' (escaped braces not counted) and the depth
 // never goes below zero.
 bool BracesBalanced(const std::string& rtf);

@@ -21,6 +21,7 @@
 #include "graphics.h"
 #include "lengths.h"
 #include "letterformat.h"
+#include "listoptions.h"
 #include "links.h"
 #include "parser.h"
 #include "preamble.h"
@@ -400,6 +401,7 @@ const Expected kPreamble[] = {
     {"bibpunct", CmdCiteStyle, 3},
     {"addbibresource", CmdBiblatexResource, 0},
     {"bibliography", CmdBiblatexResource, 1},
+    {"setlist", CmdSetList, 0},
     // Letters give the sender's address and signature in the preamble; they
     // are only stored, so the preamble may hold them too.
     {"address", CmdAddress, 0},
@@ -490,6 +492,8 @@ const Expected kParams[] = {
     {"quote", CmdQuote, 1},
     {"quotation", CmdQuote, 2},
     {"enumerate", CmdList, 4},
+    {"enumerate*", CmdInlineList, 4},
+    {"itemize*", CmdInlineList, 3},
     {"list", CmdList, 3},
     {"itemize", CmdList, 3},
     {"description", CmdList, 5},
