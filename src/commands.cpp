@@ -11,6 +11,7 @@
 #include "colors.h"
 #include "convert.h"
 #include "converter.h"
+#include "csquotes.h"
 #include "counters.h"
 #include "definitions.h"
 #include "direct.h"
@@ -25,6 +26,7 @@
 #include "links.h"
 #include "parser.h"
 #include "preamble.h"
+#include "siunitx.h"
 #include "stack.h"
 #include "tablelayout.h"
 #include "tables.h"
@@ -278,6 +280,26 @@ const CommandArray commands[] = {
     {"citetitle*", CmdCite, 15},
     {"citeurl", CmdCite, 15 | 0x40},
     {"harvarditem", CmdHarvarditem, 0},
+    {"num", CmdSiunitx, 1},
+    {"tablenum", CmdSiunitx, 1},
+    {"si", CmdSiunitx, 2},
+    {"unit", CmdSiunitx, 2},
+    {"SI", CmdSiunitx, 3},
+    {"qty", CmdSiunitx, 3},
+    {"numrange", CmdSiunitx, 4},
+    {"SIrange", CmdSiunitx, 5},
+    {"qtyrange", CmdSiunitx, 5},
+    {"numlist", CmdSiunitx, 6},
+    {"SIlist", CmdSiunitx, 7},
+    {"qtylist", CmdSiunitx, 7},
+    {"ang", CmdSiunitx, 8},
+    {"enquote", CmdEnquote, 1},
+    {"enquote*", CmdEnquote, 2},
+    {"textquote", CmdEnquote, 3},
+    {"textquote*", CmdEnquote, 3},
+    {"blockquote", CmdEnquote, 3},
+    {"foreignquote", CmdEnquote, 4},
+    {"hyphenquote", CmdEnquote, 4},
     {"natexlab", CmdNatexlab, 0},
     {"printbibliography", CmdPrintBibliography, 0},
     {"addbibresource", CmdBiblatexResource, 0},
@@ -397,6 +419,8 @@ const CommandArray PreambleCommands[] = {
     {"addbibresource", CmdBiblatexResource, 0},
     {"bibliography", CmdBiblatexResource, 1},
     {"setlist", CmdSetList, 0},
+    {"sisetup", CmdSisetup, 0},
+    {"DeclareSIUnit", CmdDeclareSIUnit, 0},
     // Letters give the sender's address and signature in the preamble; the
     // handlers only store them, so they are safe here.
     {"address", CmdAddress, 0},
@@ -461,6 +485,7 @@ const CommandArray params[] = {
     {"minipage", CmdMinipage, 0},
     {"quote", CmdQuote, 1},
     {"quotation", CmdQuote, 2},
+    {"displayquote", CmdDisplayQuote, 0},
     {"enumerate", CmdList, 4},
     {"enumerate*", CmdInlineList, 4},
     {"itemize*", CmdInlineList, 3},

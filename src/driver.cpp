@@ -23,7 +23,6 @@
 #include "graphics.h"
 #include "ignore.h"
 #include "lengths.h"
-#include "listoptions.h"
 #include "letterformat.h"
 #include "parser.h"
 #include "platform.h"

@@ -274,6 +274,10 @@ void CmdInlineList(int code) {
     BeginListOptions(kind, number);
     S().open.back().inline_list = true;
     S().open.back().inline_number = number;
+    // the blanks before the list's end are dropped, as LaTeX drops them;
+    // the end itself is left to close the environment
+    const std::string end = kind == kEnumerate ? "\\end{enumerate*}" : "\\end{itemize*}";
+    ConvertString(Trim(getTexUntil(end, false)));
     return;
   }
   if (S().open.empty() || !S().open.back().inline_list) return;

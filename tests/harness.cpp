@@ -15,6 +15,7 @@
 #include "fieldsep.h"
 #include "fonts.h"
 #include "stack.h"
+#include "unicode.h"
 #include "util.h"
 
 namespace fs = std::filesystem;
@@ -117,6 +118,21 @@ std::string VisibleText(const std::string& rtf) {
         else if (rtf[i] == '{') ++depth;
         else if (rtf[i] == '}' && --depth == 0) break;
       }
+    } else if (c == '\\' && rtf.compare(i, 2, "\\'") == 0 && i + 3 < rtf.size()) {
+      // a code page 1252 byte
+      const unsigned char byte =
+          static_cast<unsigned char>(std::strtol(rtf.substr(i + 2, 2).c_str(), nullptr, 16));
+      text += EncodeUtf8(Cp1252Character(byte));
+      i += 3;
+    } else if (c == '\\' && rtf.compare(i, 2, "\\u") == 0 && i + 2 < rtf.size() &&
+               (isdigit(static_cast<unsigned char>(rtf[i + 2])) || rtf[i + 2] == '-')) {
+      // a Unicode escape and the fallback character after it
+      size_t end = i + 2;
+      long n = std::strtol(rtf.c_str() + end, nullptr, 10);
+      if (rtf[end] == '-') ++end;
+      while (end < rtf.size() && isdigit(static_cast<unsigned char>(rtf[end]))) ++end;
+      text += EncodeUtf8(static_cast<char32_t>(n < 0 ? n + 65536 : n));
+      i = end;  // the fallback character is skipped
     } else if (c == '\\' && i + 1 < rtf.size() && !isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
       text += rtf[i + 1] == '~' ? ' ' : rtf[i + 1];
       ++i;
@@ -131,6 +147,8 @@ std::string VisibleText(const std::string& rtf) {
       if (word == "emdash") text += "---";
       if (word == "ldblquote") text += "``";
       if (word == "rdblquote") text += "''";
+      if (word == "lquote") text += "`";
+      if (word == "rquote") text += "'";
       if (word == "tab") text += "\t";
       if (word == "par" && !text.empty() && text.back() != '\n') text += "\n";
       i = end - 1;

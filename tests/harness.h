@@ -56,7 +56,8 @@ RunResult ConvertBody(const std::string& body, const std::string& preamble = "",
 std::string AfterHeader(const std::string& rtf);
 
 // The text a reader sees in an RTF fragment: field instructions, bookmarks
-// and control words dropped, an escaped character kept (a tie as a blank),
+// and control words dropped, an escaped character kept (a tie as a blank, a
+// code page or Unicode escape as its character in UTF-8),
 // dashes and quotes as LaTeX writes them, a paragraph end as a line end,
 // runs of blanks as one.
 std::string VisibleText(const std::string& rtf);

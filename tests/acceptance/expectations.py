@@ -495,6 +495,20 @@ EXAMPLES = {
                 r"\trowd\trqc\trrh0\cellx1133 \cellx4534 \row",
                 r"\trowd\trqc\trrh0\trhdr"],
     },
+    "packages": {
+        "words": [
+            "Steps of the trial:",
+            "The sample weighed 1.5 kg and moved at 3 m s\u22121.",
+            "Light travels 3 \u00d7 108 metres a second; 12 345 samples were taken.",
+            "The guide says \u201cmeasure \u2018twice\u2019 and cut once\u201d.",
+            "Options: 1) fast, 2) slow.",
+        ],
+        # enumitem's labels, its resume and \setlist; no option shows as text
+        "items": [("(a)", "Weigh the sample."), ("(b)", "Heat it."), ("(c)", "Weigh it again."),
+                  ("\u2013", "Keep notes.")],
+        "absent": ["label=", "noitemsep", "resume", "\\alph"],
+        "superscripts": ["8", "\u22121"],
+    },
 }
 
 
