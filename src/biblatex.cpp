@@ -489,6 +489,16 @@ bool QuotedTitle(const std::string& type) {
   return false;
 }
 
+// The year with the month before it, as "May 2017".
+std::string Dated(const BibEntry& entry, const std::string& year) {
+  static const char* const kMonths[] = {"January", "February", "March",     "April",
+                                        "May",     "June",     "July",      "August",
+                                        "September", "October", "November", "December"};
+  const int month = std::atoi(entry.Field("month").c_str());
+  if (month < 1 || month > 12) return year;
+  return std::string(kMonths[month - 1]) + " " + year;
+}
+
 // The parts of an entry, each a LaTeX text; ". " joins them.
 std::vector<std::string> EntryParts(const BibEntry& entry, const std::string& previous_names) {
   const bool author_year = S().style == kAuthorYear;
@@ -531,7 +541,7 @@ std::vector<std::string> EntryParts(const BibEntry& entry, const std::string& pr
     if (!entry.Field("number").empty())
       volume += (volume.empty() ? "" : ".") + entry.Field("number");
     if (!volume.empty()) in += " " + volume;
-    if (!author_year && !year.empty()) in += " (" + year + ")";
+    if (!author_year && !year.empty()) in += " (" + Dated(entry, year) + ")";
     if (!pages.empty()) in += ", " + pages;
     add(in);
   } else {
@@ -549,12 +559,16 @@ std::vector<std::string> EntryParts(const BibEntry& entry, const std::string& pr
       pub = location + ": " + publisher;
     else
       pub = location + publisher;
-    if (!author_year && !year.empty()) pub += (pub.empty() ? "" : ", ") + year;
+    if (!author_year && !year.empty()) pub += (pub.empty() ? "" : ", ") + Dated(entry, year);
     if (!pages.empty()) {
       if (pub.empty() && !in.empty())
         in += ", " + pages;
       else
         pub += (pub.empty() ? "" : ", ") + pages;
+    }
+    // a part of a book without its title: "In:" stands before the rest
+    if (entry.Field("booktitle").empty() && entry.type.rfind("in", 0) == 0 && !pub.empty()) {
+      pub = "In: " + pub;
     }
     add(in);
     for (const char* note : {"howpublished", "note"}) add(entry.Field(note));

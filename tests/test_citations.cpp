@@ -195,6 +195,11 @@ const char kBiberBbl[] =
     "      \\field{title}{Proceedings}\n"
     "      \\field{year}{2005}\n"
     "    \\endentry\n"
+    "    \\entry{talk}{inproceedings}{}\n"
+    "      \\field{title}{A Talk}\n"
+    "      \\field{month}{05}\n"
+    "      \\field{year}{2017}\n"
+    "    \\endentry\n"
     "  \\enddatalist\n"
     "\\endrefsection\n";
 
@@ -234,6 +239,8 @@ TEST(Biblatex, PrintBibliographyWritesEveryEntry) {
             std::string::npos)
       << shown;
   EXPECT_NE(shown.find("[3]\tEve Ed, ed. Proceedings. 2005."), std::string::npos) << shown;
+  // a part of a book without the book's title; the month stands with the year
+  EXPECT_NE(shown.find("[4]\t``A Talk''. In: May 2017."), std::string::npos) << shown;
 
   shown = Body("\\usepackage[style=authoryear]{biblatex}\n", "\\printbibliography",
                {{"doc.bbl", kBiberBbl}});
