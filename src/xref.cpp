@@ -38,7 +38,6 @@ struct XrefState {
   // "\token{reference}" to the first piece that contains it; see IndexAuxLine.
   std::unordered_map<std::string, size_t> g_aux_index;
 
-  int thankno = 1;
   // The paragraph indent of the text around a bibliography entry's label.
   int bibitem_parindent = 0;
 };
@@ -336,6 +335,9 @@ void CmdFootNote(int code) {
 
   switch (code) {
     case 1:
+    case 3:
+      // \thanks too: a word processor numbers every footnote itself, and a
+      // mark of our own would show beside its number
       ToHorizontal();
       fprintRTF("{\\up%d\\chftn}\n", raise);
       fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
@@ -344,13 +346,6 @@ void CmdFootNote(int code) {
     case 2:
       fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
       fprintRTF("\\fs%d ", size);
-      break;
-    case 3:
-      ++S().thankno;
-      ToHorizontal();
-      fprintRTF("{\\up%d %d}\n", raise, S().thankno);
-      fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
-      fprintRTF("\\fs%d {\\up%d %d}", size, raise, S().thankno);
       break;
     default: return;
   }

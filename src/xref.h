@@ -30,7 +30,7 @@ std::optional<std::string> ScanAuxArgument(const std::string& token,
 // The argument of the first "\token{...}" in the .aux file (\bibstyle).
 std::optional<std::string> ScanAuxFirst(const std::string& token);
 
-// \footnote (1), \footnotetext (2), \thanks (3, numbered from 2).
+// \footnote (1), \footnotetext (2), \thanks (3, a footnote like \footnote).
 void CmdFootNote(int code);
 void CmdNoCite(int code);
 // Converts the .bbl file in place; the database names are dropped.

@@ -42,14 +42,11 @@ TEST_F(Notes, Footnotes) {
   EXPECT_EQ(Run("\\footnotetext{x}"), NoteStart() + Size() + " {x}}\n ");
 }
 
-TEST_F(Notes, ThanksAreNumberedFromTwo) {
+// One mark each: the word processor's own footnote number, as for \footnote.
+TEST_F(Notes, ThanksWriteOneMark) {
   const std::string up = "\\up" + std::to_string(Raise());
   EXPECT_EQ(Run("\\thanks{A}"),
-            "{" + up + " 2}\n" + NoteStart() + Size() + " {" + up + " 2}{A}}\n ");
-  std::string second = Run("\\thanks{B}");
-  EXPECT_EQ(second.rfind("{" + up + " 3}\n", 0), 0u) << second;
-  ActiveConverter().xref.Renew();
-  EXPECT_EQ(Run("\\thanks{C}").rfind("{" + up + " 2}\n", 0), 0u);
+            "{" + up + "\\chftn}\n" + NoteStart() + Size() + " {" + up + "\\chftn}{A}}\n ");
 }
 
 TEST_F(Notes, BibitemMarksTheNumber) {

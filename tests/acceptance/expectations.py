@@ -508,6 +508,9 @@ EXAMPLES = {
                   ("\u2013", "Keep notes.")],
         "absent": ["label=", "noitemsep", "resume", "\\alph"],
         "superscripts": ["8", "\u22121"],
+        # \thanks is one footnote with the word processor's own mark
+        "footnotes": ["Funded by the guild."],
+        "rtf": [r"A. Tester{\up19\chftn}"],
     },
 }
 
