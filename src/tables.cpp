@@ -146,6 +146,17 @@ void AppendColumns(const std::string& format, std::string& letters, int depth) {
         letters += 'l';
         NoteFlexibleColumn(static_cast<int>(letters.size()) - 1);
         break;
+      case 'S':  // siunitx's number column, its options in brackets
+      case 's': {
+        letters += c == 'S' ? 'c' : 'l';
+        size_t j = next;
+        while (j < format.size() && format[j] == ' ') ++j;
+        if (j < format.size() && format[j] == '[') {
+          size_t close = format.find(']', j);
+          i = close == std::string::npos ? format.size() : close;
+        }
+        break;
+      }
       case '|':
         NoteColumnBar(static_cast<int>(letters.size()) - 1);
         break;

@@ -78,6 +78,8 @@ TEST_F(Tables, ColumnFormatScan) {
       {"{@{\\extracolsep{\\fill}}l>{\\centering}c<{\\relax}!{\\vline}r}", "lcr",
        "'@{text}' not supported."},
       {"[t]{rl}", "rl", nullptr},
+      // siunitx's number columns, with their options
+      {"{lS[table-format=2.1]s}", "lcl", nullptr},
   };
   for (const Case& c : cases) {
     const size_t before = Messages().size();
