@@ -241,7 +241,7 @@ void NextRow() {
 
 void EnsureColumn(int column) {
   TableLayout& t = S();
-  if (column < 1 || column > kMaxColumns) return;
+  if (column < 1 || column > kMaxColumns + 1) return;  // the boundary after the last
   const size_t n = static_cast<size_t>(column) + 1;
   if (t.widths.size() < n) t.widths.resize(n, 0);
   if (t.flexible.size() < n) t.flexible.resize(n, false);

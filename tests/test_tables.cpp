@@ -431,6 +431,14 @@ TEST(TableLayout, RulesAndMergesReachTheirRows) {
   for (const Case& c : cases) EXPECT_EQ(RowDefinitions(c.table), c.rows) << c.table;
 }
 
+TEST(TableLayout, MoreColumnsThanTheLayoutKeepsConvert) {
+  RunResult r = ConvertBody("\\begin{tabular}{|*{20}{*{60}{c|}}}\\hline a&b\\\\ \\hline"
+                            "\\multirow{3}{*}{x}\\\\\\end{tabular}");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(BracesBalanced(r.rtf));
+  EXPECT_NE(r.rtf.find("\\clvmgf"), std::string::npos);
+}
+
 TEST(TableLayout, RulesOutsideTablesAndTextAfterRulesAreKept) {
   RunResult r = ConvertBody("x\\hline\\cline{1-2} y\\begin{tabular}{l}\\toprule a\\\\ \\midrule b\\end{tabular}");
   EXPECT_EQ(r.status, 0);
