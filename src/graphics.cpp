@@ -396,8 +396,12 @@ GraphicsOptions ParseGraphicsOptions(const std::string& text) {
     } else if (key == "draft" || key == "final") {
       o.draft = (key == "draft") == IsTrue(value);
     } else if (key == "page") {
-      int p = atoi(value.c_str());
-      if (p >= 1) o.page = p;
+      char* end = nullptr;
+      long p = strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || p < 1 || p > 1000000)
+        o.problems.push_back(entry);
+      else
+        o.page = static_cast<int>(p);
     }
     // The other keys (bb, natwidth, origin, type, ...) change nothing
     // a word processor shows.

@@ -234,9 +234,9 @@ TEST_F(GraphicsLengths, OptionsScaleTheNaturalSize) {
 TEST_F(GraphicsLengths, UnreadableOptionsAreReported) {
   GraphicsOptions o = ParseGraphicsOptions(
       "width=wide, scale=-1, angle=x, trim=1 2 3, viewport={a b c d}, height={1in}, page=2, "
-      "draft, bb=0 0 1 1");
+      "draft, bb=0 0 1 1, page=99999999999");
   EXPECT_EQ(o.problems, (std::vector<std::string>{"width=wide", "scale=-1", "angle=x", "trim=1 2 3",
-                                                  "viewport={a b c d}"}));
+                                                  "viewport={a b c d}", "page=99999999999"}));
   ASSERT_TRUE(o.height);
   EXPECT_DOUBLE_EQ(*o.height, 1440);
   EXPECT_EQ(o.page, 2);
