@@ -28,6 +28,7 @@
 #include "platform.h"
 #include "preamble.h"
 #include "stack.h"
+#include "styles.h"
 #include "tables.h"
 #include "theorems.h"
 #include "util.h"
@@ -466,6 +467,7 @@ void CmdSection(int code) {
       fprintRTF("{\\qc\\b\\fs40 ");
       ConvertBabelName("PARTNAME");
       if (numbered) fprintRTF("%s\\par ", number.c_str());
+      WriteHeadingStyle(HeadingOutlineLevel(level));
       ConvertString(title);
       CmdEndParagraph(0);
       fprintRTF("}\n\\page");
@@ -477,14 +479,19 @@ void CmdSection(int code) {
         fprintRTF(" ");
         WriteSectionNumber(number, true);
       }
-      fprintRTF("\\par\\par}{\\fi0\\plain\\b\\fs40\\kerning28 ");
+      // the title paragraph is the heading: the navigator lists titles
+      fprintRTF("\\par\\par}{\\fi0");
+      WriteHeadingStyle(HeadingOutlineLevel(level));
+      fprintRTF("\\plain\\b\\fs40\\kerning28 ");
       ConvertString(title);
       CmdEndParagraph(0);
       fprintRTF("}");
       break;
     case 3:
       CmdVspace(3);
-      fprintRTF("{\\plain\\b ");
+      fprintRTF("{");
+      WriteHeadingStyle(HeadingOutlineLevel(level));
+      fprintRTF("\\plain\\b ");
       if (numbered) {
         fprintRTF("\\fs32 ");
         WriteSectionNumber(number, true);
@@ -498,7 +505,9 @@ void CmdSection(int code) {
     case 4:
     case 5:
       CmdVspace(2);
-      fprintRTF("{\\plain\\b\\fs24 ");
+      fprintRTF("{");
+      WriteHeadingStyle(HeadingOutlineLevel(level));
+      fprintRTF("\\plain\\b\\fs24 ");
       if (numbered) {
         WriteSectionNumber(number, level == 4);
         fprintRTF("  ");

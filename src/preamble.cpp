@@ -18,6 +18,7 @@
 #include "funct1.h"
 #include "ignore.h"
 #include "lengths.h"
+#include "styles.h"
 #include "parser.h"
 #include "util.h"
 
@@ -513,20 +514,7 @@ void WriteColorTable() {
 void WriteStyleHeader() {
   int family = DefaultFontFamily();
   fprintRTF("{\\stylesheet{\\fs%d\\lang1024\\snext0 Normal;}\n", CurrentFontSize());
-  fprintRTF("{%s\\f%d%s \\sbasedon0\\snext0 heading 1;}\n",
-            "\\s1\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl1\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxta .}}\\b",
-            family, "\\fs32\\lang1024\\kerning28");
-  fprintRTF("{%s\\f%d%s \\sbasedon0\\snext0 heading 2;}\n",
-            "\\s2\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl2\\pndec\\pnprev1\\pnstart1\\pnsp144}\\b",
-            family, "\\fs24\\lang1024");
-  fprintRTF(
-      "{%s\\f%d%s \\sbasedon0\\snext0 heading 3;}\n",
-      "\\s3\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl3\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}\\b",
-      family, "\\fs24\\lang1024");
-  fprintRTF(
-      "{%s\\f%d%s \\sbasedon0\\snext0 heading 4;}\n",
-      "\\s4\\sb240\\sa60\\keepn{\\*\\pn\\pnlvl4\\pndec\\pnprev1\\pnstart1\\pnsp144{\\pntxtb .}}\\b",
-      family, "\\fs24\\lang1024");
+  WriteHeadingStyles(family);
   fprintRTF("{\\*\\cs10 \\additive Default Paragraph Font;}\n}");
   fprintRTF("\n");
   fprintRTF("{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n");

@@ -65,7 +65,7 @@ void ExpectLike(const std::string& actual, const std::string& pattern) {
 
 TEST_F(Sections, ArticleSectionHeading) {
   EXPECT_EQ(Convert("\\section{Intro}Text"),
-            "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\plain\\b \\fs32 1.  \\qj\\li0 \\fi0 "
+            "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\s2\\outlinelevel1 \\plain\\b \\fs32 1.  \\qj\\li0 \\fi0 "
             "Intro\\par\n}\\sa60 \\par \\sa0\\qj\\li0 \\fi0 Text");
 }
 
@@ -113,7 +113,7 @@ TEST_F(Sections, DeepLevelsAndParts) {
       {1, "\\subparagraph{D}", "{\\plain\\b 1.0.1.1.1  "},
       {1, "\\paragraph{E}", "{\\plain\\b 1.0.1.2  "},
       {2, "\\chapter{F}", " 1\\par\\par}"},
-      {2, "\\part{G}", "1\\par G"},
+      {2, "\\part{G}", "1\\par \\s1\\outlinelevel0 G"},
       {2, "\\paragraph{H}", "{\\plain\\b 1.0.0.0.1  "},
       {2, "\\subparagraph{I}", "{\\plain\\b 1.0.0.0.1.1  "},
   };
@@ -126,14 +126,14 @@ TEST_F(Sections, DeepLevelsAndParts) {
 
 TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
   EXPECT_EQ(Convert("\\section*{Preface}"),
-            "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\plain\\b \\qj\\li0 \\fi0 Preface\\par\n}"
+            "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\s2\\outlinelevel1 \\plain\\b \\qj\\li0 \\fi0 Preface\\par\n}"
             "\\sa60 \\par \\sa0");
   EXPECT_EQ(getCounter("section"), 0);
 
   setCounter("secnumdepth", 0);
   Convert("\\section{S}");
   std::string out = Convert("\\subsection{Sub}");
-  EXPECT_NE(out.find("{\\plain\\b\\fs24 \\qj\\li0 \\fi0 Sub\\par"), std::string::npos) << out;
+  EXPECT_NE(out.find("{\\s3\\outlinelevel2 \\plain\\b\\fs24 \\qj\\li0 \\fi0 Sub\\par"), std::string::npos) << out;
   EXPECT_EQ(getCounter("subsection"), 0);
   setCounter("secnumdepth", 2);
   EXPECT_NE(Convert("\\subsection{Again}").find("1.1  "), std::string::npos);
@@ -141,7 +141,7 @@ TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
   SetDocumentType(2);
   ExpectLike(Convert("\\chapter*{Preface}"),
              "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 <w>\\par\\par}"
-             "{\\fi0\\plain\\b\\fs40\\kerning28 Preface\\par\n}");
+             "{\\fi0\\s1\\outlinelevel0 \\plain\\b\\fs40\\kerning28 Preface\\par\n}");
   EXPECT_EQ(getCounter("chapter"), 0);
 }
 
@@ -171,13 +171,13 @@ TEST_F(Sections, LabelledHeadingsWriteBookmarks) {
   ExpectLike(Convert("\\chapter{Title}"),
              "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 <w> "
              "{{\\*\\bkmkstart LBL_c}1{\\*\\bkmkend LBL_c}}{\\v{\\*\\bkmkstart PR_c}"
-             "{\\*\\bkmkend PR_c}}\\par\\par}{\\fi0\\plain\\b\\fs40\\kerning28 Title\\par\n}");
+             "{\\*\\bkmkend PR_c}}\\par\\par}{\\fi0\\s1\\outlinelevel0 \\plain\\b\\fs40\\kerning28 Title\\par\n}");
 }
 
 TEST_F(Sections, PartsAndRunInHeadings) {
   Flags().section_label = "never";
   ExpectLike(Convert("\\part{P}"),
-             "\\qj\\li0 \\fi0 \\page{\\qc\\b\\fs40 <w>1\\par P\\par\n}\n\\page");
+             "\\qj\\li0 \\fi0 \\page{\\qc\\b\\fs40 <w>1\\par \\s1\\outlinelevel0 P\\par\n}\n\\page");
   EXPECT_EQ(Convert("\\paragraph{Note}Text"),
             "\\qj\\li0 \\fi0 \\sa120 \\par\n\\sa0{\\plain\\b \\qj\\li0 \\fi0 Note}  Text");
   EXPECT_EQ(Convert("\n\n\\subparagraph{Detail}More"),

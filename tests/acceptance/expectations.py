@@ -8,8 +8,9 @@ One entry per examples/NAME.tex. Keys (all optional):
   absent      texts that must not be shown
   headings    (points, text): a heading as the converter writes it, a
               paragraph of its own whose visible text is the text (a hidden
-              number does not show), every letter bold at that size; headings
-              carry no outline style, so the outline level is not checked
+              number does not show), every letter bold at that size
+  outline     (level, text) of every heading the navigator lists, in order:
+              the paragraphs in a heading style, with their outline levels
   items       (marker, text): a paragraph that is indented and starts with
               the marker ("•", "1.", a description term), one or more
               tabs, then the text
@@ -154,6 +155,7 @@ EXAMPLES = {
         "images": [0.6 * 6900 / 1440],  # width=0.6\textwidth
         "headings": [(16, "1. Introduction"), (16, "2. Hives"), (12, "2.1 Notes from the field"),
                      (14, "References")],
+        "outline": [(2, "1. Introduction"), (2, "2. Hives"), (3, "2.1 Notes from the field")],
         "items": [
             ("\u2022", "the Langstroth hive,"), ("\u2022", "the top-bar hive, and"),
             ("\u2022", "the Warr\u00e9 hive."),
@@ -189,6 +191,8 @@ EXAMPLES = {
         "headings": [(20, "Chapter 1"), (20, "The Year in Brief"), (16, "1.1 Membership"),
                      (16, "1.2 Finances"), (20, "Chapter 2"), (20, "Plans"),
                      (20, "Chapter 3"), (20, "Rules of the Society")],
+        "outline": [(1, "The Year in Brief"), (2, "1.1 Membership"), (2, "1.2 Finances"),
+                    (1, "Plans"), (1, "Rules of the Society")],
         "tables": [[["Item", "Amount"], ["Seeds", "120"], ["Tools", "80"]]],
         "bookmarks": ["LBL_ch_year", "PR_ch_year", "LBL_fig_members", "LBL_tab_budget"],
         "refs": [("LBL_fig_members", "1.1"), ("LBL_tab_budget", "1.1")],
@@ -210,6 +214,9 @@ EXAMPLES = {
         "headings": [(20, "Chapter"), (20, "Preface"), (20, "Part 1"), (20, "Basics"),
                      (20, "Chapter 1"), (20, "Rope"), (16, "1.1 Materials"), (20, "Chapter 2"), (20, "Knots"),
                      (16, "2.1 The Reef Knot"), (20, "Chapter 3"), (20, "Glossary")],
+        # the part is a heading 1 as a chapter is
+        "outline": [(1, "Preface"), (1, "Basics"), (1, "Rope"), (2, "1.1 Materials"),
+                    (1, "Knots"), (2, "2.1 The Reef Knot"), (1, "Glossary")],
         "tables": [[["Knot", "Strength", "Use"], ["Reef", "low", "bundles"],
                     ["Bowline", "high", "loops"]]],
         "bookmarks": ["LBL_ch_rope", "LBL_fig_strands", "LBL_tab_knots"],

@@ -252,6 +252,9 @@ class Document:
         self.cells = []        # (text, sides with a border, rows spanned) of each cell
         body = content.find(q("office:body")).find(q("office:text"))
         self.text = self._block_text(body, top=True)
+        # (outline level, text) of each heading the navigator lists
+        self.outline = [(int(h.get(q("text:outline-level"), "0")), norm("".join(h.itertext())))
+                        for h in body.iter(q("text:h"))]
         self.header = ""
         self.footer = ""
         self.headfoot_fields = []
@@ -566,13 +569,21 @@ def check_color(doc, text_color):
     return "text %r is not in colour %s (coloured: %r)" % (text, color, doc.colors)
 
 
+def check_outline(doc, expected):
+    wanted = [(level, norm(text)) for level, text in expected]
+    if doc.outline == wanted:
+        return None
+    return "the headings listed are %r, not %r" % (doc.outline, wanted)
+
+
 def check_field(doc, field):
     return None if field in doc.fields else "no %s field in the text (have %r)" % (field, doc.fields)
 
 
 # Expectations whose value is a list and that are checked as one whole.
 WHOLE = {"words": check_words, "tables": check_tables, "footnotes": check_footnotes,
-         "header": check_header, "footer": check_footer, "images": check_images}
+         "header": check_header, "footer": check_footer, "images": check_images,
+         "outline": check_outline}
 # Expectations whose value is a list of independent items.
 EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_heading, "items": check_item, "tabbed": check_tabbed,
         "bookmarks": check_bookmark, "refs": check_ref, "superscripts": check_superscript,
