@@ -166,7 +166,7 @@ void Refuse(const std::string& shown_name, const std::string& reason) {
 
 // Writes the picture group of a checked PNG or JPEG file; `dpi` overrides
 // the file's own resolution when positive.
-void EmbedRaster(const std::string& shown_name, const std::string& path, const RasterInfo& info,
+void EmbedRaster(const std::string& shown_name, FILE* file, const RasterInfo& info,
                  double dpi, const GraphicsOptions& options) {
   auto sane = [](double d) { return d >= 1 && d <= 100000; };
   double dpi_x = dpi > 0 ? dpi : sane(info.dpi_x) ? info.dpi_x : 72;
@@ -177,8 +177,7 @@ void EmbedRaster(const std::string& shown_name, const std::string& path, const R
     return Refuse(shown_name, "its size comes out as nothing");
   if (layout.goal_width > kMaxGoalTwips || layout.goal_height > kMaxGoalTwips)
     return Refuse(shown_name, "its size comes out too large");
-  std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "rb"));
-  if (!file) return Refuse(shown_name, "the file cannot be read");
+  if (fseek(file, 0, SEEK_SET) != 0) return Refuse(shown_name, "the file cannot be read");
   double angle = std::fmod(options.angle, 360);
   // A rotation needs a drawing shape, which cannot stand inside a field.
   if (angle != 0 && Flags().processing_fields) {
@@ -214,7 +213,7 @@ void EmbedRaster(const std::string& shown_name, const std::string& path, const R
   for (int i = 0; i < 4; ++i)
     if (layout.crop[i] != 0) fprintRTF("\\piccrop%s%lld", kCrop[i], layout.crop[i]);
   fprintRTF("\n");
-  WriteHexLines(file.get(), 64);
+  WriteHexLines(file, 64);
   fprintRTF(angle != 0 ? "}}}}}" : "}}");
 }
 
@@ -274,27 +273,54 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void ShowPicture(const std::string& shown_name, const std::string& path,
+// Where a picture's bytes are: a file, or the text a file resolver gave.
+struct PictureData {
+  std::string path;
+  std::optional<std::string> contents;
+};
+
+std::unique_ptr<FILE, FileCloser> OpenPicture(const PictureData& data) {
+  if (!data.contents) return std::unique_ptr<FILE, FileCloser>(fopen(data.path.c_str(), "rb"));
+  if (data.contents->empty()) return nullptr;
+  return std::unique_ptr<FILE, FileCloser>(
+      fmemopen(const_cast<char*>(data.contents->data()), data.contents->size(), "rb"));
+}
+
+void ShowPicture(const std::string& shown_name, const PictureData& data,
                  const GraphicsOptions& options) {
-  PictureKind kind = SniffPictureKind(path);
+  std::unique_ptr<FILE, FileCloser> file = OpenPicture(data);
+  PictureKind kind = file ? SniffPictureKind(file.get()) : PictureKind::kUnknown;
   RasterInfo info;
   if (kind == PictureKind::kPng || kind == PictureKind::kJpeg) {
-    std::string problem = ReadRasterInfo(path, &info);
+    std::string problem = ReadRasterInfo(file.get(), &info);
     if (!problem.empty()) return Refuse(shown_name, problem);
-    return EmbedRaster(shown_name, path, info, 0, options);
+    return EmbedRaster(shown_name, file.get(), info, 0, options);
   }
+  file.reset();
   if (kind != PictureKind::kPdf && kind != PictureKind::kPostScript)
     return Refuse(shown_name, "its format is not PNG, JPEG, PDF or PostScript");
   if (!S().g_conversion_enabled) return Refuse(shown_name, "converting pictures is turned off");
-  if (!IsRegularFile(path)) return Refuse(shown_name, "it is not a regular file");
   ScratchDir scratch;
   if (scratch.path().empty()) return Refuse(shown_name, "no temporary directory can be made");
+  std::string input = data.path;
+  if (data.contents) {
+    // The helper reads files: the resolver's text is put beside its output.
+    input = scratch.path() + (kind == PictureKind::kPdf ? "/input.pdf" : "/input.eps");
+    FILE* out = fopen(input.c_str(), "wb");
+    bool written = out && fwrite(data.contents->data(), 1, data.contents->size(), out) ==
+                              data.contents->size();
+    if (out && fclose(out) != 0) written = false;
+    if (!written) return Refuse(shown_name, "it cannot be put in the temporary directory");
+  } else if (!IsRegularFile(input)) {
+    return Refuse(shown_name, "it is not a regular file");
+  }
   std::string reason;
-  std::string png = RenderToPng(path, kind, options.page, scratch.path(), &reason);
+  std::string png = RenderToPng(input, kind, options.page, scratch.path(), &reason);
   if (png.empty()) return Refuse(shown_name, reason);
-  std::string problem = ReadRasterInfo(png, &info);
+  std::unique_ptr<FILE, FileCloser> rendered(fopen(png.c_str(), "rb"));
+  std::string problem = rendered ? ReadRasterInfo(rendered.get(), &info) : "it cannot be read";
   if (!problem.empty()) return Refuse(shown_name, "the converted picture is unusable: " + problem);
-  EmbedRaster(shown_name, png, info, kConversionDpi, options);
+  EmbedRaster(shown_name, rendered.get(), info, kConversionDpi, options);
 }
 
 std::string MainDirectory() {
@@ -527,7 +553,7 @@ void CmdIncludeGraphics(int code) {
   std::string shown = path.compare(0, main_dir.size(), main_dir) == 0 && !main_dir.empty()
                           ? path.substr(main_dir.size())
                           : path;
-  ShowPicture(shown, path, options);
+  ShowPicture(shown, PictureData{path, std::nullopt}, options);
 }
 
 void CmdGraphicsPath(int) {

@@ -1,7 +1,5 @@
 #include "images.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,10 +24,10 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
 
 bool ReadExactly(FILE* f, unsigned char* buffer, size_t n) { return fread(buffer, 1, n, f) == n; }
 
+// By seeking, so that a picture held in memory (fmemopen) serves too.
 long long FileSize(FILE* f) {
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0) return -1;
-  return static_cast<long long>(st.st_size);
+  if (fseek(f, 0, SEEK_END) != 0) return -1;
+  return static_cast<long long>(ftell(f));
 }
 
 std::string CheckSides(const RasterInfo& info) {
@@ -147,11 +145,10 @@ std::string ReadJpeg(FILE* f, RasterInfo* info) {
 
 }  // namespace
 
-PictureKind SniffPictureKind(const std::string& path) {
-  File f(fopen(path.c_str(), "rb"));
-  if (!f) return PictureKind::kUnknown;
+PictureKind SniffPictureKind(FILE* f) {
   unsigned char head[8] = {};
-  const size_t n = fread(head, 1, sizeof head, f.get());
+  if (fseek(f, 0, SEEK_SET) != 0) return PictureKind::kUnknown;
+  const size_t n = fread(head, 1, sizeof head, f);
   static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   static const unsigned char kDosEps[4] = {0xC5, 0xD0, 0xD3, 0xC6};
   if (n >= 8 && memcmp(head, kPng, 8) == 0) return PictureKind::kPng;
@@ -162,14 +159,26 @@ PictureKind SniffPictureKind(const std::string& path) {
   return PictureKind::kUnknown;
 }
 
-std::string ReadRasterInfo(const std::string& path, RasterInfo* info) {
-  *info = RasterInfo();
-  info->kind = SniffPictureKind(path);
+PictureKind SniffPictureKind(const std::string& path) {
   File f(fopen(path.c_str(), "rb"));
-  if (!f) return "the file cannot be read";
+  return f ? SniffPictureKind(f.get()) : PictureKind::kUnknown;
+}
+
+std::string ReadRasterInfo(FILE* f, RasterInfo* info) {
+  *info = RasterInfo();
+  info->kind = SniffPictureKind(f);
   switch (info->kind) {
-    case PictureKind::kPng: return ReadPng(f.get(), info);
-    case PictureKind::kJpeg: return ReadJpeg(f.get(), info);
+    case PictureKind::kPng: return ReadPng(f, info);
+    case PictureKind::kJpeg: return ReadJpeg(f, info);
     default: return "the file is neither PNG nor JPEG";
   }
+}
+
+std::string ReadRasterInfo(const std::string& path, RasterInfo* info) {
+  File f(fopen(path.c_str(), "rb"));
+  if (!f) {
+    *info = RasterInfo();
+    return "the file cannot be read";
+  }
+  return ReadRasterInfo(f.get(), info);
 }

@@ -3,6 +3,7 @@
 // decoding the picture.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 enum class PictureKind { kUnknown, kPng, kJpeg, kPdf, kPostScript };
@@ -18,9 +19,13 @@ struct RasterInfo {
 // The kind of the file at `path` from its signature; kUnknown when it cannot
 // be read or is none of the known kinds.
 PictureKind SniffPictureKind(const std::string& path);
+// The same for an open file, read from its start.
+PictureKind SniffPictureKind(FILE* file);
 
 // Reads the size and resolution of the PNG or JPEG file at `path` and checks
 // that the file is whole (every PNG chunk up to IEND lies inside the file; a
 // JPEG reaches its frame header and ends with the end-of-image marker).
 // Returns an empty string on success, else the reason the file cannot be used.
 std::string ReadRasterInfo(const std::string& path, RasterInfo* info);
+// The same for an open file (one in memory too).
+std::string ReadRasterInfo(FILE* file, RasterInfo* info);
