@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "cfg.h"
 
@@ -549,6 +551,12 @@ struct CommandsState {
 
   // The unknown environments already reported: one warning per name is enough.
   std::set<std::string> g_unknown_environments;
+
+  // Name to entry for each table, made on its first lookup: every command
+  // read is looked up, and a table holds hundreds of names.
+  std::unordered_map<const CommandArray*,
+                     std::unordered_map<std::string_view, const CommandArray*>>
+      g_table_index;
 };
 
 CommandsState* NewState(CommandsState*) { return new CommandsState(); }
@@ -563,6 +571,17 @@ struct EnvironmentKind {
   const CommandArray* table;
   const char* name;
 };
+
+// The entry of `name` in `table`, the first one where a name repeats.
+const CommandArray* FindCommand(const CommandArray* table, std::string_view name) {
+  auto [slot, made] = S().g_table_index.try_emplace(table);
+  auto& index = slot->second;
+  if (made)
+    for (const CommandArray* entry = table; entry->cpCommand[0]; ++entry)
+      index.emplace(entry->cpCommand, entry);
+  auto found = index.find(name);
+  return found == index.end() ? nullptr : found->second;
+}
 
 EnvironmentKind KindOf(int code) {
   switch (code) {
@@ -766,8 +785,7 @@ void TranslateCommand() {
 bool IsKnownCommand(const std::string& name) {
   if (existsDefinition(name) >= 0) return true;
   for (const CommandArray* table : {commands, PreambleCommands})
-    for (const CommandArray* entry = table; entry->cpCommand[0]; ++entry)
-      if (name == entry->cpCommand) return true;
+    if (FindCommand(table, name)) return true;
   return SearchRtfCmd("\\" + name, CFG_DIRECT) != nullptr;
 }
 
@@ -779,8 +797,8 @@ int CallCommandFunc(const char* name) {
     return 1;
   }
   for (int i = S().iEnvCount - 1; i >= 0; --i) {
-    for (const CommandArray* entry = S().Environments[i]; entry && entry->cpCommand[0]; ++entry) {
-      if (strcmp(entry->cpCommand, name) != 0) continue;
+    const CommandArray* table = S().Environments[i];
+    if (const CommandArray* entry = table ? FindCommand(table, name) : nullptr) {
       if (entry->func == CmdIgnoreParameter) diagnostics(1, "Command \\%s ignored", name);
       diagnostics(5, "CallCommandFunc Found %s iEnvCount=%d number=%d", name, S().iEnvCount,
                   entry->param);
@@ -811,11 +829,9 @@ void BeginUnknownEnvironment(const char* name) {
 }  // namespace
 
 int CallParamFunc(const char* name, int code) {
-  for (const CommandArray* entry = params; entry->cpCommand[0]; ++entry) {
-    if (strcmp(entry->cpCommand, name) == 0) {
-      entry->func(code | entry->param);
-      return 1;
-    }
+  if (const CommandArray* entry = FindCommand(params, name)) {
+    entry->func(code | entry->param);
+    return 1;
   }
   if (code == ON) BeginUnknownEnvironment(name);
   return 0;
