@@ -11,6 +11,7 @@
 #include "chars.h"
 #include "citations.h"
 #include "colors.h"
+#include "conditionals.h"
 #include "convert.h"
 #include "converter.h"
 #include "csquotes.h"
@@ -379,6 +380,36 @@ const CommandArray PreambleCommands[] = {
     {"makeatother", CmdMakeAt, 0},
     {"@gobble", CmdIgnoreParameter, 1},
     {"@gobbletwo", CmdIgnoreParameter, 2},
+    {"iftrue", CmdIf, 1},
+    {"iffalse", CmdIf, 2},
+    {"ifx", CmdIf, 3},
+    {"if", CmdIf, 4},
+    {"ifcat", CmdIf, 4},
+    {"ifnum", CmdIf, 5},
+    {"ifdim", CmdIf, 6},
+    {"ifodd", CmdIf, 7},
+    {"ifmmode", CmdIf, 8},
+    {"ifvmode", CmdIf, 9},
+    {"ifhmode", CmdIf, 10},
+    {"ifinner", CmdIf, 11},
+    {"ifdefined", CmdIf, 12},
+    {"ifcsname", CmdIf, 13},
+    {"ifcase", CmdIf, 14},
+    {"ifvoid", CmdIf, 15},
+    {"ifhbox", CmdIf, 15},
+    {"ifvbox", CmdIf, 15},
+    {"ifeof", CmdIf, 15},
+    {"else", CmdElseFi, 1},
+    {"fi", CmdElseFi, 2},
+    {"or", CmdElseFi, 3},
+    {"newif", CmdNewIf, 0},
+    {"ifthenelse", CmdIfThenElse, 0},
+    {"newboolean", CmdBoolean, 1},
+    {"provideboolean", CmdBoolean, 1},
+    {"setboolean", CmdBoolean, 2},
+    {"@ifundefined", CmdAtIf, 1},
+    {"@ifnextchar", CmdAtIf, 2},
+    {"@ifstar", CmdAtIf, 3},
     {"renewcommand", CmdNewDef, 2},
     {"providecommand", CmdNewDef, 4},
     {"newenvironment", CmdNewEnvironment, 1},
@@ -773,6 +804,7 @@ void TranslateCommand() {
 
   if (TryDirectConvert(name)) return;
   if (TryVariableIgnore(name)) return;
+  if (TryConditionalName(name)) return;
   // \thesection, \thetheorem ...: the printed value of a counter
   if (name.size() > 3 && name.compare(0, 3, "the") == 0 && CounterExists(name.substr(3))) {
     ToHorizontal(mode);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "commands.h"
+#include "conditionals.h"
 #include "converter.h"
 #include "driver.h"
 #include "encode.h"
@@ -88,8 +89,9 @@ bool CloseBraceGroup() {
     diagnostics(1, "Unmatched '}' skipped");
     return false;
   }
+  const bool own_open = CloseRtfInsideInnermost();
   LevelsToUnwind() = CloseGroup();
-  fprintRTF("}");
+  if (own_open) fprintRTF("}");
   return true;
 }
 
@@ -120,6 +122,12 @@ void Convert() {
       diagnostics(5, "Exiting Convert via exhaustion ret = %d", LevelsToUnwind());
       return;
     }
+    if (ConditionalSkipPending()) {
+      // a false branch begun in the text before this one
+      ungetTexChar(c);
+      ResumeConditionalSkip();
+      continue;
+    }
     if (TraceShown(5)) {
       if (c == '\n')
         diagnostics(5, "Current character is '\\n' mode = %d", GetTexMode());
@@ -141,8 +149,8 @@ void Convert() {
 
       case '{':
         CleanStack();
-        OpenGroup(GroupKind::kBrace);
         fprintRTF("{");
+        OpenGroup(GroupKind::kBrace);
         break;
 
       case '}':
@@ -391,8 +399,8 @@ void ConvertAllttString(const std::string& text) {
       TranslateCommand();
       CleanStack();
     } else if (c == '{') {
-      OpenGroup(GroupKind::kBrace);
       fprintRTF("{");
+      OpenGroup(GroupKind::kBrace);
     } else if (c == '}') {
       CloseBraceGroup();
     } else {

@@ -336,8 +336,9 @@ void RunEnvironmentCode(const std::string& name, bool begin) {
 }
 
 void CloseInnermostGroup() {
+  const bool own_open = CloseRtfInsideInnermost();
   LevelsToUnwind() = CloseGroup();
-  fprintRTF("}");
+  if (own_open) fprintRTF("}");
 }
 
 // Closes the groups opened inside environment `name` and still open, as

@@ -10,6 +10,7 @@
 
 #include "converter.h"
 #include "commands.h"
+#include "counters.h"
 #include "driver.h"
 #include "encode.h"
 #include "fonts.h"
@@ -643,36 +644,165 @@ int getDimension() {
   char u2 = static_cast<char>(tolower(static_cast<unsigned char>(getTexChar())));
   char unit[3] = {u1, u2, '\0'};
   diagnostics(4, "getDimension() dimension is <%s>", unit);
-  double n = num;
-  double twips;
-  if (u1 == 'p' && u2 == 't')
-    twips = n * 20;
-  else if (u1 == 'p' && u2 == 'c')
-    twips = n * 12 * 20;
-  else if (u1 == 'i' && u2 == 'n')
-    twips = n * 72.27 * 20;
-  else if (u1 == 'b' && u2 == 'p')
-    twips = n * 72.27 / 72 * 20;
-  else if (u1 == 'c' && u2 == 'm')
-    twips = n * 72.27 / 2.54 * 20;
-  else if (u1 == 'm' && u2 == 'm')
-    twips = n * 72.27 / 25.4 * 20;
-  else if (u1 == 'd' && u2 == 'd')
-    twips = n * 1238 / 1157 * 20;
-  else if (u1 == 'c' && u2 == 'c')
-    twips = n * 1238 / 1157 * 12 * 20;
-  else if (u1 == 's' && u2 == 'p')
-    twips = n / 65536 * 20;
-  else if (u1 == 'e' && u2 == 'x')
-    twips = CurrentFontSize() * n * 0.5;
-  else if (u1 == 'e' && u2 == 'm')
-    twips = CurrentFontSize() * n;
-  else {
+  std::optional<double> twips = UnitTwips(u1, u2, num);
+  if (!twips) {
     ungetTexChar(u2);
     ungetTexChar(u1);
-    twips = n;
+    twips = num;
   }
-  return TruncateToTwips(twips);
+  return TruncateToTwips(*twips);
+}
+
+namespace {
+
+// Reads `word` (any case) when it stands next; otherwise leaves the input
+// as it was.
+bool ReadKeyword(const char* word) {
+  std::string read;
+  for (const char* w = word; *w; ++w) {
+    char c = getTexChar();
+    read += c;
+    if (tolower(static_cast<unsigned char>(c)) != *w) {
+      for (auto it = read.rbegin(); it != read.rend(); ++it) ungetTexChar(*it);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Signs and the blanks among them; true for an odd number of minus signs.
+bool ReadSigns() {
+  bool negative = false;
+  for (;;) {
+    char c = getTexChar();
+    if (c == '-') {
+      negative = !negative;
+    } else if (c != '+' && c != ' ' && c != '\n') {
+      ungetTexChar(c);
+      return negative;
+    }
+  }
+}
+
+// A length register (\textwidth, \fboxsep): its length in twips, 0 when
+// unknown; a command that is not a length is left unread.
+std::optional<double> ReadLengthCommand() {
+  char c = getTexChar();
+  ungetTexChar(c);
+  if (c != '\\') return std::nullopt;
+  std::string name = getSimpleCommand().value_or("\\").substr(1);
+  skipSpaces();
+  return static_cast<double>(getLength(name));
+}
+
+// The stretch or shrink of glue: a dimension or a fil, fill or filll.
+void ReadGlueComponent() {
+  ReadSigns();
+  std::string number;
+  char c = getTexChar();
+  while ((c >= '0' && c <= '9') || c == '.' || c == ',') {
+    number += c;
+    c = getTexChar();
+  }
+  ungetTexChar(c);
+  skipSpaces();
+  if (!number.empty() && ReadKeyword("fil")) {
+    while (ReadKeyword("l")) {
+    }
+    skipSpaces();
+    return;
+  }
+  for (const char* n = number.c_str() + number.size(); n != number.c_str();) ungetTexChar(*--n);
+  ReadTexDimension(false);
+}
+
+}  // namespace
+
+std::optional<double> UnitTwips(char u1, char u2, double n) {
+  if (u1 == 'p' && u2 == 't') return n * 20;
+  if (u1 == 'p' && u2 == 'c') return n * 12 * 20;
+  if (u1 == 'i' && u2 == 'n') return n * 72.27 * 20;
+  if (u1 == 'b' && u2 == 'p') return n * 72.27 / 72 * 20;
+  if (u1 == 'c' && u2 == 'm') return n * 72.27 / 2.54 * 20;
+  if (u1 == 'm' && u2 == 'm') return n * 72.27 / 25.4 * 20;
+  if (u1 == 'd' && u2 == 'd') return n * 1238 / 1157 * 20;
+  if (u1 == 'c' && u2 == 'c') return n * 1238 / 1157 * 12 * 20;
+  if (u1 == 's' && u2 == 'p') return n / 65536 * 20;
+  if (u1 == 'e' && u2 == 'x') return CurrentFontSize() * n * 0.5;
+  if (u1 == 'e' && u2 == 'm') return CurrentFontSize() * n;
+  if (u1 == 'm' && u2 == 'u') return CurrentFontSize() * n / 18;  // math units
+  return std::nullopt;
+}
+
+std::optional<int> ReadTexDimension(bool glue) {
+  const bool negative = ReadSigns();
+  std::string number;
+  char c = getTexChar();
+  while ((c >= '0' && c <= '9') || c == '.' || c == ',') {
+    if (number.size() < 19) number += (c == ',') ? '.' : c;
+    c = getTexChar();
+  }
+  ungetTexChar(c);
+  std::optional<double> twips;
+  if (number.empty() || number == ".") {
+    twips = ReadLengthCommand();  // a register alone: \kern\fboxsep
+    if (!twips) return std::nullopt;
+  } else {
+    const double value = strtod(number.c_str(), nullptr);
+    skipSpaces();
+    ReadKeyword("true");
+    if (std::optional<double> length = ReadLengthCommand()) {
+      twips = value * *length;
+    } else {
+      char u1 = static_cast<char>(tolower(static_cast<unsigned char>(getTexChar())));
+      char u2 = static_cast<char>(tolower(static_cast<unsigned char>(getTexChar())));
+      twips = UnitTwips(u1, u2, value);
+      if (twips) {
+        char blank = getTexChar();  // one blank after a unit belongs to it
+        if (blank != ' ') ungetTexChar(blank);
+      } else {
+        ungetTexChar(u2);
+        ungetTexChar(u1);
+        twips = value * 20;  // TeX wants a unit here; points are its guess
+      }
+    }
+  }
+  if (glue) {
+    skipSpaces();
+    if (ReadKeyword("plus")) ReadGlueComponent();
+    skipSpaces();
+    if (ReadKeyword("minus")) ReadGlueComponent();
+  }
+  return TruncateToTwips(negative ? -*twips : *twips);
+}
+
+std::optional<long> ReadTexNumber() {
+  const bool negative = ReadSigns();
+  char c = getTexChar();
+  long value = 0;
+  if (c >= '0' && c <= '9') {
+    while (c >= '0' && c <= '9') {
+      if (value < 100000000) value = value * 10 + (c - '0');
+      c = getTexChar();
+    }
+    if (c != ' ') ungetTexChar(c);  // one blank ends the number
+  } else if (c == '`') {
+    c = getRawTexChar();
+    if (c == '\\') c = getRawTexChar();
+    value = static_cast<unsigned char>(c);
+    skipSpaces();
+  } else if (c == '\\') {
+    ungetTexChar(c);
+    std::string name = getSimpleCommand().value_or("\\").substr(1);
+    skipSpaces();
+    if (name == "value") return (negative ? -1 : 1) * static_cast<long>(getCounter(getBraceParam()));
+    if (name.rfind("c@", 0) == 0) return (negative ? -1 : 1) * static_cast<long>(getCounter(name.substr(2)));
+    return std::nullopt;  // a register whose value is not known here
+  } else {
+    ungetTexChar(c);
+    return std::nullopt;
+  }
+  return negative ? -value : value;
 }
 
 void CmdIgnoreParameter(int code) {

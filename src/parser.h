@@ -65,6 +65,17 @@ void parseBrace();
 void parseBracket();
 std::string getTexUntil(const std::string& target, bool raw);
 int getDimension();
+// The twips of `n` units named by the two letters (pt, cm, em ...), if a unit.
+std::optional<double> UnitTwips(char u1, char u2, double n);
+// One dimension read as TeX reads it: signs, a number and its unit or a
+// length command, or a length command alone; with `glue` also the "plus" and
+// "minus" parts. It stops right after, and is in twips; nothing when no
+// dimension stands there (nothing is read then).
+std::optional<int> ReadTexDimension(bool glue);
+// One TeX number: signs, digits (with the blank that ends them), a `c
+// character code, \value{counter}; nothing when it is a register whose
+// value is unknown here (its name is read) or no number stands there.
+std::optional<long> ReadTexNumber();
 void CmdIgnoreParameter(int code);
 
 // --- section splitter ----------------------------------------------------

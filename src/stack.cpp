@@ -109,7 +109,14 @@ void DropFinishedLevels(int recursion) {
 
 void OpenGroup(GroupKind kind, const std::string& environment) {
   PushBrace();
-  S().open_groups.push_back({kind, environment, CurrentLineNumber()});
+  S().open_groups.push_back({kind, environment, CurrentLineNumber(), RtfGroupDepth()});
+}
+
+bool CloseRtfInsideInnermost() {
+  if (S().open_groups.empty()) return true;
+  const int depth = S().open_groups.back().rtf_depth;
+  while (RtfGroupDepth() > depth) fprintRTF("}");
+  return RtfGroupDepth() == depth;
 }
 
 int CloseGroup() {

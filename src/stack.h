@@ -26,12 +26,18 @@ struct OpenGroupT {
   GroupKind kind;
   std::string environment;  // the X of \begin{X}
   int line;                 // where it was opened, for the messages
+  int rtf_depth;            // the RTF group depth with its own '{' written
 };
-// PushBrace, and the group recorded as open.
+// PushBrace, and the group recorded as open; its RTF '{' is written first.
 void OpenGroup(GroupKind kind, const std::string& environment = std::string());
 // PopBrace for the innermost group, which is forgotten; returns the number of
 // Convert calls to unwind (the value for `ret`).
 int CloseGroup();
+// Writes a '}' for each RTF group opened inside the innermost group and
+// still open (a \left with no \right, a field cut short), so that a fault
+// inside stays inside; false when the group's own RTF group is closed
+// already.
+bool CloseRtfInsideInnermost();
 // The innermost open group, or null when none is open.
 const OpenGroupT* InnermostGroup();
 // How many groups are open, and the one at `index` (0 is the outermost).

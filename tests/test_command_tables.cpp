@@ -13,6 +13,7 @@
 #include "citations.h"
 #include "colors.h"
 #include "commands.h"
+#include "conditionals.h"
 #include "csquotes.h"
 #include "counters.h"
 #include "definitions.h"
@@ -382,6 +383,36 @@ const Expected kPreamble[] = {
     {"makeatother", CmdMakeAt, 0},
     {"@gobble", CmdIgnoreParameter, 1},
     {"@gobbletwo", CmdIgnoreParameter, 2},
+    {"iftrue", CmdIf, 1},
+    {"iffalse", CmdIf, 2},
+    {"ifx", CmdIf, 3},
+    {"if", CmdIf, 4},
+    {"ifcat", CmdIf, 4},
+    {"ifnum", CmdIf, 5},
+    {"ifdim", CmdIf, 6},
+    {"ifodd", CmdIf, 7},
+    {"ifmmode", CmdIf, 8},
+    {"ifvmode", CmdIf, 9},
+    {"ifhmode", CmdIf, 10},
+    {"ifinner", CmdIf, 11},
+    {"ifdefined", CmdIf, 12},
+    {"ifcsname", CmdIf, 13},
+    {"ifcase", CmdIf, 14},
+    {"ifvoid", CmdIf, 15},
+    {"ifhbox", CmdIf, 15},
+    {"ifvbox", CmdIf, 15},
+    {"ifeof", CmdIf, 15},
+    {"else", CmdElseFi, 1},
+    {"fi", CmdElseFi, 2},
+    {"or", CmdElseFi, 3},
+    {"newif", CmdNewIf, 0},
+    {"ifthenelse", CmdIfThenElse, 0},
+    {"newboolean", CmdBoolean, 1},
+    {"provideboolean", CmdBoolean, 1},
+    {"setboolean", CmdBoolean, 2},
+    {"@ifundefined", CmdAtIf, 1},
+    {"@ifnextchar", CmdAtIf, 2},
+    {"@ifstar", CmdAtIf, 3},
     {"renewcommand", CmdNewDef, 2},
     {"providecommand", CmdNewDef, 4},
     {"newenvironment", CmdNewEnvironment, 1},

@@ -2,6 +2,7 @@
 // the conversion goes on too, to the end, with exit status 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "harness.h"
@@ -68,6 +69,23 @@ TEST(Recovery, EndDocumentClosesWhatIsOpenAndEndsTheReading) {
     EXPECT_FALSE(Has(r.rtf, "Afterwards")) << c.name << r.rtf;
     EXPECT_TRUE(BracesBalanced(r.rtf)) << c.name << r.rtf;
   }
+}
+
+// The closing braces the end of the run had to add: groups left open.
+size_t ClosesAddedAtTheEnd(const std::string& rtf) {
+  size_t end = rtf.find_last_not_of("\n");
+  size_t start = rtf.find_last_not_of("}\n", end);
+  return std::count(rtf.begin() + static_cast<long>(start) + 1, rtf.end(), '}');
+}
+
+TEST(Recovery, AGroupLeftOpenInsideAnEnvironmentEndsWithIt) {
+  // the same faults many times over must not nest the text ever deeper
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "\\begin{quote}\\[ \\left( x \\] \\end{quote} {a \\left( b} ";
+  RunResult r = ConvertBody(body + "after");
+  EXPECT_EQ(r.status, 0) << r.messages.substr(0, 500);
+  EXPECT_TRUE(Has(r.rtf, "after"));
+  EXPECT_EQ(ClosesAddedAtTheEnd(r.rtf), ClosesAddedAtTheEnd(ConvertBody("after").rtf));
 }
 
 TEST(Recovery, FileWithoutDocumentClassIsABody) {

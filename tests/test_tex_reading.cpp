@@ -3,6 +3,7 @@
 // verbatim.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "harness.h"
@@ -24,6 +25,73 @@ TEST(AtLetter, NamesWithAtAreCommandsAfterMakeatletter) {
   EXPECT_TRUE(Has(r.rtf, "C D")) << r.rtf;
   for (const char* leak : {"bsphack", "esphack", "gobble", "cmd", "lost"})
     EXPECT_FALSE(Has(r.rtf, leak)) << leak << r.rtf;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether `body` writes every text of `shown` and none of `hidden`.
+void ExpectBranches(const std::string& body, std::initializer_list<const char*> shown,
+                    std::initializer_list<const char*> hidden) {
+  RunResult r = ConvertBody(body);
+  EXPECT_EQ(r.status, 0) << body << r.messages;
+  r.rtf = AfterHeader(r.rtf);
+  for (const char* text : shown) EXPECT_TRUE(Has(r.rtf, text)) << body << ": " << text << r.rtf;
+  for (const char* text : hidden) EXPECT_FALSE(Has(r.rtf, text)) << body << ": " << text << r.rtf;
+}
+
+TEST(Conditionals, OneBranchIsConverted) {
+  struct Case {
+    const char* body;
+    std::initializer_list<const char*> shown, hidden;
+  } cases[] = {
+      {"\\iffalse HIDDEN\\fi SHOWN", {"SHOWN"}, {"HIDDEN"}},
+      {"\\iftrue YES\\else NO\\fi", {"YES"}, {"NO"}},
+      {"\\newif\\ifdraft \\ifdraft D1\\else F1\\fi \\drafttrue \\ifdraft D2\\else F2\\fi",
+       {"F1", "D2"}, {"D1", "F2"}},
+      {"\\def\\a{x}\\def\\b{x}\\def\\c{y}\\ifx\\a\\b SAME\\fi \\ifx\\a\\c EQ\\else DIFF\\fi",
+       {"SAME", "DIFF"}, {"EQ"}},
+      {"\\ifx\\nosuchA\\nosuchB BOTH\\fi \\ifx a\\nosuchA CMD\\else CHR\\fi", {"BOTH", "CHR"},
+       {"CMD"}},
+      {"\\ifdefined\\textbf KNOWN\\fi \\ifdefined\\nosuch YES\\else UNKNOWN\\fi",
+       {"KNOWN", "UNKNOWN"}, {"YES"}},
+      {"\\ifnum 3>2 BIG\\else SMALL\\fi \\ifodd 4 ODD\\else EVEN\\fi", {"BIG", "EVEN"},
+       {"SMALL", "ODD"}},
+      {"\\ifcase 2 ZERO\\or ONE\\or TWO\\else MANY\\fi", {"TWO"}, {"ZERO", "ONE", "MANY"}},
+      {"\\ifdim 2pt<1cm SHORT\\else LONG\\fi", {"SHORT"}, {"LONG"}},
+      // nested conditionals in a skipped branch are skipped whole
+      {"\\iffalse AA \\ifx\\p\\q BB\\else CC\\fi DD\\else EE\\fi", {"EE"}, {"AA", "BB", "CC", "DD"}},
+      {"\\ifthenelse{\\equal{a}{a}}{EQUAL}{UNEQUAL}", {"EQUAL"}, {"UNEQUAL"}},
+      {"\\newboolean{flag}\\ifthenelse{\\boolean{flag}}{TRUE}{FALSE}", {"FALSE"}, {"TRUE"}},
+      {"\\ifthenelse{\\not 1 > 2}{NOTBIG}{ISBIG}", {"NOTBIG"}, {"ISBIG"}},
+      {"\\makeatletter\\@ifundefined{nosuch}{MISSING}{PRESENT}\\makeatother", {"MISSING"}, {"PRESENT"}},
+      {"\\ifpdf PDF\\else DVI\\fi", {"PDF"}, {"DVI"}},
+      // a false branch opened by a macro ends where the document ends it
+      {"\\newcommand{\\hide}{\\iffalse}\\hide SECRET\\fi VISIBLE", {"VISIBLE"}, {"SECRET"}},
+  };
+  for (const Case& c : cases) ExpectBranches(c.body, c.shown, c.hidden);
+}
+
+TEST(Conditionals, FalseBranchAcrossSectionsAndFiles) {
+  ExpectBranches("\\iffalse\n\\section{Old}\nold text\n\\fi\nnew text", {"new text"},
+                 {"Old", "old text"});
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\begin{document}\n\\iffalse\\input{part}\\fi after\n"
+      "\\end{document}\n",
+      {}, {{"part.tex", "inside\n"}});
+  EXPECT_TRUE(Has(r.rtf, "after")) << r.rtf;
+  EXPECT_FALSE(Has(r.rtf, "inside")) << r.rtf;
+}
+
+TEST(Conditionals, UndecidedTestsTakeTheFirstBranchWithOneWarning) {
+  RunResult r = ConvertBody("\\ifmyoption A1\\else B1\\fi \\ifnum\\mycount>0 A2\\else B2\\fi");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  for (const char* text : {"A1", "A2"}) EXPECT_TRUE(Has(r.rtf, text)) << text << r.rtf;
+  for (const char* text : {"B1", "B2"}) EXPECT_FALSE(Has(r.rtf, text)) << text << r.rtf;
+  const size_t first = r.messages.find("cannot be decided");
+  EXPECT_NE(first, std::string::npos) << r.messages;
+  EXPECT_EQ(first, r.messages.rfind("cannot be decided")) << r.messages;
 }
 
 }  // namespace
