@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -331,7 +332,6 @@ const CommandArray commands[] = {
     {"lineskip", Cmd_OptParam_Without_braces, 0},
     {"vsize", Cmd_OptParam_Without_braces, 0},
     {"setbox", Cmd_OptParam_Without_braces, 0},
-    {"let", CmdIgnoreLet, 0},
     {"multicolumn", CmdMultiCol, 0},
     {"frac", CmdFraction, 0},
     {"Frac", CmdFraction, 0},
@@ -376,6 +376,7 @@ const CommandArray PreambleCommands[] = {
     {"include", CmdPreambleInput, 0},
     {"def", CmdNewDef, 3},
     {"newcommand", CmdNewDef, 1},
+    {"let", CmdLet, 0},
     {"makeatletter", CmdMakeAt, 1},
     {"makeatother", CmdMakeAt, 0},
     {"@gobble", CmdIgnoreParameter, 1},
@@ -412,8 +413,15 @@ const CommandArray PreambleCommands[] = {
     {"@ifstar", CmdAtIf, 3},
     {"renewcommand", CmdNewDef, 2},
     {"providecommand", CmdNewDef, 4},
+    {"newcommand*", CmdNewDef, 1},
+    {"renewcommand*", CmdNewDef, 2},
+    {"providecommand*", CmdNewDef, 4},
+    {"DeclareRobustCommand", CmdNewDef, 5},
+    {"DeclareRobustCommand*", CmdNewDef, 5},
     {"newenvironment", CmdNewEnvironment, 1},
     {"renewenvironment", CmdNewEnvironment, 2},
+    {"newenvironment*", CmdNewEnvironment, 1},
+    {"renewenvironment*", CmdNewEnvironment, 2},
     {"newtheorem", CmdNewTheorem, 1},
     {"newtheorem*", CmdNewTheorem, 2},
     {"renewtheorem", CmdNewTheorem, 1},
@@ -799,6 +807,8 @@ void TranslateCommand() {
   }
 
   diagnostics(5, "TranslateCommand() <%s>", name.c_str());
+  if (existsDefinition(name) < 0)
+    if (std::optional<std::string> meaning = LetAlias(name)) name = *meaning;
 
   if (CallCommandFunc(name.c_str())) return;
 

@@ -62,24 +62,6 @@ bool OpensConditional(const std::string& name) {
   return name.size() > 2 && name.compare(0, 2, "if") == 0 && !IsArgumentTest(name);
 }
 
-// One token: "\name" (blanks after it read too), "\c", or one character;
-// "" at the end of the text.
-std::string ReadToken() {
-  char c = getTexChar();
-  if (c == '\0') return std::string();
-  if (c != '\\') return std::string(1, c);
-  char d = getRawTexChar();
-  if (!IsNameLetter(d)) return d == '\0' ? std::string("\\") : std::string("\\") + d;
-  std::string name = "\\";
-  while (IsNameLetter(d)) {
-    name += d;
-    d = getRawTexChar();
-  }
-  ungetTexChar(d);
-  skipSpaces();
-  return name;
-}
-
 // Reads on through the branch being skipped, to the \else, \or or \fi that
 // ends it, or to the end of the text (the skip then stays pending).
 void SkipBranch() {

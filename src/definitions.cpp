@@ -69,6 +69,8 @@ struct DefinitionsState {
   // up here, so the lookup must not walk the whole table.
   std::unordered_map<std::string, int> g_first_definition;
   std::unordered_map<std::string, int> g_first_environment;
+  // What \let\a\b made of names that are no user command: \a stands for \b.
+  std::unordered_map<std::string, std::string> let_aliases;
 };
 
 DefinitionsState* NewState(DefinitionsState*) { return new DefinitionsState(); }
@@ -129,20 +131,6 @@ void JoinCsname(std::string& text) {
   }
   at = 0;
   while ((at = text.find("\\endcsname", at)) != std::string::npos) text.erase(at, 10);
-}
-
-// One token of a \let assignment: a command (backslash and letters, or
-// backslash and one other character) or a single character.
-void SkipLetToken() {
-  char c = getTexChar();
-  if (c != '\\') return;
-  c = getRawTexChar();
-  if (!IsNameLetter(c)) return;
-  do {
-    c = getRawTexChar();
-  } while (IsNameLetter(c));
-  ungetTexChar(c);
-  skipSpaces();  // the blanks that end a command name are not text
 }
 
 }  // namespace
@@ -313,7 +301,8 @@ void CmdNewDef(int code) {
   diagnostics(3, "CmdNewDef name=<%s> param=%d def=<%s>", name.c_str(), params, def.c_str());
   // \providecommand leaves a command that exists as it is, ours included.
   if (code == 4 && IsKnownCommand(name)) return;
-  if (code == 2)
+  // \DeclareRobustCommand defines, or redefines without a word
+  if (code == 2 || (code == 5 && existsDefinition(name) >= 0))
     renewDefinition(name, def, params, first_default);
   else
     newDefinition(name, def, params, first_default);
@@ -342,9 +331,9 @@ void CmdIgnoreDef(int) {
   if (c == '{') parseBrace();
 }
 
-void CmdIgnoreLet(int) {
-  // The whole assignment goes: \let\a\b, \let\a=\b and \let\a = \b alike.
-  SkipLetToken();
+void CmdLet(int) {
+  // \let\a\b, \let\a=\b and \let\a = \b alike
+  std::string target = ReadToken();
   skipSpaces();
   char c = getTexChar();
   if (c == '=') {
@@ -352,7 +341,30 @@ void CmdIgnoreLet(int) {
   } else {
     ungetTexChar(c);
   }
-  SkipLetToken();
+  std::string source = ReadToken();
+  if (target.size() < 2 || target[0] != '\\' || source.size() < 2 || source[0] != '\\') return;
+  const std::string name = target.substr(1), meaning = source.substr(1);
+  if (name == meaning) return;
+  int index = existsDefinition(meaning);
+  if (index >= 0) {
+    // a copy of the definition as it stands now, as TeX makes it
+    const DefinitionT copy = S().Definitions[static_cast<size_t>(index)];
+    if (existsDefinition(name) >= 0)
+      renewDefinition(name, copy.def, copy.params, copy.first_default);
+    else
+      newDefinition(name, copy.def, copy.params, copy.first_default);
+    S().Definitions[static_cast<size_t>(existsDefinition(name))].at_letter = copy.at_letter;
+    S().let_aliases.erase(name);
+    return;
+  }
+  auto further = S().let_aliases.find(meaning);
+  S().let_aliases[name] = further != S().let_aliases.end() ? further->second : meaning;
+}
+
+std::optional<std::string> LetAlias(const std::string& name) {
+  auto found = S().let_aliases.find(name);
+  if (found == S().let_aliases.end()) return std::nullopt;
+  return found->second;
 }
 
 void CmdMakeAt(int code) { SetAtLetter(code == 1); }

@@ -30,14 +30,17 @@ void expandEnvironment(int index, int code);
 void expandmacro(const std::string& text, int params,
                  const std::optional<std::string>& first_default = std::nullopt);
 
-// \newcommand (1), \renewcommand (2), \def (3), \providecommand (4).
+// \newcommand (1), \renewcommand (2), \def (3), \providecommand (4),
+// \DeclareRobustCommand (5); the starred forms are the same.
 void CmdNewDef(int code);
 // \newenvironment (1), \renewenvironment (2).
 void CmdNewEnvironment(int code);
 // \newcount, \output: drops up to and through the next braced group.
 void CmdIgnoreDef(int code);
-// \let: drops the whole assignment.
-void CmdIgnoreLet(int code);
+// \let\a\b: \a gets a copy of the user command \b, or else stands for \b.
+void CmdLet(int code);
+// The name that \let made `name` stand for, if any.
+std::optional<std::string> LetAlias(const std::string& name);
 
 // \makeatletter (code 1) and \makeatother (0).
 void CmdMakeAt(int code);

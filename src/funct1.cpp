@@ -392,6 +392,9 @@ void BeginEnvironment(const std::string& name) {
 
 void CmdBeginEnd(int code) {
   std::string name = getBraceParam();
+  // \let\X\document makes \begin{X} begin the document
+  if (existsEnvironment(name) < 0)
+    if (std::optional<std::string> meaning = LetAlias(name)) name = *meaning;
   if (code == 1)
     BeginEnvironment(name);
   else

@@ -542,6 +542,22 @@ std::optional<std::string> getSimpleCommand() {
   return result;
 }
 
+std::string ReadToken() {
+  char c = getTexChar();
+  if (c == '\0') return std::string();
+  if (c != '\\') return std::string(1, c);
+  char d = getRawTexChar();
+  if (!IsNameLetter(d)) return d == '\0' ? std::string("\\") : std::string("\\") + d;
+  std::string name = "\\";
+  while (IsNameLetter(d)) {
+    name += d;
+    d = getRawTexChar();
+  }
+  ungetTexChar(d);
+  skipSpaces();
+  return name;
+}
+
 std::string getTexUntil(const std::string& target, bool raw) {
   diagnostics(3, "getTexUntil target = <%s> raw_search = %d ", target.c_str(), raw ? 1 : 0);
   std::string buffer;

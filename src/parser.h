@@ -64,6 +64,9 @@ std::string getDelimitedText(char left, char right, bool raw);
 void parseBrace();
 void parseBracket();
 std::string getTexUntil(const std::string& target, bool raw);
+// One token: "\name" (and the blanks after it), "\c", or one character;
+// "" at the end of the text.
+std::string ReadToken();
 int getDimension();
 // The twips of `n` units named by the two letters (pt, cm, em ...), if a unit.
 std::optional<double> UnitTwips(char u1, char u2, double n);

@@ -95,3 +95,54 @@ TEST(Conditionals, UndecidedTestsTakeTheFirstBranchWithOneWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DefinitionForms, StarredRobustAndBodilessFormsDefine) {
+  struct Case {
+    const char* preamble;
+    const char* body;
+    const char* shown;
+  } cases[] = {
+      {"\\newcommand*{\\a}{ONE}", "\\a", "ONE"},
+      {"\\newcommand{\\a}{x}\\renewcommand*{\\a}[1]{TWO#1}", "\\a{!}", "TWO!"},
+      {"\\providecommand*{\\a}{THREE}", "\\a", "THREE"},
+      {"\\DeclareRobustCommand*{\\a}[1]{FOUR#1}", "\\a{?}", "FOUR?"},
+      {"\\DeclareRobustCommand{\\a}{x}\\DeclareRobustCommand{\\a}{FIVE}", "\\a", "FIVE"},
+      {"\\newenvironment*{box}{[}{]}", "\\begin{box}SIX\\end{box}", "[SIX]"},
+      // with no braced body TeX takes the next token: one character here
+      {"\\newcommand{\\a}X\n\\newcommand{\\b}{SEVEN}", "\\a\\a\\b", "XXSEVEN"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertBody(c.body, std::string(c.preamble) + "\n");
+    EXPECT_EQ(r.status, 0) << c.preamble << r.messages;
+    EXPECT_TRUE(Has(r.rtf, c.shown)) << c.preamble << r.rtf;
+    EXPECT_FALSE(Has(r.messages, "not found")) << c.preamble << r.messages;
+  }
+}
+
+TEST(DefinitionForms, LetCopiesAndAliases) {
+  // a copy: redefining the original afterwards leaves it as it was
+  RunResult r = ConvertBody("\\b{x} \\c \\d",
+                            "\\newcommand{\\a}[1]{[#1]}\n\\let\\b=\\a\n\\renewcommand{\\a}{NEW}\n"
+                            "\\let\\c\\textbf\n\\let\\d = \\undefinedthing\n");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(Has(r.rtf, "[x]")) << r.rtf;
+  EXPECT_FALSE(Has(r.rtf, "NEW")) << r.rtf;
+  // \let of a built-in command stands for it: \c is \textbf and takes its argument
+  r = ConvertBody("\\c{bold}", "\\let\\c\\textbf\n");
+  EXPECT_TRUE(Has(r.rtf, "{{\\b \\qj\\li0 \\fi300 bold}")) << r.rtf;
+  EXPECT_FALSE(Has(r.messages, "not found")) << r.messages;
+}
+
+TEST(DefinitionForms, LetOfTheDocumentEnvironmentStartsTheDocument) {
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\let\\mydoc\\document\n\\let\\endmydoc\\enddocument\n"
+      "\\begin{mydoc}\nInside \\textbf{text}\n\\end{mydoc}\nAfterwards\n");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(Has(r.rtf, "Inside {\\b text}")) << r.rtf;
+  EXPECT_FALSE(Has(r.rtf, "Afterwards")) << r.rtf;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+}  // namespace
