@@ -135,6 +135,11 @@ void Convert() {
         diagnostics(5, "Current character is '%c' mode = %d", c, GetTexMode());
     }
 
+    if (IsShortVerb(c)) {
+      ConvertShortVerb(c);
+      previous = c;
+      continue;
+    }
     const int mode = GetTexMode();
     const bool math = IsMath(mode);
     const char* unwind_via = nullptr;

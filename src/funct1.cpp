@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,8 @@ struct Funct1State {
   std::vector<std::pair<int, int>> pending_items;
   // The target of the last \link: kept, never written.
   std::optional<std::string> hyperref;
+  // The characters that \MakeShortVerb made delimit verbatim text.
+  std::set<char> short_verbs;
 };
 
 Funct1State* NewState(Funct1State*) { return new Funct1State(); }
@@ -908,6 +911,22 @@ void CmdVerbatim(int code) {
   }
 }
 
+namespace {
+
+// Copies raw text up to `delimiter` and closes the group of its font.
+void WriteVerbUpTo(char delimiter) {
+  if (delimiter != '\0') {
+    for (;;) {
+      char c = getRawTexChar();
+      if (c == '\0' || c == delimiter) break;
+      putRtfSourceChar(c);
+    }
+  }
+  fprintRTF("}");
+}
+
+}  // namespace
+
 void CmdVerb(int code) {
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
   fprintRTF("{\\b0\\i0\\scaps0\\f%d ", TexFontNumber("Typewriter"));
@@ -927,14 +946,27 @@ void CmdVerb(int code) {
     } while (delimiter == ' ' || delimiter == '*' || (delimiter >= 'a' && delimiter <= 'z') ||
              (delimiter >= 'A' && delimiter <= 'Z'));
   }
-  if (delimiter != '\0') {
-    for (;;) {
-      char c = getRawTexChar();
-      if (c == '\0' || c == delimiter) break;
-      putRtfSourceChar(c);
-    }
-  }
-  fprintRTF("}");
+  WriteVerbUpTo(delimiter);
+}
+
+void CmdShortVerb(int code) {
+  std::string name = getBraceParam();
+  if (name.size() == 2 && name[0] == '\\') SetShortVerb(name[1], code == 1);
+}
+
+void SetShortVerb(char c, bool on) {
+  if (on)
+    S().short_verbs.insert(c);
+  else
+    S().short_verbs.erase(c);
+}
+
+bool IsShortVerb(char c) { return !S().short_verbs.empty() && S().short_verbs.count(c) > 0; }
+
+void ConvertShortVerb(char delimiter) {
+  if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+  fprintRTF("{\\b0\\i0\\scaps0\\f%d ", TexFontNumber("Typewriter"));
+  WriteVerbUpTo(delimiter);
 }
 
 void CmdBox(int) {

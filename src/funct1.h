@@ -49,6 +49,13 @@ void CmdQuote(int code);
 void CmdVerse(int code);
 void CmdVerbatim(int code);
 void CmdVerb(int code);
+// \MakeShortVerb{\c} (code 1) makes c...c verbatim text; \DeleteShortVerb
+// (0) ends that.
+void CmdShortVerb(int code);
+void SetShortVerb(char c, bool on);
+bool IsShortVerb(char c);
+// The verbatim text after a short verbatim character, up to the next one.
+void ConvertShortVerb(char delimiter);
 void CmdBox(int code);
 // The boxes with arguments before their text: \fbox (1), \makebox and
 // \framebox (2), \parbox (3), \raisebox (4). The arguments are read, the text

@@ -14,6 +14,7 @@
 #include "driver.h"
 #include "encode.h"
 #include "fonts.h"
+#include "funct1.h"
 #include "lengths.h"
 #include "platform.h"
 #include "util.h"
@@ -988,6 +989,12 @@ SectionChunk getSection() {
     }
     S().section_buffer += c;
 
+    if (IsShortVerb(c) && backslashes % 2 == 0) {
+      CopyRawThrough(c);  // |\section| is verbatim text
+      backslashes = 0;
+      matching = false;
+      continue;
+    }
     if (c == '%' && backslashes % 2 == 0) {
       // a comment and its line end are copied unexamined
       CopyRawThrough('\n');

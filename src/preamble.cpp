@@ -224,6 +224,8 @@ void CmdDocumentStyle(int) {
     S().g_document_type = 1;
   else if (format == "slides")
     S().g_document_type = 4;
+  else if (IsOneOf(format, {"ltxguide", "ltxdoc"}))
+    SetShortVerb('|', true);  // these classes make |...| verbatim
   else
     MessageRaw("\nDocument format <%s> unknown, using article format", format.c_str());
 

@@ -146,3 +146,26 @@ TEST(DefinitionForms, LetOfTheDocumentEnvironmentStartsTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShortVerb, BarsDelimitVerbatimUntilDeleted) {
+  RunResult r = ConvertBody(
+      "Use |\\index{x}| and |%|.\n\\begin{description}\\item[|\\cite|] text\\end{description}\n"
+      "\\section{The |\\section| command}\n\\DeleteShortVerb{\\|}a|b",
+      "\\usepackage{shortvrb}\n\\MakeShortVerb{\\|}\n");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  const std::string rtf = AfterHeader(r.rtf);
+  for (const char* text : {"\\\\index\\{x\\}", " and ", "%}.", "\\\\cite}", "\\\\section}", "a|b"})
+    EXPECT_TRUE(Has(rtf, text)) << text << rtf;
+  EXPECT_FALSE(Has(r.messages, "not found")) << r.messages;
+}
+
+TEST(ShortVerb, TheLtxguideClassMakesBarsVerbatim) {
+  RunResult r = ConvertTex("\\documentclass{ltxguide}\n\\begin{document}\n|\\index| x\n"
+                           "\\end{document}\n");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(Has(r.rtf, "\\\\index}")) << r.rtf;
+}
+
+}  // namespace
