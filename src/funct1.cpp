@@ -155,7 +155,7 @@ void CmdVspace(int code) {
   const int mode = GetTexMode();
   int amount = 0;
   switch (code) {
-    case -1: amount = getDimension(); break;
+    case -1: amount = ReadTexDimension(true).value_or(0); break;
     case 0: {
       char c;
       do {
@@ -279,6 +279,13 @@ void CmdColumn(int code) {
     fprintRTF("\\page \\cols2\\colsx709\\endnhere ");
     S().twocolumn = 1;
   }
+}
+
+void CmdHspace(int) {
+  getBraceParam();
+  // the space between two words stays a space
+  if (GetTexMode() == MODE_HORIZONTAL || GetTexMode() == MODE_RESTRICTED_HORIZONTAL)
+    fprintRTF(" ");
 }
 
 void CmdQuad(int code) {

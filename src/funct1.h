@@ -18,6 +18,8 @@ void CmdAlign(int code);
 void CmdNewPage(int code);
 void CmdColumn(int code);
 void CmdQuad(int code);
+// \hspace{..} and \hspace*{..}: a blank in text, nothing elsewhere.
+void CmdHspace(int code);
 void CmdSpace(float kk);
 void Cmd_OptParam_Without_braces(int code);
 void CmdBottom(int code);

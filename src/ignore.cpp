@@ -13,6 +13,18 @@ namespace {
 
 constexpr size_t kMaxCommandName = 99;
 
+// The value of an assignment or a primitive (\penalty-100, \kern.5em,
+// \hskip 1em plus 1fil): "=" if there is one, then one number or one
+// dimension, as TeX reads it; whatever follows is text again.
+void IgnoreValue(bool dimension) {
+  skipSpaces();
+  char c = getTexChar();
+  if (c != '=') ungetTexChar(c);
+  if (dimension)
+    ReadTexDimension(true);
+  else
+    ReadTexNumber();
+}
 
 // Drops characters up to and including the next blank or line feed.
 void IgnoreVar() {
@@ -46,7 +58,9 @@ bool TryVariableIgnore(const std::string& name) {
   const char* type = SearchRtfCmd("\\" + name, CFG_IGNORE);
   if (!type) return false;
 
-  if (!strcmp(type, "NUMBER") || !strcmp(type, "MEASURE") || !strcmp(type, "OTHER")) {
+  if (!strcmp(type, "NUMBER") || !strcmp(type, "MEASURE")) {
+    IgnoreValue(type[0] == 'M');
+  } else if (!strcmp(type, "OTHER")) {
     IgnoreVar();
   } else if (!strcmp(type, "COMMAND")) {
     IgnoreCmd();

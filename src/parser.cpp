@@ -687,6 +687,19 @@ bool ReadKeyword(const char* word) {
   return true;
 }
 
+// The one blank that ends a number or a unit; a line end is one too,
+// unless a blank line (a paragraph end) follows.
+void SkipOneBlank() {
+  char c = getTexChar();
+  if (c == '\n') {
+    char next = getTexChar();
+    ungetTexChar(next);
+    if (next == '\n') ungetTexChar(c);
+  } else if (c != ' ') {
+    ungetTexChar(c);
+  }
+}
+
 // Signs and the blanks among them; true for an odd number of minus signs.
 bool ReadSigns() {
   bool negative = false;
@@ -775,8 +788,7 @@ std::optional<int> ReadTexDimension(bool glue) {
       char u2 = static_cast<char>(tolower(static_cast<unsigned char>(getTexChar())));
       twips = UnitTwips(u1, u2, value);
       if (twips) {
-        char blank = getTexChar();  // one blank after a unit belongs to it
-        if (blank != ' ') ungetTexChar(blank);
+        SkipOneBlank();  // one blank after a unit belongs to it
       } else {
         ungetTexChar(u2);
         ungetTexChar(u1);
@@ -802,7 +814,8 @@ std::optional<long> ReadTexNumber() {
       if (value < 100000000) value = value * 10 + (c - '0');
       c = getTexChar();
     }
-    if (c != ' ') ungetTexChar(c);  // one blank ends the number
+    ungetTexChar(c);
+    SkipOneBlank();
   } else if (c == '`') {
     c = getRawTexChar();
     if (c == '\\') c = getRawTexChar();

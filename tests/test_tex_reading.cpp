@@ -169,3 +169,36 @@ TEST(ShortVerb, TheLtxguideClassMakesBarsVerbatim) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrimitiveParameters, ReadOneNumberOrDimensionAndStop) {
+  struct Case {
+    const char* body;
+    const char* shown;
+    std::initializer_list<const char*> hidden;
+  } cases[] = {
+      {"A\\kern1em{\\bf I} x", "\\b I} x", {"em"}},
+      {"lo\\kern-.05em{\\sc i}go", "\\scaps i}go", {"em", "05"}},
+      {"x\\hskip 1em plus 2pt minus 1pt y", "xy", {"plus", "minus", "pt"}},
+      {"x\\hskip 0pt plus 1fill y", "xy", {"plus", "fill"}},
+      {"\\penalty-100 word", "word", {"100"}},
+      {"\\tolerance 9999\nWord", "Word", {"9999"}},
+      {"T\\lower.7ex\\hbox{E}X", "T{E}X", {".7ex"}},
+      {"\\raise 2pt\\hbox{up}", "up", {"pt"}},
+      {"\\hsize=6.5in Text", "Text", {"6.5in"}},
+      {"\\kern\\fboxsep K", "K", {"fboxsep"}},
+      {"a\\hspace{2em}b \\hspace*{1cm}c", "a b  c", {"em", "cm"}},
+      {"\\vskip 3pt plus 1fill after", "after", {"plus", "fill"}},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertBody(c.body);
+    EXPECT_EQ(r.status, 0) << c.body << r.messages;
+    const std::string rtf = AfterHeader(r.rtf);
+    EXPECT_TRUE(Has(rtf, c.shown)) << c.body << "\n" << rtf;
+    for (const char* text : c.hidden)
+      EXPECT_FALSE(Has(rtf, text)) << c.body << ": " << text << "\n" << rtf;
+  }
+}
+
+}  // namespace
