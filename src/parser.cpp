@@ -987,6 +987,7 @@ SectionChunk getSection() {
   chunk.line = CurrentLineNumber();
   const unsigned long source = Top() ? Top()->serial : 0;
   int backslashes = 0;
+  int braces = 0;  // groups open in the chunk: an \input in one is an argument's
   bool candidate[kPatternCount] = {};
   bool matching = false;
   size_t position = 0;
@@ -1024,6 +1025,12 @@ SectionChunk getSection() {
         position = 1;
       }
       continue;
+    }
+    if (backslashes % 2 == 0) {
+      if (c == '{')
+        ++braces;
+      else if (c == '}' && braces > 0)
+        --braces;
     }
     backslashes = 0;
     if (!matching) continue;
@@ -1073,6 +1080,8 @@ SectionChunk getSection() {
       }
       if (complete == kUrl && delimiter == '{') delimiter = '}';
       CopyRawThrough(delimiter);
+    } else if ((complete == kInput || complete == kInclude) && braces > 0) {
+      // left for the command: the file's text is part of the argument
     } else if (complete == kInput || complete == kInclude) {
       const int depth = SourceDepth();
       SpliceFile(complete);

@@ -169,8 +169,6 @@ const Expected kCommands[] = {
     {"mbox", CmdBox, 0},
     {"hbox", CmdBox, 0},
     {"vbox", CmdBox, 0},
-    {"include", CmdIgnoreParameter, 1},
-    {"input", CmdIgnoreParameter, 1},
     {"footnotemark", CmdIgnoreParameter, 10},
     {"newsavebox", CmdIgnoreParameter, 1},
     {"usebox", CmdIgnoreParameter, 1},

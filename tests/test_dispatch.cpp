@@ -109,9 +109,9 @@ TEST_F(DispatchTest, UnknownCommandWarnsAndLeavesItsArguments) {
 
 TEST_F(DispatchTest, IgnoredTableCommandSkipsItsArgument) {
   std::string rest;
-  EXPECT_EQ(Translate("input{chapter.tex}rest", &rest), "");
+  EXPECT_EQ(Translate("typeout{a message}rest", &rest), "");
   EXPECT_EQ(rest, "rest");
-  EXPECT_NE(Messages().find("Command \\input ignored"), std::string::npos);
+  EXPECT_NE(Messages().find("Command \\typeout ignored"), std::string::npos);
 }
 
 TEST_F(DispatchTest, EnvironmentsAreGroups) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "harness.h"
@@ -110,6 +111,29 @@ TEST(Recovery, BeginBeforeBeginDocumentStartsTheBody) {
   for (const char* text : {"\\qc", "Early Defined", "Middle", "Late"})
     EXPECT_TRUE(Has(r.rtf, text)) << text << r.rtf;
   EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Recovery, InputFilesAreReadWhereverTheyStand) {
+  const std::map<std::string, std::string> files = {
+      {"fig.tex", "FIGTEXT"}, {"mini.tex", "MINITEXT"}, {"item.tex", "ITEMTEXT\n"},
+      {"user.tex", "USERTEXT"}, {"arg.tex", "ARGTEXT"}, {"multi.tex", "MULTITEXT"}};
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\newenvironment{myenv}{[}{]}\n\\begin{document}\n"
+      "\\begin{figure}\\input{fig}\\caption{c}\\end{figure}\n"
+      "\\begin{minipage}{3cm}\\input{mini}\\end{minipage}\n"
+      "\\begin{description}\\item[x] \\input{item}\\end{description}\n"
+      "\\begin{myenv}\\input{user}\\end{myenv}\n\\textbf{\\input{arg}} after\n"
+      "\\begin{multicols}{2}\\include{multi}\\end{multicols}\n\\end{document}\n",
+      {}, files);
+  EXPECT_EQ(r.status, 0) << r.messages;
+  for (const char* text : {"FIGTEXT", "MINITEXT", "ITEMTEXT", "[USERTEXT]", "ARGTEXT", "after",
+                           "MULTITEXT"})
+    EXPECT_TRUE(Has(r.rtf, text)) << text << "\n" << r.rtf;
+  EXPECT_FALSE(Has(r.messages, "Command \\input")) << r.messages;
 }
 
 }  // namespace
