@@ -862,7 +862,7 @@ void BeginUnknownEnvironment(const char* name) {
   const char* type = SearchRtfCmd(std::string("\\") + name, CFG_IGNORE);
   if (type && strcmp(type, "ENVIRONMENT") == 0) {
     diagnostics(1, "Environment <%s> holds no text: skipped", name);
-    getTexUntil(std::string("\\end{") + name + "}", false);
+    getEnvironmentText(name);
     return;
   }
   if (S().g_unknown_environments.insert(name).second)

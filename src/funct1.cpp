@@ -593,7 +593,7 @@ void CmdFigure(int code) {
     CmdEndParagraph(0);
     Flags().processing_figure = 1;
     const int line = CurrentLineNumber();
-    std::string text = getTexUntil("\\end{figure}", false);
+    std::string text = getEnvironmentText("figure");
     S().g_figure_label = ExtractLabelTag(text).value_or(std::string());
     const char saved_alignment = S().alignment;  // \centering holds to the end of the float
     ConvertString(text, line);
@@ -612,7 +612,7 @@ void CmdTable(int code) {
     CmdIndent(1);
     Flags().processing_table = 1;
     const int line = CurrentLineNumber();
-    std::string text = getTexUntil("\\end{table}", false);
+    std::string text = getEnvironmentText("table");
     S().g_table_label = ExtractLabelTag(text).value_or(std::string());
     const char saved_alignment = S().alignment;
     ConvertString(text, line);

@@ -95,7 +95,6 @@ std::string EscapedName(const std::string& name) {
 
 void Ignore_Environment(const std::string& name) {
   diagnostics(4, "Entering IgnoreEnvironment <%s>", name.c_str());
-  std::string marker = "\\end{" + name + "}";
   CmdEndParagraph(0);
   CmdStartParagraph(0);
   fprintRTF("\\qc [Sorry. Ignored ");
@@ -104,6 +103,6 @@ void Ignore_Environment(const std::string& name) {
             shown.c_str(), shown.c_str());
   CmdEndParagraph(0);
   CmdIndent(2);
-  getTexUntil(marker, false);
+  getEnvironmentText(name);
   diagnostics(4, "Exiting IgnoreEnvironment");
 }

@@ -559,6 +559,90 @@ std::string ReadToken() {
   return name;
 }
 
+namespace {
+
+// The environments whose text is not TeX: an \end in it ends nothing.
+bool IsVerbatimEnvironment(const std::string& name) {
+  return name == "verbatim" || name == "verbatim*" || name == "Verbatim" ||
+         name == "lstlisting" || name == "comment";
+}
+
+// Copies raw characters into `text` until it ends with `marker` or the
+// source ends; true when the marker was found.
+bool CopyRawUntil(std::string& text, const std::string& marker) {
+  for (;;) {
+    char c = getRawTexChar();
+    if (c == '\0') return false;
+    text += c;
+    if (text.size() >= marker.size() &&
+        text.compare(text.size() - marker.size(), marker.size(), marker) == 0)
+      return true;
+  }
+}
+
+}  // namespace
+
+std::string getEnvironmentText(const std::string& name) {
+  const std::string end = "\\end{" + name + "}";
+  std::string text;
+  auto found = [&]() {
+    text.resize(text.size() - end.size());
+    for (auto it = end.rbegin(); it != end.rend(); ++it) ungetTexChar(*it);
+    return text;
+  };
+  if (IsVerbatimEnvironment(name)) return CopyRawUntil(text, end) ? found() : text;
+  int depth = 0;
+  for (;;) {
+    char c = getRawTexChar();
+    if (c == '\0') return text;  // the source ends first: its text is all there is
+    text += c;
+    if (c == '%') {
+      CopyRawUntil(text, "\n");
+      continue;
+    }
+    if (IsShortVerb(c)) {
+      CopyRawUntil(text, std::string(1, c));
+      continue;
+    }
+    if (c != '\\') continue;
+    std::string word;
+    char d = getRawTexChar();
+    while ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
+      word += d;
+      d = getRawTexChar();
+    }
+    text += word;
+    if (word.empty()) {
+      if (d != '\0') text += d;  // "\\", "\%": one character
+      continue;
+    }
+    if (word == "verb" || word == "lstinline") {
+      if (d == '*') {
+        text += d;
+        d = getRawTexChar();
+      }
+      if (d == '\0') return text;
+      text += d;
+      if (d != ' ' && d != '\n') CopyRawUntil(text, std::string(1, d == '{' ? '}' : d));
+      continue;
+    }
+    ungetTexChar(d);
+    if ((word != "begin" && word != "end") || d != '{') continue;
+    getRawTexChar();
+    std::string env;
+    for (char e = getRawTexChar(); e != '}' && e != '\0' && env.size() < 100; e = getRawTexChar())
+      env += e;
+    text += "{" + env + "}";
+    if (word == "begin" && env == name) {
+      ++depth;
+    } else if (word == "begin" && IsVerbatimEnvironment(env)) {
+      CopyRawUntil(text, "\\end{" + env + "}");
+    } else if (word == "end" && env == name && depth-- == 0) {
+      return found();
+    }
+  }
+}
+
 std::string getTexUntil(const std::string& target, bool raw) {
   diagnostics(3, "getTexUntil target = <%s> raw_search = %d ", target.c_str(), raw ? 1 : 0);
   std::string buffer;

@@ -64,6 +64,11 @@ std::string getDelimitedText(char left, char right, bool raw);
 void parseBrace();
 void parseBracket();
 std::string getTexUntil(const std::string& target, bool raw);
+// The raw text of an environment up to the \end{name} that closes it, which
+// is left to be read next: nested \begin{name}...\end{name}, comments,
+// \verb, short verbatim and verbatim blocks are passed over, so an \end in
+// them ends nothing.
+std::string getEnvironmentText(const std::string& name);
 // One token: "\name" (and the blanks after it), "\c", or one character;
 // "" at the end of the text.
 std::string ReadToken();

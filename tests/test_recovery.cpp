@@ -137,3 +137,29 @@ TEST(Recovery, InputFilesAreReadWhereverTheyStand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Recovery, AnEndInVerbatimTextDoesNotCloseTheEnvironment) {
+  struct Case {
+    const char* body;
+    const char* text;  // written as verbatim text
+  } cases[] = {
+      {"\\begin{notation}XQ\n\\begin{verbatim}\n\\end{notation}\n\\end{verbatim}\nYQ\\end{notation} "
+       "after",
+       "\\\\end\\{notation\\}"},
+      {"\\begin{quote}XQ \\verb|\\end{quote}|YQ\\end{quote} after", "\\\\end\\{quote\\}"},
+      {"\\begin{figure}XQ \\verb|\\end{figure}|YQ\\caption{c}\\end{figure} after",
+       "\\\\end\\{figure\\}"},
+      {"\\begin{quote}XQ\n\\begin{comment}\n\\end{quote}\n\\end{comment}\nYQ\\end{quote} after", ""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertBody(c.body);
+    EXPECT_EQ(r.status, 0) << c.body << r.messages;
+    for (const char* text : {"XQ", "YQ", "after", c.text})
+      EXPECT_TRUE(Has(r.rtf, text)) << c.body << ": " << text << "\n" << r.rtf;
+    EXPECT_FALSE(Has(r.messages, "without")) << c.body << r.messages;
+  }
+}
+
+}  // namespace
