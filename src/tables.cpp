@@ -11,6 +11,7 @@
 #include "funct1.h"
 #include "graphics.h"
 #include "parser.h"
+#include "stack.h"
 #include "tablelayout.h"
 #include "util.h"
 
@@ -45,6 +46,8 @@ struct TablesState {
   // take it back; line_start_mode is the mode in which the line began.
   bool line_held = false;
   int line_start_mode = MODE_VERTICAL;
+  // Tables opened inside a cell and not yet ended.
+  int nested_tables = 0;
 };
 
 TablesState* NewState(TablesState*) { return new TablesState(); }
@@ -195,6 +198,35 @@ void AppendColumns(const std::string& format, std::string& letters, int depth) {
   }
 }
 
+// A table inside a table's cell: RTF rows cannot nest here, so its cells
+// are written as text of the outer cell, separated by blanks.
+void ConvertNestedTable(int kind) {
+  const OpenGroupT* group = InnermostGroup();
+  const std::string name = group ? group->environment : "tabular";
+  if (kind == 2 || kind == 3) getBraceParam();  // the width
+  if (kind != 3) getBracketParam();
+  getBraceParam();  // the columns
+  const int line = CurrentLineNumber();
+  std::string raw = getEnvironmentText(name);
+  std::string text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size()) {
+      if (raw[i + 1] == '\\') {
+        text += ' ';  // a row end
+      } else {
+        text += raw.substr(i, 2);  // \& is an ampersand
+      }
+      ++i;
+    } else {
+      text += raw[i] == '&' ? ' ' : raw[i];
+    }
+  }
+  ++S().nested_tables;
+  Flags().processing_tabular = 0;
+  ConvertString(text, line);
+  Flags().processing_tabular = 1;
+}
+
 void WriteEmptyCell() {
   fprintRTF(" \\cell \\pard \\intbl ");
   ++S().actCol;
@@ -209,8 +241,10 @@ char ColumnAlignment(int column) {
 
 void CmdTabular(int code) {
   if (code & ON) {
-    if (Flags().processing_tabular)
-      diagnostics(0, "Nested tabular and array environments not supported! Giving up! \n");
+    if (Flags().processing_tabular) {
+      ConvertNestedTable(code & ~ON);
+      return;
+    }
     Flags().processing_tabular = 1;
     S().after_row_end = false;
     // tabular* and tabularx give the width first: it is a length, and none
@@ -252,6 +286,10 @@ void CmdTabular(int code) {
     return;
   }
 
+  if (S().nested_tables > 0) {
+    --S().nested_tables;  // its text is written already
+    return;
+  }
   if (!S().colFmt) {
     // Nothing was opened, so there is no row to close.
     diagnostics(1, "\\end{tabular} without \\begin{tabular} ignored");
@@ -301,7 +339,11 @@ void CmdMultiCol(int) {
     }
     if (c == '}') break;
   }
-  if (!digits) diagnostics(0, " multicolumn: argument num invalid\n");
+  if (!digits) {
+    // a count given by a macro: one column is the best guess
+    diagnostics(1, " multicolumn: argument num invalid\n");
+    span = 1;
+  }
 
   // The format is read to its matching brace, so p{2cm} does not leave a
   // stray brace behind to close the enclosing group.

@@ -149,21 +149,18 @@ TEST_F(Tables, WideFormatsKeepEveryColumn) {
   CmdTabular(1);
 }
 
-TEST_F(Tables, NestedTabularIsFatal) {
-  Open("{ll}");
-  PushString("{ll}");
-  EXPECT_THROW(CmdTabular(1 | ON), FatalError);
-  PopSource();
-  EXPECT_NE(Messages().find("Nested tabular and array environments not supported! Giving up!"),
-            std::string::npos);
-}
-
-TEST_F(Tables, NestedTabularStopsTheRun) {
-  RunResult r = ConvertBody("\\begin{tabular}{l}\\begin{tabular}{l}x\\end{tabular}\\end{tabular}");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.messages.find("Error! line="), std::string::npos) << r.messages;
-  EXPECT_NE(r.messages.find("Nested tabular"), std::string::npos) << r.messages;
-  ASSERT_TRUE(r.rtf_exists);
+TEST_F(Tables, NestedTabularIsTextOfItsCell) {
+  RunResult r = ConvertBody(
+      "\\begin{tabular}{ll}a & \\begin{tabular}[t]{@{}l@{}}x\\\\y \\& z\\end{tabular}\\\\\n"
+      "c & d\\end{tabular} after");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("x y & z"), std::string::npos) << r.rtf;
+  EXPECT_NE(r.rtf.find("after"), std::string::npos) << r.rtf;
+  // the outer table keeps its two rows
+  size_t rows = 0;
+  for (size_t at = r.rtf.find("\\row"); at != std::string::npos; at = r.rtf.find("\\row", at + 1))
+    if (r.rtf.compare(at, 5, "\\rowd") != 0) ++rows;
+  EXPECT_EQ(rows, 2u) << r.rtf;
   EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
 }
 
@@ -201,10 +198,10 @@ TEST_F(Tables, Multicolumn) {
   EXPECT_EQ(messages.find("Multicolumn", first + 1), std::string::npos) << messages;
 }
 
-TEST_F(Tables, MulticolumnWithoutNumberIsFatal) {
+TEST_F(Tables, MulticolumnWithoutNumberSpansOneColumn) {
   Open("{ll}");
   PushString("{x}{c}{y}");
-  EXPECT_THROW(CmdMultiCol(0), FatalError);
+  CmdMultiCol(0);
   PopSource();
   EXPECT_NE(Messages().find("multicolumn: argument num invalid"), std::string::npos);
 }
@@ -359,7 +356,7 @@ TEST(TablesDocument, TabbingLinesAndKill) {
 
 TEST(TablesDocument, FatalErrorInsideTabbingKeepsTheHeldLine) {
   RunResult r = ConvertBody(
-      "\\begin{tabbing}\nkept line \\\\\nheld \\> line \\multicolumn{x}{c}{y}\n\\end{tabbing}");
+      "\\begin{tabbing}\nkept line \\\\\nheld \\> line \\newcommand{\\q}[z]{}\n\\end{tabbing}");
   EXPECT_EQ(r.status, 1);
   ASSERT_TRUE(r.rtf_exists);
   EXPECT_NE(r.rtf.find("held \\tab  line"), std::string::npos) << r.rtf;
