@@ -274,8 +274,9 @@ TEST(Driver, PreambleLeftoversDoNotReachTheBody) {
     // The stray brace is skipped; the preamble's leftovers must not give it
     // a group to close.
     EXPECT_EQ(r.status, c.status) << c.name;
-    if (c.status == 0)
+    if (c.status == 0) {
       EXPECT_NE(r.messages.find("Unmatched '}' skipped"), std::string::npos) << c.name;
+    }
     EXPECT_TRUE(BracesBalanced(r.rtf)) << c.name << "\n" << r.rtf;
     r = ConvertTex(std::string("\\documentclass{article}\n") + c.preamble +
                    "\n\\begin{document}\nx y\n\n\\end{document}\n");
