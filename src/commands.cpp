@@ -375,6 +375,7 @@ const CommandArray PreambleCommands[] = {
     {"def", CmdNewDef, 3},
     {"newcommand", CmdNewDef, 1},
     {"let", CmdLet, 0},
+    {"chardef", CmdChardef, 0},
     {"MakeShortVerb", CmdShortVerb, 1},
     {"MakeShortVerb*", CmdShortVerb, 1},
     {"DeleteShortVerb", CmdShortVerb, 0},

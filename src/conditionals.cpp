@@ -51,7 +51,9 @@ bool IsArgumentTest(const std::string& name) {
       "iff",        "ifthenelse", "iflanguage", "ifdef",      "ifundef",    "ifbool",
       "iftoggle",   "ifstrequal", "ifblank",    "ifboolexpr", "ifnumcomp",  "ifdimcomp",
       "ifdefempty", "ifstrempty", "ifnumequal", "ifdefstring", "ifcsdef",   "ifcsundef",
-      "ifdefmacro", "ifcsmacro",  "ifnumodd",   "ifdefined@", "iffileexists"};
+      "ifdefmacro", "ifcsmacro",  "ifnumodd",   "ifdefined@", "iffileexists",
+      // KOMA-Script's inner footer and page test
+      "ifoot", "ifthispageodd"};
   for (const char* n : kNames)
     if (name == n) return true;
   return false;

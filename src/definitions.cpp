@@ -367,5 +367,16 @@ std::optional<std::string> LetAlias(const std::string& name) {
   return found->second;
 }
 
+void CmdChardef(int) {
+  std::string name = ReadToken();
+  skipSpaces();
+  char c = getTexChar();
+  if (c != '=') ungetTexChar(c);
+  std::optional<long> code = ReadTexNumber();
+  if (name.size() < 2 || name[0] != '\\' || !code) return;
+  // the character itself, as \char writes it
+  newDefinition(name.substr(1), "\\char" + std::to_string(*code), 0);
+}
+
 void CmdMakeAt(int code) { SetAtLetter(code == 1); }
 

@@ -42,5 +42,7 @@ void CmdLet(int code);
 // The name that \let made `name` stand for, if any.
 std::optional<std::string> LetAlias(const std::string& name);
 
+// \chardef\name=number: \name writes that character.
+void CmdChardef(int code);
 // \makeatletter (code 1) and \makeatother (0).
 void CmdMakeAt(int code);

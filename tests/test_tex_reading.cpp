@@ -67,6 +67,8 @@ TEST(Conditionals, OneBranchIsConverted) {
       {"\\ifthenelse{\\not 1 > 2}{NOTBIG}{ISBIG}", {"NOTBIG"}, {"ISBIG"}},
       {"\\makeatletter\\@ifundefined{nosuch}{MISSING}{PRESENT}\\makeatother", {"MISSING"}, {"PRESENT"}},
       {"\\ifpdf PDF\\else DVI\\fi", {"PDF"}, {"DVI"}},
+      // KOMA-Script's \ifoot is a command with an argument, not a conditional
+      {"\\ifoot{FOOT}\\iffalse NO\\else YES\\fi", {"FOOT", "YES"}, {"NO"}},
       // a false branch opened by a macro ends where the document ends it
       {"\\newcommand{\\hide}{\\iffalse}\\hide SECRET\\fi VISIBLE", {"VISIBLE"}, {"SECRET"}},
   };
@@ -119,6 +121,13 @@ TEST(DefinitionForms, StarredRobustAndBodilessFormsDefine) {
     EXPECT_TRUE(Has(r.rtf, c.shown)) << c.preamble << r.rtf;
     EXPECT_FALSE(Has(r.messages, "not found")) << c.preamble << r.messages;
   }
+}
+
+TEST(DefinitionForms, ChardefNamesACharacter) {
+  RunResult r = ConvertBody("A\\bslash B \\at{}C", "\\chardef\\bslash=`\\\\ % a comment\n\\chardef\\at=64\n");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(Has(r.rtf, "A\\\\B @{}C")) << r.rtf;
+  EXPECT_FALSE(Has(r.messages, "not found")) << r.messages;
 }
 
 TEST(DefinitionForms, LetCopiesAndAliases) {
