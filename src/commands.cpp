@@ -35,6 +35,7 @@
 #include "tablelayout.h"
 #include "tables.h"
 #include "theorems.h"
+#include "toc.h"
 #include "util.h"
 #include "xref.h"
 
@@ -322,6 +323,9 @@ const CommandArray commands[] = {
     {"bigskip", CmdVspace, 3},
     {"index", CmdIndex, 0},
     {"printindex", CmdPrintIndex, 0},
+    {"tableofcontents", CmdTableOfContents, 0},
+    {"listoffigures", CmdTableOfContents, 1},
+    {"listoftables", CmdTableOfContents, 2},
     {"nocite", CmdNoCite, 1},
     {"newcount", CmdIgnoreDef, 0},
     {"output", CmdIgnoreDef, 0},

@@ -9,6 +9,10 @@ One entry per examples/NAME.tex. Keys (all optional):
   headings    (points, text): a heading as the converter writes it, a
               paragraph of its own whose visible text is the text (a hidden
               number does not show), every letter bold at that size
+  indexes     (kind, entries) of every index section in order: the kind as
+              LibreOffice names it (table-of-content, illustration-index,
+              alphabetical-index), the entries as lines of text with "\t"
+              for a tab
   outline     (level, text) of every heading the navigator lists, in order:
               the paragraphs in a heading style, with their outline levels
   items       (marker, text): a paragraph that is indented and starts with
@@ -193,6 +197,13 @@ EXAMPLES = {
                      (20, "Chapter 3"), (20, "Rules of the Society")],
         "outline": [(1, "The Year in Brief"), (2, "1.1 Membership"), (2, "1.2 Finances"),
                     (1, "Plans"), (1, "Rules of the Society")],
+        # the contents and lists as LaTeX made them (the .aux numbers the
+        # appendix "A"), shown without updating fields
+        "indexes": [("table-of-content", ["1 The Year in Brief\t3", "1.1 Membership\t3",
+                                          "1.2 Finances\t3", "2 Plans\t5",
+                                          "A Rules of the Society\t7"]),
+                    ("illustration-index", ["1.1 Members per quarter\t3"]),
+                    ("illustration-index", ["1.1 Budget in euros\t3"])],
         "tables": [[["Item", "Amount"], ["Seeds", "120"], ["Tools", "80"]]],
         "bookmarks": ["LBL_ch_year", "PR_ch_year", "LBL_fig_members", "LBL_tab_budget"],
         "refs": [("LBL_fig_members", "1.1"), ("LBL_tab_budget", "1.1")],

@@ -255,6 +255,15 @@ class Document:
         # (outline level, text) of each heading the navigator lists
         self.outline = [(int(h.get(q("text:outline-level"), "0")), norm("".join(h.itertext())))
                         for h in body.iter(q("text:h"))]
+        # (kind, entry lines) of each index section LibreOffice made of a
+        # field: its stored entries, a tab written as "\t"
+        self.indexes = []
+        for kind in ("table-of-content", "illustration-index", "alphabetical-index"):
+            for section in body.iter(q("text:" + kind)):
+                entries = section.find(q("text:index-body"))
+                lines = [] if entries is None else [tabbed_text(p) for p in entries
+                                                    if p.tag != q("text:index-title")]
+                self.indexes.append((kind, [line for line in lines if line]))
         self.header = ""
         self.footer = ""
         self.headfoot_fields = []
@@ -569,6 +578,21 @@ def check_color(doc, text_color):
     return "text %r is not in colour %s (coloured: %r)" % (text, color, doc.colors)
 
 
+def tabbed_text(el):
+    """The text of a paragraph with its tabs as "\t", blanks squeezed around them."""
+    parts = [el.text or ""]
+    for child in el:
+        parts.append("\t" if child.tag == q("text:tab") else tabbed_text(child))
+        parts.append(child.tail or "")
+    return "\t".join(norm(piece) for piece in "".join(parts).split("\t"))
+
+
+def check_indexes(doc, expected):
+    if doc.indexes == expected:
+        return None
+    return "the index sections are %r, not %r" % (doc.indexes, expected)
+
+
 def check_outline(doc, expected):
     wanted = [(level, norm(text)) for level, text in expected]
     if doc.outline == wanted:
@@ -583,7 +607,7 @@ def check_field(doc, field):
 # Expectations whose value is a list and that are checked as one whole.
 WHOLE = {"words": check_words, "tables": check_tables, "footnotes": check_footnotes,
          "header": check_header, "footer": check_footer, "images": check_images,
-         "outline": check_outline}
+         "outline": check_outline, "indexes": check_indexes}
 # Expectations whose value is a list of independent items.
 EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_heading, "items": check_item, "tabbed": check_tabbed,
         "bookmarks": check_bookmark, "refs": check_ref, "superscripts": check_superscript,
