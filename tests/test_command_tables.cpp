@@ -31,6 +31,7 @@
 #include "tablelayout.h"
 #include "tables.h"
 #include "theorems.h"
+#include "toc.h"
 #include "xref.h"
 
 namespace {
@@ -325,6 +326,9 @@ const Expected kCommands[] = {
     {"bigskip", CmdVspace, 3},
     {"index", CmdIndex, 0},
     {"printindex", CmdPrintIndex, 0},
+    {"tableofcontents", CmdTableOfContents, 0},
+    {"listoffigures", CmdTableOfContents, 1},
+    {"listoftables", CmdTableOfContents, 2},
     {"nocite", CmdNoCite, 1},
     {"newcount", CmdIgnoreDef, 0},
     {"output", CmdIgnoreDef, 0},
