@@ -73,27 +73,6 @@ ContentsEntry MakeEntry(const std::string& kind, std::string title, const std::s
   return entry;
 }
 
-std::optional<std::string> ReadFile(const std::string& name) {
-  if (name.empty()) return std::nullopt;
-  FILE* f = fopen(HostPath(name).c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string text;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  fclose(f);
-  return PrepareFileText(std::move(text), FileEncodingToRead());
-}
-
-// The file beside the .aux file with the extension `list`; empty when the
-// .aux file's name has no extension to replace.
-std::string SiblingFile(const std::string& aux, const std::string& list) {
-  const size_t dot = aux.rfind('.');
-  const size_t slash = aux.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return aux.substr(0, dot + 1) + list;
-}
-
 // The depth LaTeX gives each kind of entry; tocdepth hides the deeper ones.
 int EntryDepth(const std::string& kind) {
   static const char* const kKinds[] = {"part",          "chapter",   "section",
@@ -146,6 +125,35 @@ void WriteEntry(const ContentsEntry& entry, int width) {
 
 }  // namespace
 
+std::optional<std::string> ReadFileText(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  FILE* f = fopen(HostPath(name).c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::string text;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  fclose(f);
+  return PrepareFileText(std::move(text), FileEncodingToRead());
+}
+
+namespace {
+
+// The file beside the .aux file with the extension `list`; empty when the
+// .aux file's name has no extension to replace.
+std::string SiblingFile(const std::string& aux, const std::string& list) {
+  const size_t dot = aux.rfind('.');
+  const size_t slash = aux.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return aux.substr(0, dot + 1) + list;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadCompanionFile(const std::string& extension) {
+  return ReadFileText(SiblingFile(Flags().aux_name, extension));
+}
+
 std::vector<ContentsEntry> ParseContentsLines(const std::string& text, const std::string& list) {
   std::vector<ContentsEntry> entries;
   const std::string writefile = "\\@writefile{" + list + "}";
@@ -179,9 +187,9 @@ void CmdTableOfContents(int code) {
   const std::string list = kLists[code];
 
   std::vector<ContentsEntry> entries;
-  if (auto own = ReadFile(SiblingFile(Flags().aux_name, list)))
+  if (auto own = ReadCompanionFile(list))
     entries = ParseContentsLines(*own, list);
-  else if (auto aux = ReadFile(Flags().aux_name))
+  else if (auto aux = ReadFileText(Flags().aux_name))
     entries = ParseContentsLines(*aux, list);
   else
     diagnostics(1, "No .%s or .aux file: the %s is empty until fields are updated",

@@ -3,8 +3,16 @@
 // .toc, .lof or .lot file LaTeX wrote, else from the \@writefile lines of
 // the .aux file. Updating the fields rebuilds them from the heading styles.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
+
+// The text of the file `name`, read as source files are; none when it cannot
+// be read.
+std::optional<std::string> ReadFileText(const std::string& name);
+// The file LaTeX or makeindex wrote beside the .aux file with this extension
+// ("toc", "ind"), read as ReadFileText does.
+std::optional<std::string> ReadCompanionFile(const std::string& extension);
 
 // One line of the contents as LaTeX wrote it (\contentsline).
 struct ContentsEntry {

@@ -15,10 +15,12 @@
 #include "encode.h"
 #include "fonts.h"
 #include "funct1.h"
+#include "indexing.h"
 #include "lengths.h"
 #include "parser.h"
 #include "platform.h"
 #include "preamble.h"
+#include "toc.h"
 #include "util.h"
 
 namespace {
@@ -37,6 +39,9 @@ struct XrefState {
   std::vector<std::string> g_aux_lines;
   // "\token{reference}" to the first piece that contains it; see IndexAuxLine.
   std::unordered_map<std::string, size_t> g_aux_index;
+
+  // The argument of every \index so far, for an index without an .ind file.
+  std::vector<std::string> index_entries;
 
   // The paragraph indent of the text around a bibliography entry's label.
   int bibitem_parindent = 0;
@@ -474,6 +479,7 @@ void CmdNewblock(int) {}
 void CmdIndex(int) {
   getNonBlank();  // the opening brace
   const std::string text = getDelimitedText('{', '}', true);
+  S().index_entries.push_back(text);
   ToHorizontal();
   fprintRTF("{\\xe{\\v ");
   size_t from = 0;
@@ -493,5 +499,12 @@ void CmdIndex(int) {
 void CmdPrintIndex(int) {
   CmdEndParagraph(0);
   fprintRTF("\\page ");
-  fprintRTF("{\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{}}}");
+  // the stored result shows the index before fields are updated: makeindex's
+  // when it ran, else the entries seen so far without their pages
+  fprintRTF("{\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{");
+  if (auto ind = ReadCompanionFile("ind"))
+    WriteIndexLines(ParseIndFile(*ind));
+  else
+    WriteIndexLines(BuildIndex(S().index_entries));
+  fprintRTF("}}}");
 }

@@ -174,6 +174,8 @@ EXAMPLES = {
                  ("PR_sec_hives", None)],
         "superscripts": ["2"],
         "index": ["bees"],
+        # without an .ind file the entries show, sorted, without pages
+        "indexes": [("alphabetical-index", ["bees", "hive", "kinds"])],
         "rtf": [r"{\field{\*\fldinst{INDEX \\c 2}}",
                 r"{\xe{\v hive\:kinds}}"],   # LibreOffice reads the \: as nothing
     },
