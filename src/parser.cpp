@@ -91,6 +91,13 @@ std::string First(const std::string& text, size_t from, size_t n) {
 bool ReadWholeFile(const std::string& name, std::string& text) {
   FILE* f = fopen(HostPath(name).c_str(), "rb");
   if (!f) return false;
+  // One allocation of the file's size, so a large document is held once and
+  // not copied as the string grows; a pipe has no size and grows as it reads.
+  if (fseek(f, 0, SEEK_END) == 0) {
+    long size = ftell(f);
+    if (size > 0) text.reserve(static_cast<size_t>(size));
+    rewind(f);
+  }
   char buffer[65536];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
@@ -173,24 +180,28 @@ int PushSource(const char* file_name, const char* string, int first_line) {
   entry.serial = ++S().g_parser_next_serial;
   S().g_parser_stack.push_back(std::move(entry));
   InputStackType* top = Top();
-  if (top->is_file)
-    diagnostics(5, "Opening Source File %s", top->file_name.c_str());
-  else
-    diagnostics(5, "Opening Source string <%s>", First(top->text, 0, 25).c_str());
+  if (TraceShown(5)) {
+    if (top->is_file)
+      diagnostics(5, "Opening Source File %s", top->file_name.c_str());
+    else
+      diagnostics(5, "Opening Source string <%s>", First(top->text, 0, 25).c_str());
+  }
   return 1;
 }
 
 void PopSource() {
   InputStackType* top = Top();
   if (!top) diagnostics(0, "EndSource() calls exceed BeginSource() calls");
-  if (top->is_file)
-    diagnostics(5, "Closing Source File %s", top->file_name.c_str());
-  else
-    diagnostics(5, "Closing Source string <%s>", First(top->text, top->pos, 25).c_str());
+  if (TraceShown(5)) {
+    if (top->is_file)
+      diagnostics(5, "Closing Source File %s", top->file_name.c_str());
+    else
+      diagnostics(5, "Closing Source string <%s>", First(top->text, top->pos, 25).c_str());
+  }
   if (top->is_file) --S().g_parser_include_level;
   S().g_parser_stack.pop_back();
   top = Top();
-  if (top) {
+  if (top && TraceShown(5)) {
     if (top->is_file)
       diagnostics(5, "Resuming Source File %s", top->file_name.c_str());
     else
@@ -1124,12 +1135,14 @@ SectionChunk getSection() {
     for (int k = 0; k < kPatternCount; ++k) {
       if (!candidate[k]) continue;
       const char* text = kSectionPatterns[k].text;
-      if (strlen(text) <= position || text[position] != c) {
+      // a pattern still a candidate matched every place before `position`,
+      // so its end shows as the NUL there: no length needs counting
+      if (text[position] != c) {
         candidate[k] = false;
         continue;
       }
       any = true;
-      if (complete < 0 && strlen(text) == position + 1) complete = k;
+      if (complete < 0 && text[position + 1] == '\0') complete = k;
     }
     if (!any) {
       matching = false;
