@@ -1001,15 +1001,23 @@ static_assert(kSectionPatterns[kFirstSectioning - 1].end && !kSectionPatterns[kF
                   kUrl == kPatternCount - 1,
               "the pattern indexes follow the table");
 
-// How many environments begun in `text` are still open at its end.
-int OpenEnvironments(const std::string& text) {
+// How many environments begun in a section's text are still open at its
+// end. The count goes on from where the last call stopped, so that a long
+// section with many labels is read once, not once per label.
+struct OpenEnvironmentCount {
   int open = 0;
-  for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 1)) {
-    if (text.compare(at, 7, "\\begin{") == 0) ++open;
-    else if (text.compare(at, 5, "\\end{") == 0 && open > 0) --open;
+  size_t scanned = 0;
+
+  int In(const std::string& text) {
+    for (size_t at = text.find('\\', std::min(scanned, text.size())); at != std::string::npos;
+         at = text.find('\\', at + 1)) {
+      if (text.compare(at, 7, "\\begin{") == 0) ++open;
+      else if (text.compare(at, 5, "\\end{") == 0 && open > 0) --open;
+    }
+    scanned = text.size();
+    return open;
   }
-  return open;
-}
+};
 
 void increase_buffer_size() {
   try {
@@ -1085,6 +1093,7 @@ SectionChunk getSection() {
   int braces = 0;  // groups open in the chunk: an \input in one is an argument's
   bool candidate[kPatternCount] = {};
   bool matching = false;
+  OpenEnvironmentCount open_environments;
   size_t position = 0;
 
   for (;;) {
@@ -1191,7 +1200,7 @@ SectionChunk getSection() {
       diagnostics(4, "\\label{%s}", label.c_str());
       // A label inside an environment (a theorem, an item list) is that
       // environment's, not the heading's.
-      const bool in_environment = OpenEnvironments(S().section_buffer) > 0;
+      const bool in_environment = open_environments.In(S().section_buffer) > 0;
       AppendToSection("{" + label + "}");
       if (!chunk.label && !label.empty() && !in_environment)
         chunk.label = strdup_nobadchars(label);
