@@ -1217,7 +1217,10 @@ SectionChunk getSection() {
     }
   }
 
-  chunk.body = S().section_buffer;
+  // handed over, not copied: for a document without headings it is the
+  // whole body
+  chunk.body = std::move(S().section_buffer);
+  S().section_buffer.clear();
   return chunk;
 }
 
