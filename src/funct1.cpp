@@ -1026,10 +1026,6 @@ void CmdBoxArguments(int code) {
   }
 }
 
-namespace {
-
-// The date of the run: SOURCE_DATE_EPOCH when it is set (reproducible
-// builds fix it so), otherwise the local date.
 struct tm DateOfRun() {
   time_t now = time(nullptr);
   struct tm date {};
@@ -1044,6 +1040,8 @@ struct tm DateOfRun() {
   }
   return date;
 }
+
+namespace {
 
 // The language file's word `key`, or `fallback` when it has none.
 std::string LanguageWord(const char* key, const char* fallback) {

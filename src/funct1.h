@@ -1,7 +1,12 @@
 // Body commands: paragraphs and spacing, sectioning and floats, lists,
 // verbatim and boxes, and the remaining body commands.
 #pragma once
+#include <ctime>
 #include <string>
+
+// The date of the run: SOURCE_DATE_EPOCH when it is set (reproducible
+// builds fix it so), otherwise the local date.
+struct tm DateOfRun();
 
 // The letter after "\q" at each paragraph start: j, c, l or r. Other body
 // modules read and change it.

@@ -11,6 +11,7 @@
 #include "convert.h"
 #include "converter.h"
 #include "counters.h"
+#include "docinfo.h"
 #include "driver.h"
 #include "equation.h"
 #include "colors.h"
@@ -490,6 +491,7 @@ void WriteRtfHeader() {
   WriteFontHeader();
   WriteColorTable();
   WriteStyleHeader();
+  WriteDocumentInfo();
   WriteHeadFoot();
   WritePageSize();
 }

@@ -432,6 +432,7 @@ TEST_F(FontTable, WholeHeaderIsByteExact) {
       "{\\*\\pnseclvl2\\pnucltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
       "{\\*\\pnseclvl3\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
       "{\\*\\pnseclvl4\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n"
+      "{\\info{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}}\n"
       "{\\footer\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 L\\tab \\par}\n"
       "\\paperw12280\\paperh15900\\margl2680\\margr2700\\margt2540\\margb1760"
       "\\pgnstart0\\widowctrl\\qj\\ftnbj\n";

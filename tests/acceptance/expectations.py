@@ -13,6 +13,8 @@ One entry per examples/NAME.tex. Keys (all optional):
               LibreOffice names it (table-of-content, illustration-index,
               alphabetical-index), the entries as lines of text with "\t"
               for a tab
+  meta        (name, value): a document property of meta.xml by its local
+              name ("title", "initial-creator")
   outline     (level, text) of every heading the navigator lists, in order:
               the paragraphs in a heading style, with their outline levels
   items       (marker, text): a paragraph that is indented and starts with
@@ -197,6 +199,8 @@ EXAMPLES = {
         "headings": [(20, "Chapter 1"), (20, "The Year in Brief"), (16, "1.1 Membership"),
                      (16, "1.2 Finances"), (20, "Chapter 2"), (20, "Plans"),
                      (20, "Chapter 3"), (20, "Rules of the Society")],
+        "meta": [("title", "Annual Report of the Garden Society"),
+                 ("initial-creator", "The Committee")],
         "outline": [(1, "The Year in Brief"), (2, "1.1 Membership"), (2, "1.2 Finances"),
                     (1, "Plans"), (1, "Rules of the Society")],
         # the contents and lists as LaTeX made them (the .aux numbers the
@@ -227,6 +231,7 @@ EXAMPLES = {
         "headings": [(20, "Chapter"), (20, "Preface"), (20, "Part 1"), (20, "Basics"),
                      (20, "Chapter 1"), (20, "Rope"), (16, "1.1 Materials"), (20, "Chapter 2"), (20, "Knots"),
                      (16, "2.1 The Reef Knot"), (20, "Chapter 3"), (20, "Glossary")],
+        "meta": [("title", "A Small Book of Knots"), ("initial-creator", "R. Sailor")],
         # the part is a heading 1 as a chapter is
         "outline": [(1, "Preface"), (1, "Basics"), (1, "Rope"), (2, "1.1 Materials"),
                     (1, "Knots"), (2, "2.1 The Reef Knot"), (1, "Glossary")],

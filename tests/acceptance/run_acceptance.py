@@ -237,6 +237,13 @@ class Document:
         with zipfile.ZipFile(odt_path) as z:
             content = ET.fromstring(z.read("content.xml"))
             styles_root = ET.fromstring(z.read("styles.xml"))
+            meta = ET.fromstring(z.read("meta.xml")) if "meta.xml" in z.namelist() else None
+        # the document properties: dc:title, dc:creator ... by local name
+        self.meta = {}
+        for el in (meta.iter() if meta is not None else ()):
+            name = el.tag.rsplit("}", 1)[-1]
+            if el.text and el.text.strip():
+                self.meta.setdefault(name, el.text.strip())
         self.styles = Styles(styles_root, content)
         self.paragraphs = []   # Paragraph of each body paragraph
         self.footnotes = []    # visible text of each footnote
@@ -600,6 +607,13 @@ def check_outline(doc, expected):
     return "the headings listed are %r, not %r" % (doc.outline, wanted)
 
 
+def check_meta(doc, name_value):
+    name, value = name_value
+    if doc.meta.get(name) == value:
+        return None
+    return "document property %s is %r, not %r" % (name, doc.meta.get(name), value)
+
+
 def check_field(doc, field):
     return None if field in doc.fields else "no %s field in the text (have %r)" % (field, doc.fields)
 
@@ -613,7 +627,7 @@ EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_headi
         "bookmarks": check_bookmark, "refs": check_ref, "superscripts": check_superscript,
         "index": check_index_mark, "headfoot_fields": check_headfoot_field,
         "fields": check_field, "links": check_link, "colors": check_color,
-        "cells": check_cell}
+        "cells": check_cell, "meta": check_meta}
 # Expectations checked elsewhere than in the ODT.
 NOT_ODT = ("rtf", "pdf", "variants", "args", "messages")
 
