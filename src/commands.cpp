@@ -358,6 +358,7 @@ const CommandArray PreambleCommands[] = {
     {"title", CmdTitle, 1},
     {"author", CmdTitle, 2},
     {"date", CmdTitle, 3},
+    {"hypersetup", CmdHypersetup, 0},
     {"flushbottom", CmdBottom, 0},
     {"raggedbottom", CmdBottom, 0},
     {"addtolength", CmdLength, 3},

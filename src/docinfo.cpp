@@ -88,8 +88,16 @@ std::string PropertyText(const std::string& latex) {
 void WriteDocumentInfo() {
   const struct tm date = DateOfRun();
   fprintRTF("{\\info");
-  WriteProperty("title", PreambleTitle());
-  WriteProperty("author", PreambleAuthor());
+  // hyperref's properties are the author's choice for the file; the title
+  // page's text stands in for them
+  auto given = [](const char* key, const std::optional<std::string>& fallback) {
+    auto value = PreamblePdfInfo(key);
+    return value ? value : fallback;
+  };
+  WriteProperty("title", given("pdftitle", PreambleTitle()));
+  WriteProperty("subject", PreamblePdfInfo("pdfsubject"));
+  WriteProperty("author", given("pdfauthor", PreambleAuthor()));
+  WriteProperty("keywords", PreamblePdfInfo("pdfkeywords"));
   fprintRTF("{\\creatim\\yr%d\\mo%d\\dy%d\\hr%d\\min%d}}\n", date.tm_year + 1900, date.tm_mon + 1,
             date.tm_mday, date.tm_hour, date.tm_min);
 }

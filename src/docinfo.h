@@ -8,6 +8,8 @@
 // (the text of their arguments kept), braces removed, blanks squeezed.
 std::string PropertyText(const std::string& latex);
 
-// Writes the header's \info group from the preamble's \title and \author,
-// with the date of the run as the creation time.
+// Writes the header's \info group: title and author from hyperref's
+// pdftitle and pdfauthor, else from \title and \author; subject and
+// keywords from pdfsubject and pdfkeywords; the date of the run as the
+// creation time.
 void WriteDocumentInfo();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <map>
 
 #include "biblatex.h"
 #include "cfg.h"
@@ -40,6 +41,7 @@ struct PreambleState {
   int g_early_body_line = 1;
   std::optional<std::string> g_preambleAuthor;
   std::optional<std::string> g_preambleDate;
+  std::map<std::string, std::string> pdf_info;  // hyperref's pdftitle= ...
 
   std::optional<std::string> g_preambleCFOOT;
   std::optional<std::string> g_preambleLFOOT;
@@ -204,6 +206,38 @@ void WriteTitleLine(bool first, const char* size, const std::optional<std::strin
 const std::optional<std::string>& PreambleTitle() { return S().g_preambleTitle; }
 const std::optional<std::string>& PreambleAuthor() { return S().g_preambleAuthor; }
 const std::optional<std::string>& PreambleDate() { return S().g_preambleDate; }
+
+std::optional<std::string> PreamblePdfInfo(const std::string& key) {
+  auto it = S().pdf_info.find(key);
+  if (it == S().pdf_info.end()) return std::nullopt;
+  return it->second;
+}
+
+void CmdHypersetup(int) {
+  const std::string list = getBraceParam();
+  // split at the commas outside braces; a value's own braces are dropped
+  size_t start = 0;
+  int depth = 0;
+  for (size_t i = 0; i <= list.size(); ++i) {
+    const char c = i < list.size() ? list[i] : ',';
+    if (c == '{') ++depth;
+    if (c == '}' && depth > 0) --depth;
+    if (c != ',' || depth > 0) continue;
+    const std::string item = list.substr(start, i - start);
+    start = i + 1;
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = strdup_noblanks(item.substr(0, eq));
+    if (!IsOneOf(key, {"pdftitle", "pdfauthor", "pdfsubject", "pdfkeywords"})) continue;
+    std::string value = item.substr(eq + 1);
+    const size_t first = value.find_first_not_of(" \t\n");
+    const size_t last = value.find_last_not_of(" \t\n");
+    value = first == std::string::npos ? "" : value.substr(first, last - first + 1);
+    if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
+      value = value.substr(1, value.size() - 2);
+    S().pdf_info[key] = value;
+  }
+}
 
 // --- document class, options and packages ---------------------------------
 

@@ -54,6 +54,11 @@ void setPackageFont(const std::string& font);
 const std::optional<std::string>& PreambleTitle();
 const std::optional<std::string>& PreambleAuthor();
 const std::optional<std::string>& PreambleDate();
+// hyperref's document properties given with \hypersetup: "pdftitle",
+// "pdfauthor", "pdfsubject" or "pdfkeywords" (none when never given).
+std::optional<std::string> PreamblePdfInfo(const std::string& key);
+// \hypersetup{key=value,...}: keeps the pdf properties among the keys.
+void CmdHypersetup(int code);
 
 // The whole RTF header; opens the document group, which stays open.
 void WriteRtfHeader();

@@ -359,6 +359,7 @@ const Expected kPreamble[] = {
     {"title", CmdTitle, 1},
     {"author", CmdTitle, 2},
     {"date", CmdTitle, 3},
+    {"hypersetup", CmdHypersetup, 0},
     {"flushbottom", CmdBottom, 0},
     {"raggedbottom", CmdBottom, 0},
     {"addtolength", CmdLength, 3},

@@ -30,4 +30,17 @@ TEST(DocumentInfo, HeaderCarriesTitleAuthorAndDate) {
       << r.rtf;
 }
 
+TEST(DocumentInfo, HyperrefPropertiesWin) {
+  RunResult r = ConvertBody(
+      "x", "\\title{T}\\author{A}\\usepackage{hyperref}\n"
+           "\\hypersetup{colorlinks, pdftitle={Bees, Wasps}, pdfauthor = Ann Lee,\n"
+           "  pdfsubject={Insects}, pdfkeywords={hive, honey}}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("{\\info{\\title Bees, Wasps}{\\subject Insects}{\\author Ann Lee}"
+                       "{\\keywords hive, honey}{\\creatim"),
+            std::string::npos)
+      << r.rtf;
+  EXPECT_EQ(r.messages.find("hypersetup"), std::string::npos) << r.messages;
+}
+
 }  // namespace
