@@ -243,16 +243,11 @@ void ReadBbl() {
   if (state.bbl_read) return;
   state.bbl_read = true;
   if (Flags().bbl_name.empty()) return;
-  FILE* f = fopen(HostPath(Flags().bbl_name).c_str(), "rb");
-  if (!f) {
+  std::string text;
+  if (!ReadSourceFile(HostPath(Flags().bbl_name), text)) {
     diagnostics(1, "Cannot open bibliography file.  Create %s using biber", Flags().bbl_name.c_str());
     return;
   }
-  std::string text;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  fclose(f);
 
   const std::string start = "\\entry";
   for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at)) {

@@ -39,6 +39,7 @@ struct CfgState {
   std::vector<std::vector<ConfigEntryT>> g_retired;
 
   std::string g_cfg_filename;
+  std::string g_open_text;  // the text of the file being read
 };
 
 CfgState* NewState(CfgState*) { return new CfgState(); }
@@ -74,7 +75,13 @@ std::string WithSeparator(std::string dir) {
   return dir;
 }
 
-FILE* TryOpen(const std::string& path) { return fopen(HostPath(path).c_str(), "r"); }
+// The file's text is kept in the state while its stream is read.
+FILE* TryOpen(const std::string& path) {
+  std::string& text = S().g_open_text;
+  text.clear();
+  if (!ReadSourceFile(path, text)) return nullptr;
+  return fmemopen(text.data(), text.size(), "r");
+}
 
 // One line of the file, without its end; none when the stream is at its end.
 // A carriage return counts as a line feed and a NUL byte ends the line too;
@@ -130,7 +137,7 @@ void Fatal(const char* format, ...) {
 
 FILE* open_cfg(const std::string& name) {
   const char* env = getenv("RTFPATH");
-  std::string rtfpath = env ? env : "";
+  std::string rtfpath = Flags().rtf_path ? *Flags().rtf_path : env ? env : "";
   diagnostics(4, "RTFPATH=`%s'", rtfpath.c_str());
 
   if (!rtfpath.empty()) {

@@ -24,6 +24,7 @@
 #include "ignore.h"
 #include "lengths.h"
 #include "letterformat.h"
+#include "lorvane.h"
 #include "parser.h"
 #include "platform.h"
 #include "preamble.h"
@@ -54,6 +55,9 @@ struct DriverState {
   // The RTF could not be written out completely (a full disk, a closed pipe):
   // the run must not end as a success.
   bool g_rtf_write_failed = false;
+  // Where files come from: the library caller's resolver, or none for the
+  // file system.
+  lorvane::FileResolver read_file;
 };
 
 DriverState* NewState(DriverState*) { return new DriverState(); }
@@ -63,6 +67,25 @@ namespace {
 
 // This module's state in the conversion running on this thread.
 DriverState& S() { return *ActiveConverter().driver; }
+
+bool ReadFromFileSystem(const std::string& path, std::string& text) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  // One allocation of the file's size, so a large document is held once and
+  // not copied as the string grows; a pipe has no size and grows as it reads.
+  if (fseek(f, 0, SEEK_END) == 0) {
+    long size = ftell(f);
+    if (size > 0) text.reserve(static_cast<size_t>(size));
+    rewind(f);
+  }
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  bool failed = ferror(f) != 0;
+  fclose(f);
+  if (failed) diagnostics(0, "Unknown file I/O error reading latex file\n");
+  return true;
+}
 
 std::string RtfPathValue() {
   const char* value = getenv("RTFPATH");
@@ -235,13 +258,46 @@ struct OptionParser {
   }
 };
 
+// The conversion, in the active converter with its flags set: the input is
+// `text` when given, else the file Flags().input_name; the RTF goes to the
+// output file when `open_output`, else to the stream already set.
+int ConvertDocument(const std::string* text, const lorvane::Options& options, bool open_output) {
+  for (const std::string& encoding : options.input_encodings) setPackageInputenc(encoding);
+  SetPictureConversion(options.convert_pictures);
+  ReadCfg();
+  for (const std::string& language : options.languages) setPackageBabel(language);
+
+  if (text) {
+    PushFileText(Flags().input_name, *text);
+  } else if (Flags().input_name.empty()) {
+    PushString("");
+  } else if (!PushSource(Flags().input_name)) {
+    return 1;
+  }
+
+  if (open_output) {
+    // Creating the output would empty the document before it is converted.
+    if (!Flags().output_name.empty() && SameFile(Flags().output_name, Flags().input_name))
+      diagnostics(0, "RTF file %s is the input file\n", Flags().output_name.c_str());
+    OpenRtfFile(Flags().output_name);
+  }
+  InitializeStack();
+  InitializeLatexLengths();
+  InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
+
+  ConvertWholeDocument();
+  PopSource();
+  CloseRtf();
+  return S().g_rtf_write_failed ? 1 : 0;
+}
+
 int Run(int argc, char** argv) {
+  lorvane::Options request;
   Flags().progname = argc > 0 && argv[0] ? argv[0] : "lorvane";
   SetRtfStream(stdout);
 
   bool usage_error = false;
   bool have_aux = false, have_bbl = false, have_output = false;
-  std::vector<std::string> languages;
   OptionParser options{argc, argv, 1, 0, std::string()};
   int opt;
   while ((opt = options.Next("a:b:C:d:hi:lo:vVWZ:")) != -1) {
@@ -255,7 +311,7 @@ int Run(int argc, char** argv) {
         Flags().bbl_name = arg;
         have_bbl = true;
         break;
-      case 'C': setPackageInputenc(arg); break;
+      case 'C': request.input_encodings.push_back(arg); break;
       case 'd':
         if (arg.empty() || arg[0] < '0' || arg[0] > '6') {
           printhelp();
@@ -264,8 +320,8 @@ int Run(int argc, char** argv) {
         Flags().verbosity_level = arg[0] - '0';
         break;
       case 'h': printhelp(); return 1;
-      case 'i': languages.push_back(arg); break;
-      case 'l': setPackageInputenc("latin1"); break;
+      case 'i': request.languages.push_back(arg); break;
+      case 'l': request.input_encodings.push_back("latin1"); break;
       case 'o':
         Flags().output_name = arg;
         have_output = true;
@@ -285,7 +341,7 @@ int Run(int argc, char** argv) {
         break;
       case OptionParser::kLongOption:
         if (arg == "no-convert") {
-          SetPictureConversion(false);
+          request.convert_pictures = false;
         } else {
           fprintf(MessageStream(), "%s: unrecognized option '--%s'\n", Flags().progname.c_str(),
                   arg.c_str());
@@ -322,26 +378,8 @@ int Run(int argc, char** argv) {
     if (!have_bbl) Flags().bbl_name.clear();
   }
 
-  ReadCfg();
-  for (const std::string& language : languages) setPackageBabel(language);
-
-  if (Flags().input_name.empty()) {
-    PushString("");
-  } else if (!PushSource(Flags().input_name)) {
-    return 1;
-  }
-
-  // Creating the output would empty the document before it is converted.
-  if (!Flags().output_name.empty() && SameFile(Flags().output_name, Flags().input_name))
-    diagnostics(0, "RTF file %s is the input file\n", Flags().output_name.c_str());
-  OpenRtfFile(Flags().output_name);
-  InitializeStack();
-  InitializeLatexLengths();
-  InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
-
-  ConvertWholeDocument();
-  PopSource();
-  CloseRtf();
+  int status = ConvertDocument(nullptr, request, true);
+  if (status != 0 && !S().g_rtf_write_failed) return status;
   fputc('\n', stdout);
   if (fflush(stdout) != 0 && Flags().output_name.empty() && !S().g_rtf_write_failed) {
     S().g_rtf_write_failed = true;
@@ -351,6 +389,12 @@ int Run(int argc, char** argv) {
 }
 
 }  // namespace
+
+bool ReadSourceFile(const std::string& path, std::string& contents) {
+  contents.clear();
+  const lorvane::FileResolver& resolver = S().read_file;
+  return resolver ? resolver(path, contents) : ReadFromFileSystem(path, contents);
+}
 
 void InitializeLatexLengths() {
   static const struct {
@@ -440,3 +484,50 @@ int RunLorvane(int argc, char** argv, FILE* messages) {
   fflush(MessageStream());
   return status;
 }
+
+namespace lorvane {
+
+Result Convert(const std::string& latex, const Options& options) {
+  Converter converter;
+  ConverterScope scope(converter);
+  SharedFlags& flags = Flags();
+  flags.progname = "lorvane";
+  flags.input_name = options.input_name;
+  const bool tex_name = Extension(options.input_name) == ".tex";
+  auto beside = [&](const std::string& given, const char* suffix) {
+    if (!given.empty() || !tex_name) return given;
+    return ReplaceTexSuffix(options.input_name, suffix);
+  };
+  flags.aux_name = beside(options.aux_name, ".aux");
+  flags.bbl_name = beside(options.bbl_name, ".bbl");
+  flags.verbosity_level = options.verbosity;
+  flags.rtf_warnings = options.rtf_warnings ? 1 : 0;
+  flags.safety_braces = options.safety_braces;
+  flags.rtf_path = options.rtf_path;
+  S().read_file = options.read_file;
+  if (options.on_message) SetMessageSink(options.on_message);
+
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  Result result;
+  if (!out) {
+    result.status = 1;
+    return result;
+  }
+  SetRtfStream(out);
+  S().g_rtf_stream = out;
+  try {
+    result.status = ConvertDocument(&latex, options, false);
+  } catch (const FatalError& e) {
+    result.status = e.status;
+  }
+  // Closed by the end of the document, or here after an early return.
+  if (RtfStream()) fclose(RtfStream());
+  SetRtfStream(nullptr);
+  if (buffer) result.rtf.assign(buffer, size);
+  free(buffer);
+  return result;
+}
+
+}  // namespace lorvane

@@ -5,11 +5,16 @@
 
 #include "converter.h"
 
-// Runs one conversion with the given arguments (argv[0] is the program name)
-// and returns the exit status. Each call has a converter of its own, so it
-// may be called many times in one process. Messages go to `messages`, or to
-// standard error when it is null.
+// The command line: turns the arguments (argv[0] is the program name) into
+// the options of the conversion that lorvane::Convert runs too, converts the
+// named file and returns the exit status. Each call has a converter of its
+// own, so it may be called many times in one process. Messages go to
+// `messages`, or to standard error when it is null.
 int RunLorvane(int argc, char** argv, FILE* messages = nullptr);
+
+// Reads the whole file `path` through the conversion's file resolver (the
+// file system unless a library caller gave one); false when there is none.
+bool ReadSourceFile(const std::string& path, std::string& contents);
 
 // Creates the default lengths and counters, in the order lookups rely on.
 void InitializeLatexLengths();

@@ -1,5 +1,6 @@
 // The options of a conversion and the modes that several modules share.
 #pragma once
+#include <optional>
 #include <string>
 
 // The options of a conversion and the modes several modules set and read.
@@ -10,6 +11,8 @@ struct SharedFlags {
   std::string output_name;  // empty: standard output
   std::string aux_name;
   std::string bbl_name;
+  // Directories of the configuration files, ';'-separated; none: RTFPATH.
+  std::optional<std::string> rtf_path;
 
   int verbosity_level = 1;
   int rtf_warnings = 0;

@@ -89,22 +89,7 @@ std::string First(const std::string& text, size_t from, size_t n) {
 }
 
 bool ReadWholeFile(const std::string& name, std::string& text) {
-  FILE* f = fopen(HostPath(name).c_str(), "rb");
-  if (!f) return false;
-  // One allocation of the file's size, so a large document is held once and
-  // not copied as the string grows; a pipe has no size and grows as it reads.
-  if (fseek(f, 0, SEEK_END) == 0) {
-    long size = ftell(f);
-    if (size > 0) text.reserve(static_cast<size_t>(size));
-    rewind(f);
-  }
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  bool failed = ferror(f) != 0;
-  fclose(f);
-  if (failed) diagnostics(0, "Unknown file I/O error reading latex file\n");
-  return true;
+  return ReadSourceFile(HostPath(name), text);
 }
 
 // A NUL byte inside a source would read as its end.
@@ -158,10 +143,12 @@ char ReadCaretNotation() {
 
 }  // namespace
 
-int PushSource(const char* file_name, const char* string, int first_line) {
+int PushSource(const char* file_name, const char* string, int first_line, std::string* contents) {
   InputStackType entry;
   if (file_name) {
-    if (!ReadWholeFile(file_name, entry.text)) {
+    if (contents) {
+      entry.text = std::move(*contents);
+    } else if (!ReadWholeFile(file_name, entry.text)) {
       diagnostics(1, "Cannot open <%s>\n", file_name);
       return 0;
     }
@@ -207,6 +194,10 @@ void PopSource() {
     else
       diagnostics(5, "Resuming Source string <%s>", First(top->text, top->pos, 25).c_str());
   }
+}
+
+void PushFileText(const std::string& file_name, std::string text) {
+  PushSource(file_name.c_str(), nullptr, 0, &text);
 }
 
 void PushSourceText(const std::string& text, int first_line) {

@@ -8,7 +8,9 @@
 // Push a file (when `file_name` is given) or a string; 1 on success, 0 when
 // the file cannot be opened (a warning is given). A file's lines count from
 // 1, a string's from `first_line`, or from the current line when that is 0.
-int PushSource(const char* file_name, const char* string, int first_line = 0);
+// `contents`, when given, is the file's text, taken instead of reading it.
+int PushSource(const char* file_name, const char* string, int first_line = 0,
+               std::string* contents = nullptr);
 inline int PushSource(const std::string& file_name) { return PushSource(file_name.c_str(), nullptr); }
 inline int PushString(const std::string& text, int first_line = 0) {
   return PushSource(nullptr, text.c_str(), first_line);
@@ -17,6 +19,8 @@ void PopSource();
 // Text read as if it stood in the current file at this point: it pops
 // itself at its end, and the file goes on after it.
 void PushSourceText(const std::string& text, int first_line);
+// Pushes `text` as the contents of the file `file_name`, read as a file is.
+void PushFileText(const std::string& file_name, std::string text);
 // What is left of the innermost source, which is left empty.
 std::string TakeRestOfSource();
 // Every source on the stack is read to its end: nothing more is converted.

@@ -9,6 +9,7 @@
 #include "driver.h"
 #include "encode.h"
 #include "fonts.h"
+#include "lorvane.h"
 #include "parser.h"
 #include "stack.h"
 #include "unicode.h"
@@ -31,6 +32,8 @@ struct UtilState {
   // The bytes of a UTF-8 character arrive one at a time; the decoder holds
   // those of the character begun.
   Utf8Decoder utf8;
+  // The library caller's receiver of messages; none: the message stream.
+  lorvane::MessageSink sink;
 
   ~UtilState() {
     if (g_held_back) fclose(g_held_back);
@@ -215,8 +218,13 @@ void MessageRaw(const char* format, ...) {
   va_start(args, format);
   std::string text = FormatV(format, args);
   va_end(args);
-  fputs(text.c_str(), MessageStream());
+  if (S().sink)
+    S().sink({1, CurrentFileName(), CurrentLineNumber(), text});
+  else
+    fputs(text.c_str(), MessageStream());
 }
+
+void SetMessageSink(lorvane::MessageSink receiver) { S().sink = std::move(receiver); }
 
 void diagnostics(int level, const char* format, ...) {
   // Traces are asked for on every character read; unshown ones cost nothing.
@@ -232,6 +240,26 @@ void diagnostics(int level, const char* format, ...) {
   va_start(args, format);
   std::string message = FormatV(format, args);
   va_end(args);
+  if (S().sink) {
+    if (level == 1 && Flags().rtf_warnings && (S().fRtf || OutputCaptureActive())) {
+      fprintRTF("{\\plain\\cf2 [lorvane:");
+      for (char c : message) putRtfChar(c);
+      fprintRTF("]}");
+    }
+    S().sink({level, CurrentFileName(), CurrentLineNumber(), message});
+    if (level == 0) {
+      if (!S().g_closing) {
+        S().g_closing = true;
+        try {
+          CloseRtf();
+        } catch (const FatalError&) {
+        }
+        S().g_closing = false;
+      }
+      throw FatalError{1};
+    }
+    return;
+  }
 
   switch (level) {
     case 0:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "converter.h"
+#include "lorvane.h"
 
 // Thrown by a fatal diagnostic after the RTF has been closed; the driver's
 // entry point turns it into exit status `status`.
@@ -20,6 +21,8 @@ void SetRtfStream(FILE* stream);
 // Where messages go (standard error by default; tests point it elsewhere).
 FILE* MessageStream();
 void SetMessageStream(FILE* stream);
+// Hands every message to `receiver` instead of writing it to the stream.
+void SetMessageSink(lorvane::MessageSink receiver);
 
 // Formatted RTF text: braces push/pop the font state, control words are shown
 // to the font monitor, bytes >= 0x80 are translated for the input code page.

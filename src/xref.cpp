@@ -71,13 +71,8 @@ void IndexAuxLine(const std::string& line, size_t number) {
 }
 
 bool LoadAux() {
-  FILE* f = fopen(HostPath(Flags().aux_name).c_str(), "rb");
-  if (!f) return false;
   std::string text;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  fclose(f);
+  if (!ReadSourceFile(HostPath(Flags().aux_name), text)) return false;
   // Read like any source file: detected as UTF-8 unless an encoding is selected.
   text = PrepareFileText(std::move(text), FileEncodingToRead());
   std::string piece;
@@ -364,13 +359,8 @@ namespace {
 
 // Whether the .bbl file holds a thebibliography list with text before it.
 bool BblHasPreamble() {
-  FILE* file = fopen(HostPath(Flags().bbl_name).c_str(), "rb");
-  if (!file) return false;
   std::string text;
-  char buffer[8192];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  fclose(file);
+  if (!ReadSourceFile(HostPath(Flags().bbl_name), text)) return false;
   size_t list = text.find("\\begin{thebibliography}");
   return list != std::string::npos && text.find_first_not_of(" \t\r\n") < list;
 }

@@ -1,0 +1,74 @@
+// lorvane as a library: LaTeX source in, RTF out.
+//
+//   lorvane::Options options;
+//   options.input_name = "/docs/paper.tex";  // finds paper.aux, paper.bbl, \input files
+//   lorvane::Result result = lorvane::Convert(latex_text, options);
+//   if (result.status == 0) save(result.rtf);
+//
+// Each call converts with a state of its own, so calls may run at the same
+// time in several threads; the output of a call depends only on its text and
+// options (and on the files its resolver returns).
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lorvane {
+
+// One message of a conversion. `level` is 0 for the error that ended it, 1
+// for a warning, 2 and up for the traces the verbosity asks for. `file` and
+// `line` name the place in the source the message is about.
+struct Message {
+  int level = 1;
+  std::string file;
+  int line = 0;
+  std::string text;
+};
+
+// Receives every message of a conversion, in order, on the converting thread.
+using MessageSink = std::function<void(const Message& message)>;
+
+// Reads the whole file `path` into `contents` and returns true, or returns
+// false when there is none. `path` is as the converter builds it: a name
+// from the source (\input{ch} asks for "ch.tex", as the program would open
+// it from its working directory), the .aux and .bbl names of the options,
+// or a configuration file in an RTFPATH directory. Asked for \input and
+// \include files, the .aux and .bbl files and the configuration files;
+// pictures are read from the file system, where the helper programs that
+// convert them look too.
+using FileResolver = std::function<bool(const std::string& path, std::string& contents)>;
+
+struct Options {
+  // The document's file name: messages name it, and the .aux and .bbl files
+  // are found beside it unless named below. Empty: a text of no file.
+  std::string input_name;
+  // The LaTeX .aux and BibTeX .bbl files; empty: from input_name.
+  std::string aux_name;
+  std::string bbl_name;
+  // Input encodings to select first (as \usepackage[..]{inputenc} does), in order.
+  std::vector<std::string> input_encodings;
+  // babel languages to select first (german, french), in order.
+  std::vector<std::string> languages;
+  int verbosity = 1;           // 0: errors only, up to 6: every character traced
+  bool rtf_warnings = false;   // warnings are also written into the RTF
+  int safety_braces = 0;       // extra '}' after the end of the document, 0 to 9
+  bool convert_pictures = true;  // PDF and PostScript run through the helper programs
+  // Directories holding the configuration files, separated by ';'. None:
+  // the RTFPATH environment variable, then the installed configuration.
+  std::optional<std::string> rtf_path;
+  // Where files come from; empty: the file system.
+  FileResolver read_file;
+  // Where messages go; empty: standard error, as the program writes them.
+  MessageSink on_message;
+};
+
+struct Result {
+  int status = 0;   // 0: converted; 1: a fatal error (the RTF is closed and readable)
+  std::string rtf;  // the RTF document
+};
+
+// Converts the LaTeX document `latex` to RTF.
+Result Convert(const std::string& latex, const Options& options = Options());
+
+}  // namespace lorvane

@@ -1,0 +1,137 @@
+// The library entry point: text in, RTF out, its two seams, and conversions
+// running at once in several threads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lorvane.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Library, ConvertsTextWithFilesFromTheResolver) {
+  const std::map<std::string, std::string> files = {
+      {"ch.tex", "Chapter text."},
+      {"/d/doc.aux", "\\newlabel{s}{{7}{1}}\n"},
+  };
+  std::vector<std::string> asked;
+  lorvane::Options options;
+  options.input_name = "/d/doc.tex";
+  options.read_file = [&](const std::string& path, std::string& contents) {
+    asked.push_back(path);
+    auto found = files.find(path);
+    if (found == files.end()) {
+      // the configuration comes from the build's files
+      std::ifstream in(path, std::ios::binary);
+      if (!in) return false;
+      std::stringstream text;
+      text << in.rdbuf();
+      contents = text.str();
+      return true;
+    }
+    contents = found->second;
+    return true;
+  };
+  std::vector<lorvane::Message> messages;
+  options.on_message = [&](const lorvane::Message& m) { messages.push_back(m); };
+
+  lorvane::Result result = lorvane::Convert(
+      "\\documentclass{article}\n\\begin{document}\n\\input{ch}\nSee \\ref{s}.\n\\zzunknown\n"
+      "\\end{document}\n",
+      options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.rtf.rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(result.rtf.find("Chapter text."), std::string::npos);
+  EXPECT_NE(result.rtf.find("7"), std::string::npos);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "ch.tex"), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "/d/doc.aux"), asked.end());
+
+  // the unknown command is reported as a warning at its place
+  bool found = false;
+  for (const lorvane::Message& m : messages)
+    if (m.level == 1 && m.text.find("zzunknown") != std::string::npos) {
+      found = true;
+      EXPECT_EQ(m.file, "/d/doc.tex");
+      EXPECT_EQ(m.line, 5);
+    }
+  EXPECT_TRUE(found);
+}
+
+TEST(Library, FatalErrorEndsWithStatusOneAndAClosedDocument) {
+  std::vector<lorvane::Message> messages;
+  lorvane::Options options;
+  options.on_message = [&](const lorvane::Message& m) { messages.push_back(m); };
+  lorvane::Result result = lorvane::Convert(
+      "\\documentclass{article}\\begin{document}x\\begin{tabular}{l}\\begin{tabular}{l}",
+      options);
+  EXPECT_EQ(result.status, 1);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back().level, 0);
+  int depth = 0;
+  for (size_t i = 0; i < result.rtf.size(); ++i) {
+    if (result.rtf[i] == '\\') ++i;
+    else if (result.rtf[i] == '{') ++depth;
+    else if (result.rtf[i] == '}') --depth;
+  }
+  EXPECT_EQ(depth, 0);
+}
+
+// Eight threads converting every example at once give the bytes that one
+// conversion after the other gives.
+TEST(Library, ConversionsInEightThreadsMatchOneAfterTheOther) {
+  struct Job {
+    std::string text;
+    lorvane::Options options;
+    lorvane::Result expected;
+  };
+  std::vector<Job> jobs;
+  for (const auto& entry : fs::directory_iterator(fs::path(LORVANE_SOURCE_DIR) / "examples")) {
+    if (entry.path().extension() != ".tex") continue;
+    Job job;
+    job.text = ReadText(entry.path());
+    job.options.input_name = entry.path().string();
+    job.options.convert_pictures = false;  // the helper programs are not the point here
+    job.options.on_message = [](const lorvane::Message&) {};
+    jobs.push_back(std::move(job));
+  }
+  ASSERT_GT(jobs.size(), 5u);
+  for (Job& job : jobs) job.expected = lorvane::Convert(job.text, job.options);
+
+  constexpr int kThreads = 8;
+  std::vector<std::vector<lorvane::Result>> got(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      // each thread starts at another example, so different ones overlap
+      for (size_t k = 0; k < jobs.size(); ++k) {
+        const Job& job = jobs[(k + static_cast<size_t>(t)) % jobs.size()];
+        got[static_cast<size_t>(t)].push_back(lorvane::Convert(job.text, job.options));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (size_t k = 0; k < jobs.size(); ++k) {
+      const Job& job = jobs[(k + static_cast<size_t>(t)) % jobs.size()];
+      const lorvane::Result& result = got[static_cast<size_t>(t)][k];
+      EXPECT_EQ(result.status, job.expected.status) << job.options.input_name;
+      EXPECT_TRUE(result.rtf == job.expected.rtf) << job.options.input_name << " in thread " << t;
+    }
+  }
+}
+
+}  // namespace
