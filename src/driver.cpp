@@ -415,7 +415,7 @@ void InitializeLatexLengths() {
                                          "subparagraph", "figure",      "table",
                                          "equation",  "footnote",      "mpfootnote"};
   for (const char* c : counters) setCounter(c, 0);
-  setCounter("secnumdepth", 2);
+  setCounter("secnumdepth", 3);
 }
 
 void CloseRtf() {

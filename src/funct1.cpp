@@ -451,8 +451,8 @@ void CmdSection(int code) {
   CmdIndent(1);
   CmdStartParagraph(0);
 
-  // part 1 is always numbered, chapter 2 from secnumdepth -1 on, and so on
-  bool numbered = !starred && (level == 1 || getCounter("secnumdepth") >= level - 3) &&
+  // LaTeX's depths: part -1 (always numbered), chapter 0, section 1, and so on
+  bool numbered = !starred && (level == 1 || getCounter("secnumdepth") >= level - 2) &&
                   !(level == 2 && S().g_unnumbered_chapters);
   static const char* const kCounters[] = {"part",          "chapter",   "section",
                                           "subsection",    "subsubsection",

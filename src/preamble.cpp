@@ -263,6 +263,9 @@ void CmdDocumentStyle(int) {
     SetShortVerb('|', true);  // these classes make |...| verbatim
   else
     MessageRaw("\nDocument format <%s> unknown, using article format", format.c_str());
+  // LaTeX numbers down to subsubsections in articles, to subsections where
+  // there are chapters
+  setCounter("secnumdepth", S().g_document_type == 2 || S().g_document_type == 3 ? 2 : 3);
 
   if (options) setDocumentOptions(strdup_noblanks(*options));
 }

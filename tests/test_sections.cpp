@@ -31,7 +31,7 @@ class Sections : public ModuleTest {
     for (const char* c : {"chapter", "section", "subsection", "subsubsection", "paragraph",
                           "subparagraph", "figure", "table"})
       setCounter(c, 0);
-    setCounter("secnumdepth", 2);
+    setCounter("secnumdepth", 3);  // the article's
     SetDocumentType(1);
     PushEnvironment(DOCUMENT);
     SetTexMode(MODE_VERTICAL);
@@ -101,7 +101,7 @@ TEST_F(Sections, NumbersFollowTheCountersInEachClass) {
 // The run-in levels are numbered once secnumdepth reaches them; a part
 // zeroes nothing below it.
 TEST_F(Sections, DeepLevelsAndParts) {
-  setCounter("secnumdepth", 4);
+  setCounter("secnumdepth", 5);
   struct Step {
     int document_type;
     const char* tex;
@@ -130,7 +130,7 @@ TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
             "\\sa60 \\par \\sa0");
   EXPECT_EQ(getCounter("section"), 0);
 
-  setCounter("secnumdepth", 0);
+  setCounter("secnumdepth", 1);
   Convert("\\section{S}");
   std::string out = Convert("\\subsection{Sub}");
   EXPECT_NE(out.find("{\\s3\\outlinelevel2 \\plain\\b\\fs24 \\qj\\li0 \\fi0 Sub\\par"), std::string::npos) << out;
@@ -267,3 +267,34 @@ TEST(SectionsRun, DriverGivesHeadingsTheirLabels) {
 }
 
 }  // namespace
+
+// LaTeX's depths: chapter 0, section 1, subsection 2, subsubsection 3. The
+// classes with chapters stop numbering after subsections, articles after
+// subsubsections, and \setcounter{secnumdepth} moves the limit.
+TEST(SectionDepth, SecnumdepthCountsAsLatexDoes) {
+  struct Case {
+    const char* preamble;
+    const char* heading;
+    bool numbered;
+  } cases[] = {
+      {"\\documentclass{report}", "\\subsection{X}", true},
+      {"\\documentclass{report}", "\\subsubsection{X}", false},
+      {"\\documentclass{book}", "\\subsubsection{X}", false},
+      {"\\documentclass{article}", "\\subsubsection{X}", true},
+      {"\\documentclass{article}\\setcounter{secnumdepth}{1}", "\\subsection{X}", false},
+      {"\\documentclass{article}\\setcounter{secnumdepth}{1}", "\\section{X}", true},
+      {"\\documentclass{report}\\setcounter{secnumdepth}{0}", "\\section{X}", false},
+  };
+  for (const Case& c : cases) {
+    const std::string body = std::string("\\chapter{C}\\section{S}\\subsection{U}") + c.heading;
+    RunResult r = ConvertTex(std::string(c.preamble) + "\\begin{document}" + body + "\\end{document}");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    const size_t at = r.rtf.rfind(" X\\par");
+    ASSERT_NE(at, std::string::npos) << c.preamble << c.heading;
+    const size_t start = r.rtf.rfind("{\\plain", at);
+    const std::string heading = r.rtf.substr(start, at - start);
+    // a number is followed by two blanks
+    EXPECT_EQ(std::regex_search(heading, std::regex(R"(\d\.?  \\q)")), c.numbered)
+        << c.preamble << c.heading << ": " << heading;
+  }
+}
