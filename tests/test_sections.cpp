@@ -291,7 +291,7 @@ TEST(SectionDepth, SecnumdepthCountsAsLatexDoes) {
     ASSERT_EQ(r.status, 0) << r.messages;
     const size_t at = r.rtf.rfind(" X\\par");
     ASSERT_NE(at, std::string::npos) << c.preamble << c.heading;
-    const size_t start = r.rtf.rfind("{\\plain", at);
+    const size_t start = r.rtf.rfind("\\sa0{", at);  // the heading's group
     const std::string heading = r.rtf.substr(start, at - start);
     // a number is followed by two blanks
     EXPECT_EQ(std::regex_search(heading, std::regex(R"(\d\.?  \\q)")), c.numbered)
