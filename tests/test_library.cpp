@@ -76,7 +76,7 @@ TEST(Library, FatalErrorEndsWithStatusOneAndAClosedDocument) {
   lorvane::Options options;
   options.on_message = [&](const lorvane::Message& m) { messages.push_back(m); };
   lorvane::Result result = lorvane::Convert(
-      "\\documentclass{article}\\begin{document}x\\begin{tabular}{l}\\begin{tabular}{l}",
+      "\\documentclass{article}\\begin{document}x {\\bf \\newcommand{\\b}{{\\b}}\\b",
       options);
   EXPECT_EQ(result.status, 1);
   ASSERT_FALSE(messages.empty());
