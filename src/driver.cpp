@@ -380,7 +380,9 @@ int Run(int argc, char** argv) {
 
   int status = ConvertDocument(nullptr, request, true);
   if (status != 0 && !S().g_rtf_write_failed) return status;
-  fputc('\n', stdout);
+  // Standard output carries nothing but the document, and only when it is
+  // the output.
+  if (Flags().output_name.empty()) fputc('\n', stdout);
   if (fflush(stdout) != 0 && Flags().output_name.empty() && !S().g_rtf_write_failed) {
     S().g_rtf_write_failed = true;
     diagnostics(1, "Error closing RTF-File");

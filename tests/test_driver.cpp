@@ -192,6 +192,10 @@ TEST(Programs, BothExecutablesConvertAndReport) {
     EXPECT_NE(dir.Read("err.txt").find("latex files must end with .tex"), std::string::npos);
     EXPECT_EQ(RunProgram(exe, "doc", dir), 0) << exe;
     EXPECT_TRUE(BracesBalanced(dir.Read("doc.rtf"))) << exe;
+    // the document goes to its file, nothing to standard output
+    EXPECT_EQ(dir.Read("out.txt"), "") << exe;
+    EXPECT_EQ(RunProgram(exe, "-o other.rtf doc", dir), 0) << exe;
+    EXPECT_EQ(dir.Read("out.txt"), "") << exe;
   }
 }
 
