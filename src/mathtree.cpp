@@ -1,0 +1,1553 @@
+#include "mathtree.h"
+
+#include <cstring>
+#include <utility>
+
+namespace math {
+
+namespace {
+
+enum class Sym {
+  kIdent,  // set like a letter
+  kOrd,    // an ordinary symbol, upright
+  kBin,
+  kRel,
+  kOpen,
+  kClose,
+  kPunct,
+  kLarge,     // limits at the side unless \limits (integrals)
+  kLargeLim,  // limits above and below in displays (sums)
+  kFunc,      // an upright name; text is the name itself
+  kFuncLim,   // an upright name taking limits below in displays
+  kAccent,    // a combining character over the argument
+  kSpace,
+};
+
+struct Symbol {
+  const char* name;
+  char32_t code;
+  Sym kind;
+};
+
+// Commands that stand for one character or name in a formula.
+constexpr Symbol kSymbols[] = {
+    // Greek: small letters italic, capitals upright, as TeX sets them.
+    {"alpha", 0x3B1, Sym::kIdent},
+    {"beta", 0x3B2, Sym::kIdent},
+    {"gamma", 0x3B3, Sym::kIdent},
+    {"delta", 0x3B4, Sym::kIdent},
+    {"epsilon", 0x3F5, Sym::kIdent},
+    {"varepsilon", 0x3B5, Sym::kIdent},
+    {"zeta", 0x3B6, Sym::kIdent},
+    {"eta", 0x3B7, Sym::kIdent},
+    {"theta", 0x3B8, Sym::kIdent},
+    {"vartheta", 0x3D1, Sym::kIdent},
+    {"iota", 0x3B9, Sym::kIdent},
+    {"kappa", 0x3BA, Sym::kIdent},
+    {"lambda", 0x3BB, Sym::kIdent},
+    {"mu", 0x3BC, Sym::kIdent},
+    {"nu", 0x3BD, Sym::kIdent},
+    {"xi", 0x3BE, Sym::kIdent},
+    {"pi", 0x3C0, Sym::kIdent},
+    {"varpi", 0x3D6, Sym::kIdent},
+    {"rho", 0x3C1, Sym::kIdent},
+    {"varrho", 0x3F1, Sym::kIdent},
+    {"sigma", 0x3C3, Sym::kIdent},
+    {"varsigma", 0x3C2, Sym::kIdent},
+    {"tau", 0x3C4, Sym::kIdent},
+    {"upsilon", 0x3C5, Sym::kIdent},
+    {"phi", 0x3D5, Sym::kIdent},
+    {"varphi", 0x3C6, Sym::kIdent},
+    {"chi", 0x3C7, Sym::kIdent},
+    {"psi", 0x3C8, Sym::kIdent},
+    {"omega", 0x3C9, Sym::kIdent},
+    {"Gamma", 0x393, Sym::kOrd},
+    {"Delta", 0x394, Sym::kOrd},
+    {"Theta", 0x398, Sym::kOrd},
+    {"Lambda", 0x39B, Sym::kOrd},
+    {"Xi", 0x39E, Sym::kOrd},
+    {"Pi", 0x3A0, Sym::kOrd},
+    {"Sigma", 0x3A3, Sym::kOrd},
+    {"Upsilon", 0x3A5, Sym::kOrd},
+    {"Phi", 0x3A6, Sym::kOrd},
+    {"Psi", 0x3A8, Sym::kOrd},
+    {"Omega", 0x3A9, Sym::kOrd},
+    // ordinary symbols
+    {"infty", 0x221E, Sym::kOrd},
+    {"partial", 0x2202, Sym::kOrd},
+    {"nabla", 0x2207, Sym::kOrd},
+    {"ell", 0x2113, Sym::kIdent},
+    {"hbar", 0x210F, Sym::kIdent},
+    {"imath", 0x131, Sym::kIdent},
+    {"jmath", 0x237, Sym::kIdent},
+    {"emptyset", 0x2205, Sym::kOrd},
+    {"varnothing", 0x2205, Sym::kOrd},
+    {"forall", 0x2200, Sym::kOrd},
+    {"exists", 0x2203, Sym::kOrd},
+    {"nexists", 0x2204, Sym::kOrd},
+    {"neg", 0xAC, Sym::kOrd},
+    {"lnot", 0xAC, Sym::kOrd},
+    {"prime", 0x2032, Sym::kOrd},
+    {"aleph", 0x2135, Sym::kOrd},
+    {"Re", 0x211C, Sym::kOrd},
+    {"Im", 0x2111, Sym::kOrd},
+    {"wp", 0x2118, Sym::kOrd},
+    {"angle", 0x2220, Sym::kOrd},
+    {"triangle", 0x25B3, Sym::kOrd},
+    {"ldots", 0x2026, Sym::kOrd},
+    {"dots", 0x2026, Sym::kOrd},
+    {"cdots", 0x22EF, Sym::kOrd},
+    {"vdots", 0x22EE, Sym::kOrd},
+    {"ddots", 0x22F1, Sym::kOrd},
+    {"top", 0x22A4, Sym::kOrd},
+    {"bot", 0x22A5, Sym::kOrd},
+    {"surd", 0x221A, Sym::kOrd},
+    {"flat", 0x266D, Sym::kOrd},
+    {"sharp", 0x266F, Sym::kOrd},
+    {"natural", 0x266E, Sym::kOrd},
+    {"clubsuit", 0x2663, Sym::kOrd},
+    {"diamondsuit", 0x2662, Sym::kOrd},
+    {"heartsuit", 0x2661, Sym::kOrd},
+    {"spadesuit", 0x2660, Sym::kOrd},
+    {"backslash", 0x2216, Sym::kOrd},
+    {"square", 0x25A1, Sym::kOrd},
+    {"Box", 0x25A1, Sym::kOrd},
+    {"qed", 0x220E, Sym::kOrd},
+    {"checkmark", 0x2713, Sym::kOrd},
+    {"dag", 0x2020, Sym::kOrd},
+    {"ddag", 0x2021, Sym::kOrd},
+    {"S", 0xA7, Sym::kOrd},
+    {"P", 0xB6, Sym::kOrd},
+    {"copyright", 0xA9, Sym::kOrd},
+    {"pounds", 0xA3, Sym::kOrd},
+    {"colon", ':', Sym::kPunct},
+    // binary operators
+    {"pm", 0xB1, Sym::kBin},
+    {"mp", 0x2213, Sym::kBin},
+    {"times", 0xD7, Sym::kBin},
+    {"div", 0xF7, Sym::kBin},
+    {"cdot", 0x22C5, Sym::kBin},
+    {"ast", 0x2217, Sym::kBin},
+    {"star", 0x22C6, Sym::kBin},
+    {"circ", 0x2218, Sym::kBin},
+    {"bullet", 0x2219, Sym::kBin},
+    {"cap", 0x2229, Sym::kBin},
+    {"cup", 0x222A, Sym::kBin},
+    {"wedge", 0x2227, Sym::kBin},
+    {"land", 0x2227, Sym::kBin},
+    {"vee", 0x2228, Sym::kBin},
+    {"lor", 0x2228, Sym::kBin},
+    {"oplus", 0x2295, Sym::kBin},
+    {"ominus", 0x2296, Sym::kBin},
+    {"otimes", 0x2297, Sym::kBin},
+    {"oslash", 0x2298, Sym::kBin},
+    {"odot", 0x2299, Sym::kBin},
+    {"setminus", 0x2216, Sym::kBin},
+    {"uplus", 0x228E, Sym::kBin},
+    {"sqcap", 0x2293, Sym::kBin},
+    {"sqcup", 0x2294, Sym::kBin},
+    {"dagger", 0x2020, Sym::kBin},
+    {"ddagger", 0x2021, Sym::kBin},
+    {"amalg", 0x2A3F, Sym::kBin},
+    {"wr", 0x2240, Sym::kBin},
+    {"diamond", 0x22C4, Sym::kBin},
+    {"bigtriangleup", 0x25B3, Sym::kBin},
+    {"bigtriangledown", 0x25BD, Sym::kBin},
+    {"triangleleft", 0x25C3, Sym::kBin},
+    {"triangleright", 0x25B9, Sym::kBin},
+    {"bigcirc", 0x25EF, Sym::kBin},
+    // relations and arrows
+    {"leq", 0x2264, Sym::kRel},
+    {"le", 0x2264, Sym::kRel},
+    {"geq", 0x2265, Sym::kRel},
+    {"ge", 0x2265, Sym::kRel},
+    {"neq", 0x2260, Sym::kRel},
+    {"ne", 0x2260, Sym::kRel},
+    {"leqslant", 0x2A7D, Sym::kRel},
+    {"geqslant", 0x2A7E, Sym::kRel},
+    {"equiv", 0x2261, Sym::kRel},
+    {"approx", 0x2248, Sym::kRel},
+    {"sim", 0x223C, Sym::kRel},
+    {"simeq", 0x2243, Sym::kRel},
+    {"cong", 0x2245, Sym::kRel},
+    {"propto", 0x221D, Sym::kRel},
+    {"in", 0x2208, Sym::kRel},
+    {"notin", 0x2209, Sym::kRel},
+    {"ni", 0x220B, Sym::kRel},
+    {"owns", 0x220B, Sym::kRel},
+    {"subset", 0x2282, Sym::kRel},
+    {"supset", 0x2283, Sym::kRel},
+    {"subseteq", 0x2286, Sym::kRel},
+    {"supseteq", 0x2287, Sym::kRel},
+    {"subsetneq", 0x228A, Sym::kRel},
+    {"supsetneq", 0x228B, Sym::kRel},
+    {"sqsubseteq", 0x2291, Sym::kRel},
+    {"sqsupseteq", 0x2292, Sym::kRel},
+    {"to", 0x2192, Sym::kRel},
+    {"rightarrow", 0x2192, Sym::kRel},
+    {"leftarrow", 0x2190, Sym::kRel},
+    {"gets", 0x2190, Sym::kRel},
+    {"leftrightarrow", 0x2194, Sym::kRel},
+    {"Rightarrow", 0x21D2, Sym::kRel},
+    {"Leftarrow", 0x21D0, Sym::kRel},
+    {"Leftrightarrow", 0x21D4, Sym::kRel},
+    {"implies", 0x27F9, Sym::kRel},
+    {"impliedby", 0x27F8, Sym::kRel},
+    {"iff", 0x27FA, Sym::kRel},
+    {"longrightarrow", 0x27F6, Sym::kRel},
+    {"longleftarrow", 0x27F5, Sym::kRel},
+    {"longleftrightarrow", 0x27F7, Sym::kRel},
+    {"Longrightarrow", 0x27F9, Sym::kRel},
+    {"Longleftarrow", 0x27F8, Sym::kRel},
+    {"Longleftrightarrow", 0x27FA, Sym::kRel},
+    {"mapsto", 0x21A6, Sym::kRel},
+    {"longmapsto", 0x27FC, Sym::kRel},
+    {"uparrow", 0x2191, Sym::kRel},
+    {"downarrow", 0x2193, Sym::kRel},
+    {"updownarrow", 0x2195, Sym::kRel},
+    {"Uparrow", 0x21D1, Sym::kRel},
+    {"Downarrow", 0x21D3, Sym::kRel},
+    {"nearrow", 0x2197, Sym::kRel},
+    {"searrow", 0x2198, Sym::kRel},
+    {"swarrow", 0x2199, Sym::kRel},
+    {"nwarrow", 0x2196, Sym::kRel},
+    {"hookrightarrow", 0x21AA, Sym::kRel},
+    {"hookleftarrow", 0x21A9, Sym::kRel},
+    {"rightleftharpoons", 0x21CC, Sym::kRel},
+    {"mid", 0x2223, Sym::kRel},
+    {"nmid", 0x2224, Sym::kRel},
+    {"parallel", 0x2225, Sym::kRel},
+    {"perp", 0x22A5, Sym::kRel},
+    {"ll", 0x226A, Sym::kRel},
+    {"gg", 0x226B, Sym::kRel},
+    {"prec", 0x227A, Sym::kRel},
+    {"succ", 0x227B, Sym::kRel},
+    {"preceq", 0x2AAF, Sym::kRel},
+    {"succeq", 0x2AB0, Sym::kRel},
+    {"asymp", 0x224D, Sym::kRel},
+    {"doteq", 0x2250, Sym::kRel},
+    {"models", 0x22A8, Sym::kRel},
+    {"vdash", 0x22A2, Sym::kRel},
+    {"dashv", 0x22A3, Sym::kRel},
+    {"bowtie", 0x22C8, Sym::kRel},
+    {"smile", 0x2323, Sym::kRel},
+    {"frown", 0x2322, Sym::kRel},
+    {"lesssim", 0x2272, Sym::kRel},
+    {"gtrsim", 0x2273, Sym::kRel},
+    {"nsubseteq", 0x2288, Sym::kRel},
+    {"nleq", 0x2270, Sym::kRel},
+    {"ngeq", 0x2271, Sym::kRel},
+    // delimiters
+    {"langle", 0x27E8, Sym::kOpen},
+    {"rangle", 0x27E9, Sym::kClose},
+    {"lfloor", 0x230A, Sym::kOpen},
+    {"rfloor", 0x230B, Sym::kClose},
+    {"lceil", 0x2308, Sym::kOpen},
+    {"rceil", 0x2309, Sym::kClose},
+    {"lbrace", '{', Sym::kOpen},
+    {"rbrace", '}', Sym::kClose},
+    {"lbrack", '[', Sym::kOpen},
+    {"rbrack", ']', Sym::kClose},
+    {"vert", '|', Sym::kOrd},
+    {"Vert", 0x2016, Sym::kOrd},
+    {"lvert", '|', Sym::kOpen},
+    {"rvert", '|', Sym::kClose},
+    {"lVert", 0x2016, Sym::kOpen},
+    {"rVert", 0x2016, Sym::kClose},
+    // large operators
+    {"sum", 0x2211, Sym::kLargeLim},
+    {"prod", 0x220F, Sym::kLargeLim},
+    {"coprod", 0x2210, Sym::kLargeLim},
+    {"int", 0x222B, Sym::kLarge},
+    {"iint", 0x222C, Sym::kLarge},
+    {"iiint", 0x222D, Sym::kLarge},
+    {"oint", 0x222E, Sym::kLarge},
+    {"bigcup", 0x22C3, Sym::kLargeLim},
+    {"bigcap", 0x22C2, Sym::kLargeLim},
+    {"bigoplus", 0x2A01, Sym::kLargeLim},
+    {"bigotimes", 0x2A02, Sym::kLargeLim},
+    {"bigodot", 0x2A00, Sym::kLargeLim},
+    {"biguplus", 0x2A04, Sym::kLargeLim},
+    {"bigsqcup", 0x2A06, Sym::kLargeLim},
+    {"bigvee", 0x22C1, Sym::kLargeLim},
+    {"bigwedge", 0x22C0, Sym::kLargeLim},
+    // function names
+    {"arccos", 0, Sym::kFunc},
+    {"arcsin", 0, Sym::kFunc},
+    {"arctan", 0, Sym::kFunc},
+    {"arg", 0, Sym::kFunc},
+    {"cos", 0, Sym::kFunc},
+    {"cosh", 0, Sym::kFunc},
+    {"cot", 0, Sym::kFunc},
+    {"coth", 0, Sym::kFunc},
+    {"csc", 0, Sym::kFunc},
+    {"deg", 0, Sym::kFunc},
+    {"dim", 0, Sym::kFunc},
+    {"exp", 0, Sym::kFunc},
+    {"hom", 0, Sym::kFunc},
+    {"ker", 0, Sym::kFunc},
+    {"lg", 0, Sym::kFunc},
+    {"ln", 0, Sym::kFunc},
+    {"log", 0, Sym::kFunc},
+    {"sec", 0, Sym::kFunc},
+    {"sin", 0, Sym::kFunc},
+    {"sinh", 0, Sym::kFunc},
+    {"tan", 0, Sym::kFunc},
+    {"tanh", 0, Sym::kFunc},
+    {"det", 0, Sym::kFuncLim},
+    {"gcd", 0, Sym::kFuncLim},
+    {"inf", 0, Sym::kFuncLim},
+    {"lim", 0, Sym::kFuncLim},
+    {"liminf", 0, Sym::kFuncLim},
+    {"limsup", 0, Sym::kFuncLim},
+    {"max", 0, Sym::kFuncLim},
+    {"min", 0, Sym::kFuncLim},
+    {"Pr", 0, Sym::kFuncLim},
+    {"sup", 0, Sym::kFuncLim},
+    // accents
+    {"hat", 0x302, Sym::kAccent},
+    {"widehat", 0x302, Sym::kAccent},
+    {"tilde", 0x303, Sym::kAccent},
+    {"widetilde", 0x303, Sym::kAccent},
+    {"vec", 0x20D7, Sym::kAccent},
+    {"dot", 0x307, Sym::kAccent},
+    {"ddot", 0x308, Sym::kAccent},
+    {"dddot", 0x20DB, Sym::kAccent},
+    {"bar", 0x304, Sym::kAccent},
+    {"breve", 0x306, Sym::kAccent},
+    {"check", 0x30C, Sym::kAccent},
+    {"acute", 0x301, Sym::kAccent},
+    {"grave", 0x300, Sym::kAccent},
+    {"mathring", 0x30A, Sym::kAccent},
+    // spaces
+    {",", 0x2009, Sym::kSpace},
+    {"thinspace", 0x2009, Sym::kSpace},
+    {":", 0x205F, Sym::kSpace},
+    {">", 0x205F, Sym::kSpace},
+    {";", 0x2005, Sym::kSpace},
+    {"quad", 0x2003, Sym::kSpace},
+    {"enspace", 0x2002, Sym::kSpace},
+    {" ", 0xA0, Sym::kSpace},
+};
+
+const Symbol* FindSymbol(std::string_view name) {
+  for (const Symbol& s : kSymbols)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+struct AlphabetCommand {
+  const char* name;
+  Alphabet alphabet;
+};
+constexpr AlphabetCommand kAlphabets[] = {
+    {"mathrm", Alphabet::kRoman},        {"mathit", Alphabet::kItalic},
+    {"mathbf", Alphabet::kBold},         {"mathsf", Alphabet::kSans},
+    {"mathtt", Alphabet::kMono},         {"mathbb", Alphabet::kDoubleStruck},
+    {"mathcal", Alphabet::kScript},      {"mathscr", Alphabet::kScript},
+    {"mathfrak", Alphabet::kFraktur},    {"boldsymbol", Alphabet::kBoldItalic},
+    {"bm", Alphabet::kBoldItalic},       {"mathnormal", Alphabet::kDefault},
+    {"mathbfit", Alphabet::kBoldItalic},
+};
+// The old declarations switch the alphabet for the rest of their group.
+constexpr AlphabetCommand kAlphabetSwitches[] = {
+    {"rm", Alphabet::kRoman}, {"bf", Alphabet::kBold}, {"it", Alphabet::kItalic},
+    {"sf", Alphabet::kSans},  {"tt", Alphabet::kMono}, {"cal", Alphabet::kScript},
+};
+
+template <size_t N>
+const AlphabetCommand* FindAlphabet(const AlphabetCommand (&table)[N], std::string_view name) {
+  for (const AlphabetCommand& a : table)
+    if (name == a.name) return &a;
+  return nullptr;
+}
+
+constexpr const char* kTextCommands[] = {"text",   "mbox",   "textrm", "textit",     "textbf",
+                                         "textsf", "texttt", "hbox",   "textnormal", "textup",
+                                         "emph",   "textmd", "textsl"};
+
+// Commands that change only the size or style of what follows.
+constexpr const char* kIgnored[] = {"displaystyle", "textstyle", "scriptstyle", "scriptscriptstyle",
+                                    "nolimits",     "limits",    "!",           "hline",
+                                    "allowbreak",   "nobreak",   "mathstrut",   "strut",
+                                    "relax",        "protect",   "normalsize",  "small",
+                                    "large"};
+
+template <size_t N>
+bool InList(const char* const (&list)[N], std::string_view name) {
+  for (const char* entry : list)
+    if (name == entry) return true;
+  return false;
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+Node Leaf(NodeKind kind, std::string text) {
+  Node n;
+  n.kind = kind;
+  n.text = std::move(text);
+  return n;
+}
+
+Node OperatorNode(std::string text, OpClass op) {
+  Node n = Leaf(NodeKind::kOperator, std::move(text));
+  n.op = op;
+  return n;
+}
+
+std::string Utf8(char32_t c) {
+  std::string s;
+  AppendUtf8(s, c);
+  return s;
+}
+
+Node Row(std::vector<Node> kids = {}) {
+  Node n;
+  n.kids = std::move(kids);
+  return n;
+}
+
+// A single-node row stands for its node.
+Node Unwrap(Node row) {
+  if (row.kind == NodeKind::kRow && row.kids.size() == 1) return std::move(row.kids[0]);
+  return row;
+}
+
+// The length of the UTF-8 sequence starting with `lead`, 1 for a stray byte.
+size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0 && lead < 0xF8) return 4;
+  if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+constexpr int kMaxExpansions = 1000;  // a self-calling command stops here
+
+// What stops the row being read: each is a terminator only while an
+// enclosing construct waits for it.
+Node Folded(Node row);
+
+enum class Stop { kNone, kEnd, kBrace, kRight, kMiddle, kAmp, kNewline, kEndEnv, kOver };
+
+class Parser {
+ public:
+  Parser(std::string_view text, bool display, const MacroLookup& macros, Parsed& out)
+      : s_(text), display_(display), macros_(macros), out_(out) {}
+
+  Node ParseAll() {
+    Node row = ParseRow();
+    while (pos_ < s_.size()) {
+      // a terminator nothing waits for: counted as a fault and passed over
+      Warn("stray " + std::string(PeekTerminatorName()) + " in a formula");
+      SkipTerminator();
+      Node more = ParseRow();
+      for (Node& n : more.kids) row.kids.push_back(std::move(n));
+    }
+    return row;
+  }
+
+  // The lines and cells of a display body.
+  void ParseLines() {
+    ++cells_;
+    for (;;) {
+      DisplayRow line;
+      label_ = &line.label;
+      no_number_ = &line.no_number;
+      for (;;) {
+        line.cells.push_back(ParseRow());
+        Stop stop = PeekStop();
+        if (stop == Stop::kAmp) {
+          SkipTerminator();
+          continue;
+        }
+        break;
+      }
+      Stop stop = PeekStop();
+      if (stop == Stop::kNewline) {
+        SkipTerminator();
+        SkipOptionalBracket();
+        out_.rows.push_back(std::move(line));
+        label_ = &out_.label;
+        no_number_ = &out_.no_number;
+        continue;
+      }
+      if (stop == Stop::kEnd) {
+        // a trailing "\\" leaves an empty last line, which draws nothing
+        bool empty = line.cells.size() == 1 && line.cells[0].Empty() && !out_.rows.empty();
+        if (!empty) out_.rows.push_back(std::move(line));
+        break;
+      }
+      Warn("stray " + std::string(PeekTerminatorName()) + " in a formula");
+      SkipTerminator();
+      out_.rows.push_back(std::move(line));
+    }
+    label_ = &out_.label;
+    no_number_ = &out_.no_number;
+    --cells_;
+  }
+
+ private:
+  std::string_view s_;
+  size_t pos_ = 0;
+  bool display_;
+  const MacroLookup& macros_;
+  Parsed& out_;
+  Alphabet alphabet_ = Alphabet::kDefault;
+  int braces_ = 0, fences_ = 0, cells_ = 0, envs_ = 0;
+  int expansions_ = 0;
+  std::string* label_ = &out_.label;
+  bool* no_number_ = &out_.no_number;
+
+  void Warn(std::string message) { out_.warnings.push_back(std::move(message)); }
+
+  bool AtEnd() const { return pos_ >= s_.size(); }
+  char Peek(size_t ahead = 0) const { return pos_ + ahead < s_.size() ? s_[pos_ + ahead] : '\0'; }
+
+  void SkipBlanks() {
+    while (!AtEnd()) {
+      char c = s_[pos_];
+      if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+        ++pos_;
+      } else if (c == '%') {
+        while (!AtEnd() && s_[pos_] != '\n') ++pos_;
+      } else {
+        break;
+      }
+    }
+  }
+
+  // The name of the command at pos_ (just after its backslash), read.
+  std::string ReadName() {
+    if (AtEnd()) return std::string();
+    size_t start = pos_;
+    if (IsLetter(s_[pos_])) {
+      while (!AtEnd() && IsLetter(s_[pos_])) ++pos_;
+      std::string name(s_.substr(start, pos_ - start));
+      if (Peek() == '*' && (name == "operatorname" || name == "tag")) ++pos_;
+      return name;
+    }
+    ++pos_;
+    return std::string(s_.substr(start, 1));
+  }
+
+  std::string PeekName() {
+    size_t saved = pos_;
+    std::string name;
+    if (Peek() == '\\') {
+      ++pos_;
+      name = ReadName();
+    }
+    pos_ = saved;
+    return name;
+  }
+
+  Stop PeekStop() {
+    SkipBlanks();
+    if (AtEnd()) return Stop::kEnd;
+    char c = s_[pos_];
+    if (c == '}') return Stop::kBrace;
+    if (c == '&') return Stop::kAmp;
+    if (c != '\\') return Stop::kNone;
+    std::string name = PeekName();
+    if (name == "right") return Stop::kRight;
+    if (name == "middle") return Stop::kMiddle;
+    if (name == "\\" || name == "cr") return Stop::kNewline;
+    if (name == "end") return Stop::kEndEnv;
+    if (name == "over" || name == "choose" || name == "atop") return Stop::kOver;
+    return Stop::kNone;
+  }
+
+  const char* PeekTerminatorName() {
+    switch (PeekStop()) {
+      case Stop::kBrace: return "}";
+      case Stop::kRight: return "\\right";
+      case Stop::kMiddle: return "\\middle";
+      case Stop::kAmp: return "&";
+      case Stop::kNewline: return "\\\\";
+      case Stop::kEndEnv: return "\\end";
+      default: return "token";
+    }
+  }
+
+  void SkipTerminator() {
+    Stop stop = PeekStop();
+    if (stop == Stop::kBrace || stop == Stop::kAmp) {
+      ++pos_;
+    } else if (stop == Stop::kRight || stop == Stop::kMiddle) {
+      ++pos_;
+      ReadName();
+      ReadDelimiter();
+    } else if (stop == Stop::kEndEnv) {
+      ++pos_;
+      ReadName();
+      ReadGroupText();
+    } else if (stop != Stop::kEnd) {
+      ++pos_;
+      ReadName();
+    }
+  }
+
+  bool Waited(Stop stop) const {
+    switch (stop) {
+      case Stop::kEnd: return true;
+      case Stop::kBrace: return braces_ > 0;
+      case Stop::kRight:
+      case Stop::kMiddle: return fences_ > 0;
+      case Stop::kAmp:
+      case Stop::kNewline: return cells_ > 0;
+      case Stop::kEndEnv: return envs_ > 0;
+      default: return false;
+    }
+  }
+
+  // The text of a braced group, unparsed (braces balanced), or one token.
+  std::string ReadGroupText() {
+    SkipBlanks();
+    if (AtEnd()) return std::string();
+    if (s_[pos_] != '{') {
+      size_t start = pos_;
+      if (s_[pos_] == '\\') {
+        ++pos_;
+        ReadName();
+      } else {
+        pos_ += Utf8Length(static_cast<unsigned char>(s_[pos_]));
+        if (pos_ > s_.size()) pos_ = s_.size();
+      }
+      return std::string(s_.substr(start, pos_ - start));
+    }
+    ++pos_;
+    size_t start = pos_;
+    int depth = 1;
+    while (!AtEnd()) {
+      char c = s_[pos_];
+      if (c == '\\') {
+        pos_ += 2;
+        continue;
+      }
+      if (c == '{') ++depth;
+      if (c == '}' && --depth == 0) break;
+      ++pos_;
+    }
+    if (pos_ > s_.size()) pos_ = s_.size();
+    std::string text(s_.substr(start, pos_ - start));
+    if (AtEnd())
+      Warn("unbalanced { in a formula");
+    else
+      ++pos_;
+    return text;
+  }
+
+  void SkipOptionalBracket() {
+    SkipBlanks();
+    if (Peek() != '[') return;
+    while (!AtEnd() && s_[pos_] != ']') ++pos_;
+    if (!AtEnd()) ++pos_;
+  }
+
+  std::optional<std::string> ReadBracketText() {
+    SkipBlanks();
+    if (Peek() != '[') return std::nullopt;
+    ++pos_;
+    size_t start = pos_;
+    int depth = 0;
+    while (!AtEnd() && !(s_[pos_] == ']' && depth == 0)) {
+      if (s_[pos_] == '{') ++depth;
+      if (s_[pos_] == '}') --depth;
+      ++pos_;
+    }
+    std::string text(s_.substr(start, pos_ - start));
+    if (!AtEnd()) ++pos_;
+    return text;
+  }
+
+  // Parses `text` as a formula of its own with this parser's settings.
+  Node ParseText(std::string_view text) {
+    Parser inner(text, display_, macros_, out_);
+    inner.alphabet_ = alphabet_;
+    inner.expansions_ = expansions_;
+    inner.label_ = label_;
+    inner.no_number_ = no_number_;
+    Node row = inner.ParseAll();
+    expansions_ = inner.expansions_;
+    return row;
+  }
+
+  // A braced argument parsed as a formula; a missing one gives an empty
+  // row and a warning naming the command.
+  Node ReadArgument(const char* command) {
+    SkipBlanks();
+    if (AtEnd() || PeekStop() != Stop::kNone) {
+      Warn(std::string("missing argument of \\") + command + " in a formula");
+      return Row();
+    }
+    if (Peek() == '{') {
+      ++pos_;
+      ++braces_;
+      Node row = ParseRow();
+      --braces_;
+      if (Peek() == '}')
+        ++pos_;
+      else
+        Warn(std::string("unbalanced { in the argument of \\") + command);
+      return row;
+    }
+    Node atom = Row();
+    if (IsDigit(Peek())) {
+      // one token: \frac12 is a half
+      atom.kids.push_back(Leaf(NodeKind::kNumber, std::string(1, s_[pos_++])));
+      return atom;
+    }
+    ParseAtom(atom.kids);
+    return atom;
+  }
+
+  // Reads items up to a terminator some enclosing construct waits for.
+  Node ParseRow() {
+    Alphabet saved = alphabet_;
+    Node row = Row();
+    for (;;) {
+      Stop stop = PeekStop();
+      if (stop == Stop::kOver) {
+        ++pos_;
+        std::string name = ReadName();
+        Node rest = ParseRow();
+        Node frac;
+        frac.kind = NodeKind::kFraction;
+        if (name != "over") frac.flags |= kNoBar;
+        frac.kids.push_back(Folded(std::move(row)));
+        frac.kids.push_back(std::move(rest));
+        row = Row();
+        if (name == "choose") {
+          Node fenced;
+          fenced.kind = NodeKind::kFenced;
+          fenced.text = "(";
+          fenced.text2 = ")";
+          fenced.kids.push_back(Row({std::move(frac)}));
+          row.kids.push_back(std::move(fenced));
+        } else {
+          row.kids.push_back(std::move(frac));
+        }
+        alphabet_ = saved;
+        return row;
+      }
+      if (stop != Stop::kNone) {
+        if (Waited(stop)) break;
+        if (stop == Stop::kRight) {
+          // a \right without \left: its delimiter stands as it is
+          Warn("\\right without \\left in a formula");
+          pos_ += 1;
+          ReadName();
+          std::string d = ReadDelimiter();
+          if (!d.empty()) row.kids.push_back(OperatorNode(d, OpClass::kClose));
+          continue;
+        }
+        if (stop == Stop::kMiddle) {
+          Warn("\\middle without \\left in a formula");
+          pos_ += 1;
+          ReadName();
+          std::string d = ReadDelimiter();
+          if (!d.empty()) row.kids.push_back(OperatorNode(d, OpClass::kRelation));
+          continue;
+        }
+        if (stop == Stop::kAmp) {
+          Warn("stray & in a formula");
+          ++pos_;
+          row.kids.push_back(Leaf(NodeKind::kSpace, Utf8(0x2003)));
+          continue;
+        }
+        if (stop == Stop::kNewline) {
+          // a line break where no lines are kept: a wide space keeps the parts apart
+          pos_ += 1;
+          ReadName();
+          SkipOptionalBracket();
+          row.kids.push_back(Leaf(NodeKind::kSpace, Utf8(0x2003)));
+          continue;
+        }
+        if (stop == Stop::kBrace) {
+          Warn("unbalanced } in a formula");
+          ++pos_;
+          continue;
+        }
+        if (stop == Stop::kEndEnv) {
+          Warn("\\end without \\begin in a formula");
+          SkipTerminator();
+          continue;
+        }
+      }
+      ParseAtom(row.kids);
+      AttachScripts(row.kids);
+    }
+    alphabet_ = saved;
+    return Folded(std::move(row));
+  }
+
+  // "^", "_" and primes after the last item of `items`.
+  void AttachScripts(std::vector<Node>& items) {
+    for (;;) {
+      SkipBlanks();
+      char c = Peek();
+      if (c != '^' && c != '_' && c != '\'') return;
+      ++pos_;
+      Node script = Row();
+      bool sup = c != '_';
+      if (c == '\'') {
+        std::string primes = Utf8(0x2032);
+        while (Peek() == '\'') {
+          ++pos_;
+          primes += Utf8(0x2032);
+        }
+        script.kids.push_back(OperatorNode(primes, OpClass::kOrdinary));
+        if (Peek() == '^') {
+          ++pos_;
+          Node more = ReadArgument("^");
+          for (Node& n : more.kids) script.kids.push_back(std::move(n));
+        }
+      } else {
+        script = ReadArgument(c == '^' ? "^" : "_");
+      }
+      if (items.empty()) items.push_back(Row());
+      Node& base = items.back();
+      unsigned flag = sup ? kHasSup : kHasSub;
+      int slot = sup ? 1 : 0;
+      if (base.kind == NodeKind::kLargeOp && !base.Has(flag)) {
+        base.flags |= flag;
+        base.kids[slot] = std::move(script);
+        continue;
+      }
+      if (base.kind == NodeKind::kFunction) {
+        Node& name = base.kids[0];
+        if (base.Has(kLimits) && !sup && name.kind != NodeKind::kStack) {
+          Node stack;
+          stack.kind = NodeKind::kStack;
+          stack.kids.push_back(std::move(name));
+          stack.kids.push_back(std::move(script));
+          name = std::move(stack);
+          continue;
+        }
+        AddScript(name, std::move(script), sup);
+        continue;
+      }
+      AddScript(base, std::move(script), sup);
+    }
+  }
+
+  static void AddScript(Node& base, Node script, bool sup) {
+    unsigned flag = sup ? kHasSup : kHasSub;
+    if (base.kind == NodeKind::kScripts && !base.Has(flag)) {
+      base.flags |= flag;
+      base.kids[sup ? 2 : 1] = std::move(script);
+      return;
+    }
+    Node s;
+    s.kind = NodeKind::kScripts;
+    s.flags = flag;
+    s.kids.push_back(std::move(base));
+    s.kids.push_back(sup ? Row() : std::move(script));
+    s.kids.push_back(sup ? std::move(script) : Row());
+    base = std::move(s);
+  }
+
+  // The delimiter after \left, \right, \middle or \bigl: "" for ".".
+  std::string ReadDelimiter() {
+    SkipBlanks();
+    if (AtEnd()) return std::string();
+    char c = s_[pos_];
+    if (c == '.') {
+      ++pos_;
+      return std::string();
+    }
+    if (c != '\\') {
+      size_t n = Utf8Length(static_cast<unsigned char>(c));
+      std::string d(s_.substr(pos_, n));
+      pos_ += n;
+      if (d == "<") return Utf8(0x27E8);
+      if (d == ">") return Utf8(0x27E9);
+      return d;
+    }
+    ++pos_;
+    std::string name = ReadName();
+    if (name == "{" || name == "}") return name;
+    if (name == "|") return Utf8(0x2016);
+    if (name == "backslash") return Utf8(0x2216);
+    const Symbol* sym = FindSymbol(name);
+    if (sym && sym->code) return Utf8(sym->code);
+    Warn("unknown delimiter \\" + name + " in a formula");
+    return std::string();
+  }
+
+  Node ParseFenced() {
+    Node fenced;
+    fenced.kind = NodeKind::kFenced;
+    fenced.text = ReadDelimiter();
+    ++fences_;
+    for (;;) {
+      fenced.kids.push_back(ParseRow());
+      Stop stop = PeekStop();
+      if (stop == Stop::kMiddle) {
+        ++pos_;
+        ReadName();
+        std::string middle = ReadDelimiter();
+        if (fenced.text3.empty()) fenced.text3 = middle;
+        continue;
+      }
+      if (stop == Stop::kRight) {
+        ++pos_;
+        ReadName();
+        fenced.text2 = ReadDelimiter();
+      } else {
+        Warn("\\left without \\right in a formula");
+      }
+      break;
+    }
+    --fences_;
+    return fenced;
+  }
+
+  // Column alignments of an array's column specification.
+  static std::string Alignments(const std::string& spec) {
+    std::string columns;
+    int depth = 0;
+    for (size_t i = 0; i < spec.size(); ++i) {
+      char c = spec[i];
+      if (c == '{') ++depth;
+      if (c == '}') --depth;
+      if (depth > 0) continue;
+      if (c == 'l' || c == 'c' || c == 'r') columns += c;
+      if (c == 'p' || c == 'm' || c == 'b') columns += 'l';
+    }
+    return columns;
+  }
+
+  Node ParseEnvironment(const std::string& name) {
+    Node array;
+    array.kind = NodeKind::kArray;
+    std::string open, close;
+    if (name == "array" || name == "subarray") {
+      ReadBracketText();
+      array.text = Alignments(ReadGroupText());
+    } else if (name == "pmatrix" || name == "pmatrix*") {
+      open = "(", close = ")";
+    } else if (name == "bmatrix" || name == "bmatrix*") {
+      open = "[", close = "]";
+    } else if (name == "Bmatrix") {
+      open = "{", close = "}";
+    } else if (name == "vmatrix") {
+      open = "|", close = "|";
+    } else if (name == "Vmatrix") {
+      open = Utf8(0x2016), close = Utf8(0x2016);
+    } else if (name == "cases" || name == "dcases") {
+      open = "{";
+      array.flags |= kCases;
+      array.text = "ll";
+    } else if (name == "aligned" || name == "alignedat" || name == "split") {
+      if (name == "alignedat") ReadGroupText();
+      array.text = "rlrlrlrl";
+    } else if (name == "gathered") {
+      array.text = "c";
+    } else if (name != "matrix" && name != "smallmatrix" && name != "matrix*") {
+      Warn("unknown environment " + name + " in a formula");
+    }
+    ++envs_;
+    ++cells_;
+    Node line = Row();
+    for (;;) {
+      line.kids.push_back(ParseRow());
+      Stop stop = PeekStop();
+      if (stop == Stop::kAmp) {
+        ++pos_;
+        continue;
+      }
+      bool last = stop != Stop::kNewline;
+      bool empty_line = line.kids.size() == 1 && line.kids[0].Empty();
+      if (!(last && empty_line && !array.kids.empty())) array.kids.push_back(std::move(line));
+      line = Row();
+      if (!last) {
+        SkipTerminator();
+        SkipOptionalBracket();
+        continue;
+      }
+      if (stop == Stop::kEndEnv) {
+        ++pos_;
+        ReadName();
+        std::string ended = ReadGroupText();
+        if (ended != name) Warn("\\begin{" + name + "} ended by \\end{" + ended + "}");
+      } else {
+        Warn("\\begin{" + name + "} without \\end in a formula");
+      }
+      break;
+    }
+    --cells_;
+    --envs_;
+    if (open.empty() && close.empty()) return array;
+    Node fenced;
+    fenced.kind = NodeKind::kFenced;
+    fenced.text = open;
+    fenced.text2 = close;
+    fenced.kids.push_back(Row({std::move(array)}));
+    return fenced;
+  }
+
+  Node Styled(Alphabet alphabet, const char* command) {
+    Alphabet saved = alphabet_;
+    alphabet_ = alphabet;
+    Node arg = ReadArgument(command);
+    alphabet_ = saved;
+    return Unwrap(std::move(arg));
+  }
+
+  // Text inside a formula: words, with formulas of their own in "$".
+  void ParseTextInto(const std::string& text, std::vector<Node>& items) {
+    std::string run;
+    auto flush = [&]() {
+      if (!run.empty()) items.push_back(Leaf(NodeKind::kText, run));
+      run.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (c == '$') {
+        size_t end = text.find('$', i + 1);
+        if (end == std::string::npos) end = text.size();
+        flush();
+        Node inner = ParseText(std::string_view(text).substr(i + 1, end - i - 1));
+        for (Node& n : inner.kids) items.push_back(std::move(n));
+        i = end;
+      } else if (c == '~') {
+        run += Utf8(0xA0);
+      } else if (c == '{' || c == '}') {
+      } else if (c == '\n') {
+        run += ' ';
+      } else if (c == '\\' && i + 1 < text.size()) {
+        size_t start = ++i;
+        if (IsLetter(text[i])) {
+          while (i < text.size() && IsLetter(text[i])) ++i;
+        } else {
+          ++i;
+        }
+        std::string name = text.substr(start, i - start);
+        --i;
+        if (name.size() == 1 && !IsLetter(name[0])) {
+          run += name == " " || name == "," ? std::string(" ") : name;
+        } else if (const Symbol* sym = FindSymbol(name); sym && sym->code) {
+          run += Utf8(sym->code);
+        } else if (InList(kTextCommands, name)) {
+          // the argument's braces are dropped as the loop goes on
+        } else {
+          run += name;
+        }
+      } else {
+        run += c;
+      }
+    }
+    flush();
+  }
+
+  void Expand(const Macro& macro, std::vector<Node>& items) {
+    std::vector<std::string> args;
+    int first = 0;
+    if (macro.first_default) {
+      std::optional<std::string> given = ReadBracketText();
+      args.push_back(given ? *given : *macro.first_default);
+      first = 1;
+    }
+    for (int i = first; i < macro.params; ++i) args.push_back(ReadGroupText());
+    std::string text;
+    for (size_t i = 0; i < macro.body.size(); ++i) {
+      char c = macro.body[i];
+      if (c == '#' && i + 1 < macro.body.size() && IsDigit(macro.body[i + 1])) {
+        size_t n = static_cast<size_t>(macro.body[++i] - '1');
+        if (n < args.size()) text += args[n];
+      } else {
+        text += c;
+      }
+    }
+    Node row = ParseText(text);
+    for (Node& n : row.kids) items.push_back(std::move(n));
+  }
+
+  // One item (without its scripts) appended to `items`; commands that only
+  // change settings append nothing.
+  void ParseAtom(std::vector<Node>& items) {
+    SkipBlanks();
+    if (AtEnd()) return;
+    char c = s_[pos_];
+    if (c == '{') {
+      ++pos_;
+      ++braces_;
+      Node group = ParseRow();
+      --braces_;
+      if (Peek() == '}')
+        ++pos_;
+      else
+        Warn("unbalanced { in a formula");
+      items.push_back(Unwrap(std::move(group)));
+      return;
+    }
+    if (c == '\\') {
+      ++pos_;
+      ParseCommand(ReadName(), items);
+      return;
+    }
+    ++pos_;
+    if (IsLetter(c)) {
+      Node n = Leaf(NodeKind::kIdent, std::string(1, c));
+      n.alphabet = alphabet_;
+      items.push_back(std::move(n));
+      return;
+    }
+    if (IsDigit(c)) {
+      std::string number(1, c);
+      while (IsDigit(Peek()) || (Peek() == '.' && IsDigit(Peek(1)))) number += s_[pos_++];
+      Node n = Leaf(NodeKind::kNumber, number);
+      n.alphabet = alphabet_;
+      items.push_back(std::move(n));
+      return;
+    }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      size_t n = Utf8Length(static_cast<unsigned char>(c));
+      size_t start = pos_ - 1;
+      pos_ = start + n > s_.size() ? s_.size() : start + n;
+      items.push_back(Leaf(NodeKind::kIdent, std::string(s_.substr(start, pos_ - start))));
+      return;
+    }
+    switch (c) {
+      case '+': items.push_back(OperatorNode("+", OpClass::kBinary)); return;
+      case '-': items.push_back(OperatorNode(Utf8(0x2212), OpClass::kBinary)); return;
+      case '*': items.push_back(OperatorNode(Utf8(0x2217), OpClass::kBinary)); return;
+      case '=':
+      case '<':
+      case '>':
+      case ':': items.push_back(OperatorNode(std::string(1, c), OpClass::kRelation)); return;
+      case ',':
+      case ';': items.push_back(OperatorNode(std::string(1, c), OpClass::kPunct)); return;
+      case '(':
+      case '[': items.push_back(OperatorNode(std::string(1, c), OpClass::kOpen)); return;
+      case ')':
+      case ']': items.push_back(OperatorNode(std::string(1, c), OpClass::kClose)); return;
+      case '~': items.push_back(Leaf(NodeKind::kSpace, Utf8(0xA0))); return;
+      case '^':
+      case '_':
+        // a script with nothing before it
+        --pos_;
+        AttachScripts(items);
+        return;
+      case '#': items.push_back(OperatorNode(Utf8(0xFF03), OpClass::kOrdinary)); return;
+      case '"': items.push_back(OperatorNode(Utf8(0x201D), OpClass::kOrdinary)); return;
+      default: items.push_back(OperatorNode(std::string(1, c), OpClass::kOrdinary)); return;
+    }
+  }
+
+  void ParseCommand(const std::string& name, std::vector<Node>& items) {
+    if (name.empty()) return;
+    if (name == "frac" || name == "dfrac" || name == "tfrac" || name == "cfrac" ||
+        name == "binom" || name == "dbinom" || name == "tbinom" || name == "Frac") {
+      Node frac;
+      frac.kind = NodeKind::kFraction;
+      frac.kids.push_back(ReadArgument(name.c_str()));
+      frac.kids.push_back(ReadArgument(name.c_str()));
+      if (name.find("binom") == std::string::npos) {
+        items.push_back(std::move(frac));
+        return;
+      }
+      frac.flags |= kNoBar;
+      Node fenced;
+      fenced.kind = NodeKind::kFenced;
+      fenced.text = "(";
+      fenced.text2 = ")";
+      fenced.kids.push_back(Row({std::move(frac)}));
+      items.push_back(std::move(fenced));
+      return;
+    }
+    if (name == "sqrt") {
+      Node root;
+      root.kind = NodeKind::kRoot;
+      std::optional<std::string> degree = ReadBracketText();
+      root.kids.push_back(ReadArgument("sqrt"));
+      if (degree && !degree->empty()) {
+        root.flags |= kHasDegree;
+        root.kids.push_back(ParseText(*degree));
+      } else {
+        root.kids.push_back(Row());
+      }
+      items.push_back(std::move(root));
+      return;
+    }
+    if (name == "left") {
+      items.push_back(ParseFenced());
+      return;
+    }
+    if (name == "begin") {
+      items.push_back(ParseEnvironment(ReadGroupText()));
+      return;
+    }
+    if (name == "label") {
+      std::string label = ReadGroupText();
+      if (label_->empty()) *label_ = label;
+      return;
+    }
+    if (name == "nonumber" || name == "notag") {
+      *no_number_ = true;
+      return;
+    }
+    if (name == "limits" || name == "nolimits") {
+      if (!items.empty() && items.back().kind == NodeKind::kLargeOp) {
+        if (name == "limits")
+          items.back().flags |= kLimits;
+        else
+          items.back().flags &= ~kLimits;
+      }
+      return;
+    }
+    if (name == "bigl" || name == "Bigl" || name == "biggl" || name == "Biggl" || name == "bigr" ||
+        name == "Bigr" || name == "biggr" || name == "Biggr" || name == "big" || name == "Big" ||
+        name == "bigg" || name == "Bigg" || name == "bigm" || name == "Bigm") {
+      std::string d = ReadDelimiter();
+      OpClass op = name.back() == 'l'   ? OpClass::kOpen
+                   : name.back() == 'r' ? OpClass::kClose
+                                        : OpClass::kOrdinary;
+      if (op == OpClass::kOrdinary && (d == "(" || d == "[" || d == "{")) op = OpClass::kOpen;
+      if (op == OpClass::kOrdinary && (d == ")" || d == "]" || d == "}")) op = OpClass::kClose;
+      if (!d.empty()) items.push_back(OperatorNode(d, op));
+      return;
+    }
+    if (name == "{" || name == "}") {
+      items.push_back(OperatorNode(name, name == "{" ? OpClass::kOpen : OpClass::kClose));
+      return;
+    }
+    if (name == "|") {
+      items.push_back(OperatorNode(Utf8(0x2016), OpClass::kOrdinary));
+      return;
+    }
+    if (name == "%" || name == "$" || name == "&" || name == "_" || name == "#") {
+      items.push_back(OperatorNode(name == "#" ? Utf8(0xFF03) : name, OpClass::kOrdinary));
+      return;
+    }
+    if (name == "qquad") {
+      items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2003) + Utf8(0x2003)));
+      return;
+    }
+    if (name == "hspace" || name == "hspace*" || name == "mspace" || name == "hskip") {
+      ReadGroupText();
+      items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2003)));
+      return;
+    }
+    if (name == "phantom" || name == "hphantom" || name == "vphantom") {
+      ReadGroupText();
+      items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2002)));
+      return;
+    }
+    if (name == "color") {
+      ReadGroupText();
+      return;
+    }
+    if (name == "not") {
+      // the next relation crossed out
+      size_t before = items.size();
+      ParseAtom(items);
+      if (items.size() > before) items.back().text += Utf8(0x338);
+      return;
+    }
+    if (name == "operatorname" || name == "mathop" || name == "operatorname*") {
+      std::string text = ReadGroupText();
+      Node f;
+      f.kind = NodeKind::kFunction;
+      f.text = text;
+      if (name.back() == '*' || name == "mathop") f.flags |= kLimits;
+      Node label = Leaf(NodeKind::kIdent, text);
+      label.alphabet = Alphabet::kRoman;
+      f.kids.push_back(std::move(label));
+      f.kids.push_back(Row());
+      if (!display_) f.flags &= ~kLimits;
+      items.push_back(std::move(f));
+      return;
+    }
+    if (name == "overline" || name == "underline") {
+      Node bar;
+      bar.kind = NodeKind::kBar;
+      if (name == "overline") bar.flags |= kTop;
+      bar.kids.push_back(ReadArgument(name.c_str()));
+      items.push_back(std::move(bar));
+      return;
+    }
+    if (name == "overbrace" || name == "underbrace" || name == "overrightarrow" ||
+        name == "overleftarrow") {
+      Node brace;
+      brace.kind = NodeKind::kGroupChr;
+      bool over = name.compare(0, 4, "over") == 0;
+      brace.text = Utf8(name == "overbrace"        ? 0x23DE
+                        : name == "underbrace"     ? 0x23DF
+                        : name == "overrightarrow" ? 0x2192
+                                                   : 0x2190);
+      if (over) brace.flags |= kTop;
+      brace.kids.push_back(ReadArgument(name.c_str()));
+      items.push_back(std::move(brace));
+      // a label given as a script is set over or under the brace
+      SkipBlanks();
+      char mark = over ? '^' : '_';
+      if ((name == "overbrace" || name == "underbrace") && Peek() == mark) {
+        ++pos_;
+        Node stack;
+        stack.kind = NodeKind::kStack;
+        if (over) stack.flags |= kTop;
+        stack.kids.push_back(std::move(items.back()));
+        stack.kids.push_back(ReadArgument(name.c_str()));
+        items.back() = std::move(stack);
+      }
+      return;
+    }
+    if (name == "overset" || name == "underset" || name == "stackrel") {
+      Node stack;
+      stack.kind = NodeKind::kStack;
+      if (name != "underset") stack.flags |= kTop;
+      Node part = ReadArgument(name.c_str());
+      stack.kids.push_back(ReadArgument(name.c_str()));
+      stack.kids.push_back(std::move(part));
+      items.push_back(std::move(stack));
+      return;
+    }
+    if (name == "boxed" || name == "fbox" || name == "displaystyle" || name == "mathstrut") {
+      if (name == "boxed" || name == "fbox") items.push_back(Unwrap(ReadArgument(name.c_str())));
+      return;
+    }
+    if (name == "pmod" || name == "bmod" || name == "mod") {
+      if (name == "bmod") {
+        items.push_back(Leaf(NodeKind::kText, " mod "));
+        return;
+      }
+      Node arg = ReadArgument(name.c_str());
+      Node fenced;
+      fenced.kind = NodeKind::kFenced;
+      fenced.text = name == "pmod" ? "(" : "";
+      fenced.text2 = name == "pmod" ? ")" : "";
+      Node inner = Row({Leaf(NodeKind::kText, "mod ")});
+      for (Node& n : arg.kids) inner.kids.push_back(std::move(n));
+      if (arg.kind != NodeKind::kRow) inner.kids.push_back(std::move(arg));
+      fenced.kids.push_back(std::move(inner));
+      items.push_back(std::move(fenced));
+      return;
+    }
+    if (InList(kTextCommands, name)) {
+      ParseTextInto(ReadGroupText(), items);
+      return;
+    }
+    if (const AlphabetCommand* a = FindAlphabet(kAlphabets, name)) {
+      items.push_back(Styled(a->alphabet, a->name));
+      return;
+    }
+    if (const AlphabetCommand* a = FindAlphabet(kAlphabetSwitches, name)) {
+      alphabet_ = a->alphabet;
+      return;
+    }
+    if (const Symbol* sym = FindSymbol(name)) {
+      items.push_back(SymbolNode(*sym, name));
+      return;
+    }
+    if (InList(kIgnored, name)) return;
+    if (macros_ && expansions_ < kMaxExpansions) {
+      if (std::optional<Macro> macro = macros_(name)) {
+        ++expansions_;
+        Expand(*macro, items);
+        return;
+      }
+    }
+    if (expansions_ >= kMaxExpansions) return;
+    Warn("unknown command \\" + name + " in a formula");
+    Node n = Leaf(NodeKind::kIdent, name);
+    n.alphabet = Alphabet::kRoman;
+    items.push_back(std::move(n));
+  }
+
+  Node SymbolNode(const Symbol& sym, const std::string& name) {
+    switch (sym.kind) {
+      case Sym::kIdent: {
+        Node n = Leaf(NodeKind::kIdent, Utf8(sym.code));
+        n.alphabet = alphabet_ == Alphabet::kBold ? Alphabet::kBold : Alphabet::kDefault;
+        return n;
+      }
+      case Sym::kOrd: return OperatorNode(Utf8(sym.code), OpClass::kOrdinary);
+      case Sym::kBin: return OperatorNode(Utf8(sym.code), OpClass::kBinary);
+      case Sym::kRel: return OperatorNode(Utf8(sym.code), OpClass::kRelation);
+      case Sym::kOpen: return OperatorNode(Utf8(sym.code), OpClass::kOpen);
+      case Sym::kClose: return OperatorNode(Utf8(sym.code), OpClass::kClose);
+      case Sym::kPunct: return OperatorNode(Utf8(sym.code), OpClass::kPunct);
+      case Sym::kSpace: return Leaf(NodeKind::kSpace, Utf8(sym.code));
+      case Sym::kLarge:
+      case Sym::kLargeLim: {
+        Node op = Leaf(NodeKind::kLargeOp, Utf8(sym.code));
+        if (sym.kind == Sym::kLargeLim && display_) op.flags |= kLimits;
+        op.kids.resize(3);
+        return op;
+      }
+      case Sym::kFunc:
+      case Sym::kFuncLim: {
+        Node f = Leaf(NodeKind::kFunction, name);
+        if (sym.kind == Sym::kFuncLim && display_) f.flags |= kLimits;
+        Node label = Leaf(NodeKind::kIdent, name);
+        label.alphabet = Alphabet::kRoman;
+        f.kids.push_back(std::move(label));
+        f.kids.push_back(Row());
+        return f;
+      }
+      case Sym::kAccent: {
+        Node acc = Leaf(NodeKind::kAccent, Utf8(sym.code));
+        acc.kids.push_back(Unwrap(ReadArgument(sym.name)));
+        return acc;
+      }
+    }
+    return Row();
+  }
+};
+
+bool IsOperator(const Node& n, OpClass op) { return n.kind == NodeKind::kOperator && n.op == op; }
+
+// Gives each function the item after it as its argument (a bracketed run
+// entirely), and each large operator the items up to the next relation as
+// its body, as a reader groups them.
+Node Folded(Node row) {
+  std::vector<Node> items;
+  items.reserve(row.kids.size());
+  std::vector<Node>& in = row.kids;
+  for (size_t i = 0; i < in.size(); ++i) {
+    Node n = std::move(in[i]);
+    if (n.kind == NodeKind::kFunction && n.kids.size() == 2 && n.kids[1].Empty() &&
+        i + 1 < in.size()) {
+      const Node& next = in[i + 1];
+      bool operand = next.kind != NodeKind::kOperator || IsOperator(next, OpClass::kOpen) ||
+                     IsOperator(next, OpClass::kOrdinary);
+      if (operand && next.kind != NodeKind::kSpace && next.kind != NodeKind::kText) {
+        Node arg = Row();
+        size_t j = i + 1;
+        if (IsOperator(next, OpClass::kOpen)) {
+          int depth = 0;
+          for (; j < in.size(); ++j) {
+            if (IsOperator(in[j], OpClass::kOpen)) ++depth;
+            if (IsOperator(in[j], OpClass::kClose)) --depth;
+            arg.kids.push_back(std::move(in[j]));
+            if (depth == 0) break;
+          }
+          if (j == in.size()) --j;
+        } else {
+          arg.kids.push_back(std::move(in[j]));
+        }
+        n.kids[1] = std::move(arg);
+        i = j;
+      }
+    }
+    items.push_back(std::move(n));
+  }
+  // Large operators, from the last, so a nested one takes its own body first.
+  for (size_t k = items.size(); k-- > 0;) {
+    Node& op = items[k];
+    if (op.kind != NodeKind::kLargeOp || !op.kids[2].Empty()) continue;
+    size_t end = k + 1;
+    while (end < items.size() && !IsOperator(items[end], OpClass::kRelation) &&
+           !IsOperator(items[end], OpClass::kPunct))
+      ++end;
+    Node body = Row();
+    for (size_t j = k + 1; j < end; ++j) body.kids.push_back(std::move(items[j]));
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(k + 1),
+                items.begin() + static_cast<std::ptrdiff_t>(end));
+    op.kids[2] = std::move(body);
+  }
+  row.kids = std::move(items);
+  return row;
+}
+
+}  // namespace
+
+Parsed ParseMath(std::string_view latex, bool display, const MacroLookup& macros) {
+  Parsed out;
+  Parser parser(latex, display, macros, out);
+  out.root = parser.ParseAll();
+  return out;
+}
+
+Parsed ParseDisplay(std::string_view latex, const MacroLookup& macros) {
+  Parsed out;
+  Parser parser(latex, true, macros, out);
+  parser.ParseLines();
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+char32_t NextCodepoint(std::string_view text, size_t& i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  const size_t n = Utf8Length(lead);
+  if (n == 1 || i + n > text.size()) {
+    ++i;
+    return lead;
+  }
+  char32_t c = lead & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+  for (size_t k = 1; k < n; ++k) {
+    const unsigned char b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return lead;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  i += n;
+  return c;
+}
+
+char32_t StyledLetter(char32_t c, Alphabet alphabet) {
+  const bool upper = c >= 'A' && c <= 'Z';
+  const bool lower = c >= 'a' && c <= 'z';
+  const bool digit = c >= '0' && c <= '9';
+  if (!upper && !lower && !digit) return c;
+  // Letters that Unicode had before the mathematical block keep their old places.
+  struct Hole {
+    Alphabet alphabet;
+    char letter;
+    char32_t code;
+  };
+  static constexpr Hole kHoles[] = {
+      {Alphabet::kItalic, 'h', 0x210E},       {Alphabet::kScript, 'B', 0x212C},
+      {Alphabet::kScript, 'E', 0x2130},       {Alphabet::kScript, 'F', 0x2131},
+      {Alphabet::kScript, 'H', 0x210B},       {Alphabet::kScript, 'I', 0x2110},
+      {Alphabet::kScript, 'L', 0x2112},       {Alphabet::kScript, 'M', 0x2133},
+      {Alphabet::kScript, 'R', 0x211B},       {Alphabet::kScript, 'e', 0x212F},
+      {Alphabet::kScript, 'g', 0x210A},       {Alphabet::kScript, 'o', 0x2134},
+      {Alphabet::kFraktur, 'C', 0x212D},      {Alphabet::kFraktur, 'H', 0x210C},
+      {Alphabet::kFraktur, 'I', 0x2111},      {Alphabet::kFraktur, 'R', 0x211C},
+      {Alphabet::kFraktur, 'Z', 0x2128},      {Alphabet::kDoubleStruck, 'C', 0x2102},
+      {Alphabet::kDoubleStruck, 'H', 0x210D}, {Alphabet::kDoubleStruck, 'N', 0x2115},
+      {Alphabet::kDoubleStruck, 'P', 0x2119}, {Alphabet::kDoubleStruck, 'Q', 0x211A},
+      {Alphabet::kDoubleStruck, 'R', 0x211D}, {Alphabet::kDoubleStruck, 'Z', 0x2124},
+  };
+  for (const Hole& h : kHoles)
+    if (h.alphabet == alphabet && static_cast<char32_t>(h.letter) == c) return h.code;
+  char32_t letters = 0, digits = 0;
+  switch (alphabet) {
+    case Alphabet::kBold: letters = 0x1D400, digits = 0x1D7CE; break;
+    case Alphabet::kItalic: letters = 0x1D434; break;
+    case Alphabet::kBoldItalic: letters = 0x1D468, digits = 0x1D7CE; break;
+    case Alphabet::kScript: letters = 0x1D49C; break;
+    case Alphabet::kFraktur: letters = 0x1D504; break;
+    case Alphabet::kDoubleStruck: letters = 0x1D538, digits = 0x1D7D8; break;
+    case Alphabet::kSans: letters = 0x1D5A0, digits = 0x1D7E2; break;
+    case Alphabet::kMono: letters = 0x1D670, digits = 0x1D7F6; break;
+    default: return c;
+  }
+  if (digit) return digits ? digits + (c - '0') : c;
+  return letters + (upper ? c - 'A' : 26 + (c - 'a'));
+}
+
+}  // namespace math

@@ -1,0 +1,503 @@
+#include "omml.h"
+
+#include <vector>
+
+namespace math {
+
+namespace {
+
+// LibreOffice hands the text of each run to its own formula language: these
+// names read there as functions; any other name is written as plain text.
+constexpr const char* kKnownFunctions[] = {
+    "sin",    "cos",    "tan",    "cot",    "sinh",   "cosh",   "tanh",
+    "coth",   "arcsin", "arccos", "arctan", "arccot", "arsinh", "arcosh",
+    "artanh", "ln",     "log",    "exp",    "lim",    "liminf", "limsup"};
+
+// Large operators LibreOffice draws with limits; others are set as stacks.
+constexpr char32_t kNaryOperators[] = {0x2211, 0x220F, 0x2210, 0x222B, 0x222C, 0x222D, 0x222E};
+
+bool IsKnownFunction(const std::string& name) {
+  for (const char* f : kKnownFunctions)
+    if (name == f) return true;
+  return false;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char32_t FirstCodepoint(const std::string& text) {
+  size_t i = 0;
+  return text.empty() ? 0 : NextCodepoint(text, i);
+}
+
+// The items of a row with nested rows spliced in: a group in braces adds
+// nothing a reader sees.
+void Flatten(const Node& n, std::vector<const Node*>& items) {
+  if (n.kind == NodeKind::kRow) {
+    for (const Node& kid : n.kids) Flatten(kid, items);
+  } else {
+    items.push_back(&n);
+  }
+}
+
+bool IsBracket(const Node& n, const char* chars) {
+  return n.kind == NodeKind::kOperator && n.text.size() == 1 &&
+         std::string(chars).find(n.text[0]) != std::string::npos;
+}
+
+// Brackets that have no partner in the same row would leave LibreOffice's
+// formula text unbalanced: those are written as plain text.
+std::vector<bool> UnpairedBrackets(const std::vector<const Node*>& items) {
+  std::vector<bool> unpaired(items.size(), false);
+  std::vector<size_t> open;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Node& n = *items[i];
+    if (IsBracket(n, "([{")) {
+      open.push_back(i);
+    } else if (IsBracket(n, ")]}")) {
+      const char partner = n.text[0] == ')' ? '(' : n.text[0] == ']' ? '[' : '{';
+      if (!open.empty() && items[open.back()]->text[0] == partner) {
+        open.pop_back();
+      } else {
+        // a mismatched pair such as [0,1): both halves are text
+        if (!open.empty()) {
+          unpaired[open.back()] = true;
+          open.pop_back();
+        }
+        unpaired[i] = true;
+      }
+    }
+  }
+  for (size_t i : open) unpaired[i] = true;
+  return unpaired;
+}
+
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
+
+  // The content of an argument: its runs and objects.
+  void Content(const Node& node) {
+    std::vector<const Node*> items;
+    Flatten(node, items);
+    const std::vector<bool> unpaired = UnpairedBrackets(items);
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Node& n = *items[i];
+      const bool last = i + 1 == items.size();
+      switch (n.kind) {
+        case NodeKind::kIdent: Ident(n); break;
+        case NodeKind::kNumber: Append(StyledText(n.text, n.alphabet)); break;
+        case NodeKind::kSpace: Append(n.text); break;
+        case NodeKind::kText: PlainRun(n.text); break;
+        case NodeKind::kOperator: Operator(n, unpaired[i] || NeedsText(n, i == 0, last)); break;
+        case NodeKind::kScripts:
+          if (n.kids[0].Empty() && !last) {
+            // scripts before the next item, as in {}_1^2 X
+            Flush();
+            PreScripts(n, *items[++i]);
+            break;
+          }
+          Object(n);
+          break;
+        default: Object(n); break;
+      }
+    }
+    Flush();
+  }
+
+ private:
+  std::string& out_;
+  std::string run_;             // UTF-8 text of the run being gathered
+  bool function_name_ = false;  // a name the formula language knows is no text
+
+  void Raw(const char* text) { out_ += text; }
+
+  void Flush() {
+    if (run_.empty()) return;
+    Raw("{\\mr ");
+    AppendRtfText(out_, run_);
+    Raw("}");
+    run_.clear();
+  }
+
+  // Adjacent letters would read as one word of the formula language
+  // ("in", "to", "over"): each stands in a run of its own.
+  void Append(const std::string& text) {
+    if (text.empty()) return;
+    if (!run_.empty() && IsAsciiLetter(run_.back()) && IsAsciiLetter(text[0])) Flush();
+    // "<>", "<=", "->" are operators there too
+    if (!run_.empty() && text.size() == 1 &&
+        std::string("<>=-").find(run_.back()) != std::string::npos &&
+        std::string("<>=").find(text[0]) != std::string::npos)
+      Flush();
+    run_ += text;
+  }
+
+  // A run of upright text, which the formula language takes literally.
+  void PlainRun(std::string text) {
+    Flush();
+    std::string safe;
+    // outer blanks of a run are trimmed on reading: no-break spaces stay
+    size_t begin = 0, end = text.size();
+    while (begin < end && text[begin] == ' ') {
+      AppendUtf8(safe, 0xA0);
+      ++begin;
+    }
+    size_t trailing = 0;
+    while (end > begin && text[end - 1] == ' ') {
+      --end;
+      ++trailing;
+    }
+    for (size_t i = begin; i < end; ++i) {
+      if (text[i] == '"')
+        AppendUtf8(safe, 0x201D);
+      else
+        safe += text[i];
+    }
+    for (size_t i = 0; i < trailing; ++i) AppendUtf8(safe, 0xA0);
+    if (safe.empty()) return;
+    Raw("{\\mr\\mnor ");
+    AppendRtfText(out_, safe);
+    Raw("}");
+  }
+
+  static std::string StyledText(const std::string& text, Alphabet alphabet) {
+    if (alphabet == Alphabet::kDefault || alphabet == Alphabet::kRoman ||
+        alphabet == Alphabet::kItalic)
+      return text;
+    std::string styled;
+    for (size_t i = 0; i < text.size();)
+      AppendUtf8(styled, StyledLetter(NextCodepoint(text, i), alphabet));
+    return styled;
+  }
+
+  void Ident(const Node& n) {
+    if (function_name_ && n.alphabet == Alphabet::kRoman && IsKnownFunction(n.text)) {
+      Flush();
+      Raw("{\\mr ");
+      AppendRtfText(out_, n.text);
+      Raw("}");
+      return;
+    }
+    if (n.alphabet == Alphabet::kRoman) {
+      PlainRun(n.text);
+      return;
+    }
+    if (n.text.size() > 1 && IsAsciiLetter(n.text[0]) && n.alphabet == Alphabet::kDefault) {
+      // a name written as one identifier: letter by letter
+      for (char c : n.text) Append(std::string(1, c));
+      return;
+    }
+    Append(StyledText(n.text, n.alphabet));
+  }
+
+  // An operator standing alone in an argument, or ending it, breaks the
+  // formula in LibreOffice; as text it is drawn all the same.
+  static bool NeedsText(const Node& n, bool first, bool last) {
+    if (n.op != OpClass::kBinary && n.op != OpClass::kRelation) {
+      return n.text == "%" || n.text == "&" || n.text == "$" || n.text == "_" || n.text == "\\" ||
+             n.text == "^" || n.text == "~" || n.text == "`";
+    }
+    if (last) return true;
+    return first && n.op == OpClass::kRelation;
+  }
+
+  void Operator(const Node& n, bool as_text) {
+    if (as_text) {
+      PlainRun(n.text);
+      return;
+    }
+    if (n.text == "|") {
+      Append("\xE2\x88\xA3");  // U+2223: a bare bar is "or" there
+      return;
+    }
+    Append(n.text);
+  }
+
+  void Arg(const char* word, const Node& n) {
+    Raw("{\\");
+    Raw(word);
+    Content(n);
+    Raw("}");
+  }
+
+  void EmptyArg(const char* word) {
+    Raw("{\\");
+    Raw(word);
+    Raw("}");
+  }
+
+  void Props(const char* word, const std::string& values) {
+    Raw("{\\");
+    Raw(word);
+    out_ += values;
+    Raw("{\\mctrlPr}}");
+  }
+
+  static std::string Value(const char* word, const std::string& text) {
+    std::string v = "{\\";
+    v += word;
+    v += ' ';
+    AppendRtfText(v, text);
+    v += '}';
+    return v;
+  }
+
+  void PreScripts(const Node& scripts, const Node& base) {
+    Raw("{\\msPre");
+    Props("msPrePr", "");
+    Arg("msub", scripts.kids[1]);
+    Arg("msup", scripts.kids[2]);
+    Arg("me", base);
+    Raw("}");
+  }
+
+  void Scripts(const Node& n) {
+    const bool sub = n.Has(kHasSub), sup = n.Has(kHasSup);
+    const char* word = sub && sup ? "msSubSup" : sub ? "msSub" : "msSup";
+    Raw("{\\");
+    Raw(word);
+    Props(sub && sup ? "msSubSupPr" : sub ? "msSubPr" : "msSupPr", "");
+    Arg("me", n.kids[0]);
+    if (sub) Arg("msub", n.kids[1]);
+    if (sup) Arg("msup", n.kids[2]);
+    Raw("}");
+  }
+
+  void LargeOp(const Node& n) {
+    const char32_t c = FirstCodepoint(n.text);
+    bool drawn = false;
+    for (char32_t known : kNaryOperators) drawn = drawn || known == c;
+    const bool sub = n.Has(kHasSub), sup = n.Has(kHasSup);
+    if (!drawn) {
+      // an operator only Word draws as one: the sign with its limits as a
+      // stack (or scripts), then the body
+      Node sign = n;
+      sign.kind = NodeKind::kOperator;
+      sign.op = OpClass::kOrdinary;
+      sign.kids.clear();
+      Node stacked = sign;
+      if (sub || sup) {
+        stacked.kind = NodeKind::kScripts;
+        stacked.flags = n.flags & (kHasSub | kHasSup);
+        stacked.kids = {sign, n.kids[0], n.kids[1]};
+      }
+      if (n.Has(kLimits)) {
+        stacked = sign;
+        if (sub) stacked = Stack(stacked, n.kids[0], false);
+        if (sup) stacked = Stack(stacked, n.kids[1], true);
+      }
+      Object(stacked);
+      Content(n.kids[2]);
+      return;
+    }
+    Raw("{\\mnary");
+    std::string props = Value("mchr", n.text);
+    props += n.Has(kLimits) ? "{\\*\\mlimLoc undOvr}" : "{\\*\\mlimLoc subSup}";
+    if (!sub) props += "{\\msubHide 1}";
+    if (!sup) props += "{\\msupHide 1}";
+    Props("mnaryPr", props);
+    if (sub)
+      Arg("msub", n.kids[0]);
+    else
+      EmptyArg("msub");
+    if (sup)
+      Arg("msup", n.kids[1]);
+    else
+      EmptyArg("msup");
+    // an operator without body (its text follows outside) would draw a placeholder
+    if (n.kids[2].Empty())
+      Raw("{\\me{\\mr\\mnor \\u160?}}");
+    else
+      Arg("me", n.kids[2]);
+    Raw("}");
+  }
+
+  static Node Stack(const Node& base, const Node& limit, bool top) {
+    Node s;
+    s.kind = NodeKind::kStack;
+    if (top) s.flags |= kTop;
+    s.kids = {base, limit};
+    return s;
+  }
+
+  void Function(const Node& n) {
+    if (n.kids[1].Empty()) {
+      // no argument: the name alone, as text (with its scripts or limits)
+      if (n.kids[0].kind == NodeKind::kIdent) {
+        PlainRun(n.text);
+      } else {
+        Node name = n.kids[0];
+        ForceText(name);
+        Object(name);
+      }
+      return;
+    }
+    Raw("{\\mfunc");
+    Props("mfuncPr", "");
+    Raw("{\\mfName");
+    function_name_ = true;
+    Content(n.kids[0]);
+    function_name_ = false;
+    Raw("}");
+    Arg("me", n.kids[1]);
+    Raw("}");
+  }
+
+  // The name inside scripts or limits of a function without argument.
+  static void ForceText(Node& n) {
+    if (!n.kids.empty() && n.kids[0].kind == NodeKind::kIdent)
+      n.kids[0].alphabet = Alphabet::kRoman;
+  }
+
+  void Fenced(const Node& n) {
+    Raw("{\\md");
+    std::string props = Value("mbegChr", n.text);
+    if (n.kids.size() > 1) props += Value("msepChr", n.text3.empty() ? "|" : n.text3);
+    props += Value("mendChr", n.text2);
+    Props("mdPr", props);
+    for (const Node& part : n.kids) Arg("me", part);
+    Raw("}");
+  }
+
+  static bool IsEquationArray(const Node& n) {
+    return n.Has(kCases) || n.text == "rlrlrlrl" || n.text == "c";
+  }
+
+  void Array(const Node& n) {
+    if (IsEquationArray(n)) {
+      // rows of aligned parts: LibreOffice cannot read alignment marks, so
+      // the parts of a row follow one another
+      Raw("{\\meqArr");
+      Props("meqArrPr", "");
+      for (const Node& line : n.kids) {
+        Raw("{\\me");
+        for (size_t k = 0; k < line.kids.size(); ++k) {
+          if (k > 0 && n.Has(kCases)) {
+            Flush();
+            Raw("{\\mr \\u160?\\u160?}");
+          }
+          Content(line.kids[k]);
+        }
+        Flush();
+        Raw("}");
+      }
+      Raw("}");
+      return;
+    }
+    size_t columns = 0;
+    for (const Node& line : n.kids) columns = std::max(columns, line.kids.size());
+    Raw("{\\mm");
+    std::string props = "{\\*\\mmcs";
+    for (size_t k = 0; k < columns; ++k) {
+      const char a = k < n.text.size() ? n.text[k] : 'c';
+      props += a == 'l'   ? "{\\mmc{\\mmcPr{\\mcount1}{\\mmcJc left}}}"
+               : a == 'r' ? "{\\mmc{\\mmcPr{\\mcount1}{\\mmcJc right}}}"
+                          : "{\\mmc{\\mmcPr{\\mcount1}{\\mmcJc center}}}";
+    }
+    props += "}";
+    Props("mmPr", props);
+    for (const Node& line : n.kids) {
+      Raw("{\\mmr");
+      for (size_t k = 0; k < columns; ++k) {
+        // an empty cell breaks LibreOffice's matrix: a no-break space fills it
+        if (k < line.kids.size() && !line.kids[k].Empty())
+          Arg("me", line.kids[k]);
+        else
+          Raw("{\\me{\\mr \\u160?}}");
+      }
+      Raw("}");
+    }
+    Raw("}");
+  }
+
+  void Object(const Node& n) {
+    Flush();
+    switch (n.kind) {
+      case NodeKind::kFraction:
+        Raw("{\\mf");
+        Props("mfPr", n.Has(kNoBar) ? "{\\mtype noBar}" : "");
+        Arg("mnum", n.kids[0]);
+        Arg("mden", n.kids[1]);
+        Raw("}");
+        break;
+      case NodeKind::kRoot:
+        Raw("{\\mrad");
+        Props("mradPr", n.Has(kHasDegree) ? "" : "{\\mdegHide 1}");
+        if (n.Has(kHasDegree))
+          Arg("mdeg", n.kids[1]);
+        else
+          EmptyArg("mdeg");
+        Arg("me", n.kids[0]);
+        Raw("}");
+        break;
+      case NodeKind::kScripts: Scripts(n); break;
+      case NodeKind::kLargeOp: LargeOp(n); break;
+      case NodeKind::kFunction: Function(n); break;
+      case NodeKind::kFenced: Fenced(n); break;
+      case NodeKind::kArray: Array(n); break;
+      case NodeKind::kAccent:
+        Raw("{\\macc");
+        Props("maccPr", Value("mchr", n.text));
+        Arg("me", n.kids[0]);
+        Raw("}");
+        break;
+      case NodeKind::kBar:
+        Raw("{\\mbar");
+        Props("mbarPr", n.Has(kTop) ? "{\\mpos top}" : "{\\mpos bot}");
+        Arg("me", n.kids[0]);
+        Raw("}");
+        break;
+      case NodeKind::kGroupChr:
+        Raw("{\\mgroupChr");
+        Props("mgroupChrPr", Value("mchr", n.text) + (n.Has(kTop) ? "{\\mpos top}{\\mvertJc bot}"
+                                                                  : "{\\mpos bot}{\\mvertJc top}"));
+        Arg("me", n.kids[0]);
+        Raw("}");
+        break;
+      case NodeKind::kStack: {
+        const char* word = n.Has(kTop) ? "mlimUpp" : "mlimLow";
+        Raw("{\\");
+        Raw(word);
+        Props(n.Has(kTop) ? "mlimUppPr" : "mlimLowPr", "");
+        Arg("me", n.kids[0]);
+        Arg("mlim", n.kids[1]);
+        Raw("}");
+        break;
+      }
+      default: Content(n); break;
+    }
+  }
+};
+
+}  // namespace
+
+void AppendRtfText(std::string& out, std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextCodepoint(utf8, i);
+    if (c == '\\' || c == '{' || c == '}') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      out += ' ';
+    } else if (c < 0x10000) {
+      out += "\\u" + std::to_string(static_cast<int>(static_cast<int16_t>(c))) + "?";
+    } else {
+      const char32_t v = c - 0x10000;
+      const int high = static_cast<int16_t>(0xD800 + (v >> 10));
+      const int low = static_cast<int16_t>(0xDC00 + (v & 0x3FF));
+      out += "\\u" + std::to_string(high) + "?\\u" + std::to_string(low) + "?";
+    }
+  }
+}
+
+std::string OfficeMath(const Node& root, bool display) {
+  std::string out = display ? "{\\mmath{\\*\\moMathPara{\\*\\moMath" : "{\\mmath{\\*\\moMath";
+  Writer writer(out);
+  writer.Content(root);
+  out += display ? "}}}" : "}}";
+  return out;
+}
+
+}  // namespace math
