@@ -1,0 +1,125 @@
+#include "formula.h"
+
+#include "parser.h"
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The length of the command name at `i` (just after a backslash).
+size_t NameLength(std::string_view text, size_t i) {
+  if (i >= text.size()) return 0;
+  if (!IsLetter(text[i])) return 1;
+  size_t n = 0;
+  while (i + n < text.size() && IsLetter(text[i + n])) ++n;
+  return n;
+}
+
+// The length of the delimiter at `i` after \right: one character, a
+// command name with its backslash, or a UTF-8 character.
+size_t DelimiterLength(std::string_view text, size_t start) {
+  size_t i = start;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\n')) ++i;
+  if (i >= text.size()) return i - start;
+  if (text[i] == '\\') return i - start + 1 + NameLength(text, i + 1);
+  size_t n = 1;
+  while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+  return i - start + n;
+}
+
+// Scans commands, counting `open` up and `close` down, for the end of the
+// one that closes depth 1; `after` gives the length of what follows it.
+template <typename After>
+std::optional<size_t> MatchingEnd(std::string_view text, std::string_view open,
+                                  std::string_view close, After after) {
+  int depth = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%') {
+      while (i < text.size() && text[i] != '\n') ++i;
+      continue;
+    }
+    if (text[i] != '\\') continue;
+    const size_t n = NameLength(text, i + 1);
+    std::string_view name = text.substr(i + 1, n);
+    const size_t end = i + 1 + n;
+    if (name == open && after(end, false)) {
+      ++depth;
+    } else if (name == close && after(end, false)) {
+      if (--depth == 0) return end + after(end, true);
+    }
+    i = end - 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+FormulaSource ReadFormulaSource(const std::string& closer, bool stop_at_blank_line) {
+  FormulaSource source;
+  std::string& text = source.text;
+  int depth = 0;
+  int backslashes = 0;  // the run of backslashes just read
+  for (;;) {
+    char c = getTexChar();
+    if (c == '\0') return source;
+    text += c;
+    const bool escaped = backslashes % 2 == 1;
+    backslashes = c == '\\' ? backslashes + 1 : 0;
+    if (c == '{' && !escaped) ++depth;
+    if (c == '}' && !escaped && depth > 0) --depth;
+    if (stop_at_blank_line && c == '\n' && text.size() >= 2) {
+      size_t k = text.size() - 1;
+      while (k > 0 && text[k - 1] == ' ') --k;
+      if (k > 0 && text[k - 1] == '\n') {
+        // the blank line is the paragraph's, after the formula
+        for (size_t i = text.size(); i-- > k - 1;) ungetTexChar(text[i]);
+        text.resize(k - 1);
+        return source;
+      }
+    }
+    if (depth > 0 || text.size() < closer.size()) continue;
+    if (text.compare(text.size() - closer.size(), closer.size(), closer) != 0) continue;
+    // the closer must not be the tail of an escape such as \$
+    const size_t start = text.size() - closer.size();
+    size_t before = 0;
+    while (before < start && text[start - 1 - before] == '\\') ++before;
+    if (before % 2 == 1) continue;
+    if (closer[0] == '\\' && IsLetter(closer[1]) && IsLetter(closer.back())) {
+      char next = getTexChar();
+      ungetTexChar(next);
+      if (IsLetter(next)) continue;  // \endgroup is no \end
+    }
+    text.resize(start);
+    for (size_t i = closer.size(); i-- > 0;) ungetTexChar(closer[i]);
+    source.closed = true;
+    return source;
+  }
+}
+
+std::optional<size_t> MatchingRightEnd(std::string_view text) {
+  return MatchingEnd(text, "left", "right", [&](size_t at, bool take) -> size_t {
+    return take ? DelimiterLength(text, at) : 1;
+  });
+}
+
+std::optional<size_t> MatchingEndArray(std::string_view text) {
+  constexpr std::string_view kArray = "{array}";
+  return MatchingEnd(text, "begin", "end", [&](size_t at, bool take) -> size_t {
+    if (take) return kArray.size();
+    return text.substr(at, kArray.size()) == kArray ? 1 : 0;
+  });
+}
+
+bool HoldsMath(std::string_view text) {
+  constexpr std::string_view kOpeners[] = {"$",
+                                           "\\(",
+                                           "\\[",
+                                           "\\ensuremath",
+                                           "\\begin{math}",
+                                           "\\begin{displaymath}",
+                                           "\\begin{equation",
+                                           "\\begin{eqnarray"};
+  for (std::string_view opener : kOpeners)
+    if (text.find(opener) != std::string_view::npos) return true;
+  return false;
+}
