@@ -380,3 +380,13 @@ void CmdChardef(int) {
 
 void CmdMakeAt(int code) { SetAtLetter(code == 1); }
 
+bool DefinitionOf(const std::string& name, std::string& text, int& params,
+                  std::optional<std::string>& first_default) {
+  const int i = existsDefinition(name);
+  if (i < 0) return false;
+  const DefinitionT& d = S().Definitions[static_cast<size_t>(i)];
+  text = d.def;
+  params = d.params;
+  first_default = d.first_default;
+  return true;
+}

@@ -14,6 +14,10 @@ void newDefinition(const std::string& name, const std::string& def, int params,
 // Replaces the text of an existing name, else defines it and warns.
 void renewDefinition(const std::string& name, const std::string& def, int params,
                      const std::optional<std::string>& first_default = std::nullopt);
+// The text, parameter count and first default of the command `name`
+// (no backslash); false when it is not defined.
+bool DefinitionOf(const std::string& name, std::string& text, int& params,
+                  std::optional<std::string>& first_default);
 // Reads the command's arguments from the input and converts its text.
 void expandDefinition(int index);
 int existsEnvironment(const std::string& name);

@@ -19,6 +19,7 @@
 #include "encode.h"
 #include "equation.h"
 #include "fonts.h"
+#include "formula.h"
 #include "funct1.h"
 #include "graphics.h"
 #include "ignore.h"
@@ -102,6 +103,8 @@ void printhelp() {
   fputs("\t -h            : display this help\n", err);
   fputs("\t -i language   : babel idiom (german, french)\n", err);
   fputs("\t -l            : use latin1 encoding\n", err);
+  fputs("\t -M mode       : formulas as field (EQ fields showing Office Math, default),\n", err);
+  fputs("\t                 omml (Office Math only) or eq (EQ fields only)\n", err);
   fputs("\t -o outputfile : RTF output other than input.rtf\n", err);
   fputs("\t --no-convert  : PDF and PostScript pictures as placeholders\n", err);
   fputs("\t -v            : version information\n", err);
@@ -300,7 +303,7 @@ int Run(int argc, char** argv) {
   bool have_aux = false, have_bbl = false, have_output = false;
   OptionParser options{argc, argv, 1, 0, std::string()};
   int opt;
-  while ((opt = options.Next("a:b:C:d:hi:lo:vVWZ:")) != -1) {
+  while ((opt = options.Next("a:b:C:d:hi:lM:o:vVWZ:")) != -1) {
     const std::string& arg = options.argument;
     switch (opt) {
       case 'a':
@@ -322,6 +325,15 @@ int Run(int argc, char** argv) {
       case 'h': printhelp(); return 1;
       case 'i': request.languages.push_back(arg); break;
       case 'l': request.input_encodings.push_back("latin1"); break;
+      case 'M':
+        if (MathOutputByName(arg) < 0) {
+          fprintf(MessageStream(), "%s: -M takes field, omml or eq, not '%s'\n",
+                  Flags().progname.c_str(), arg.c_str());
+          usage_error = true;
+          break;
+        }
+        Flags().math_output = MathOutputByName(arg);
+        break;
       case 'o':
         Flags().output_name = arg;
         have_output = true;

@@ -11,6 +11,7 @@
 #include "driver.h"
 #include "fieldsep.h"
 #include "fonts.h"
+#include "formula.h"
 #include "funct1.h"
 #include "lengths.h"
 #include "parser.h"
@@ -38,6 +39,10 @@ struct EquationState {
   std::vector<int> g_open_displays;
   std::vector<int> g_open_lefts;
   std::vector<int> g_open_arrays;
+  // The field results waiting for the \right or \end{array} of each opener
+  // in g_open_lefts and g_open_arrays: the formula from opener to closer.
+  std::vector<std::string> g_left_results;
+  std::vector<std::string> g_array_results;
 };
 
 EquationState* NewState(EquationState*) { return new EquationState(); }
@@ -61,8 +66,9 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 // A delimiter given by name (\langle, \rbrace): the whole name is read, so
 // no part of it is left over as text, and stands for the character that
-// draws it; a name not listed stands for its first letter.
-char NamedDelimiter(char first) {
+// draws it; a name not listed stands for its first letter. `name` gets the
+// whole name.
+char NamedDelimiter(char first, std::string& whole) {
   std::string name(1, first);
   char c = getTexChar();
   while (IsAsciiLetter(c)) {
@@ -70,6 +76,7 @@ char NamedDelimiter(char first) {
     c = getTexChar();
   }
   ungetTexChar(c);
+  whole = name;
   struct Named {
     const char* name;
     char delimiter;
@@ -87,7 +94,77 @@ char NamedDelimiter(char first) {
 }
 
 constexpr int kFieldGroups = 3;  // "{\field{\*\fldinst{"
-constexpr char kFieldEnd[] = ")}}{\\fldrslt{0}}}";
+
+// The end of a field opened with three groups; its result is the formula,
+// or "0" as ever when there is none.
+void WriteFieldEnd(const std::string& result) {
+  fprintRTF(")}}{\\fldrslt{%s}}}", result.empty() ? "0" : result.c_str());
+}
+
+// The result of a field whose formula runs from `opener` (already read) to
+// the end that `end_of` finds in the text ahead; none in eq mode or when the
+// end is not in the current source.
+std::string ResultAhead(const std::string& opener,
+                        std::optional<size_t> (*end_of)(std::string_view)) {
+  if (Flags().math_output == MATH_EQ || Flags().processing_fields > 1) return std::string();
+  std::string_view ahead = PeekSourceText();
+  std::optional<size_t> end = end_of(ahead);
+  if (!end) return std::string();
+  return FieldResult(opener + std::string(ahead.substr(0, *end)));
+}
+
+bool Omml() { return Flags().math_output == MATH_OMML; }
+
+// A label inside a display written as an object: kept for the display's
+// number, with the page bookmark \label writes.
+void TakeDisplayLabel(const std::string& label) {
+  if (label.empty()) return;
+  const std::string safe = strdup_nobadchars(label);
+  Flags().equation_label = safe;
+  fprintRTF("{\\v{\\*\\bkmkstart PR_%s}", safe.c_str());
+  fprintRTF("{\\*\\bkmkend PR_%s}}", safe.c_str());
+}
+
+// A formula without its closer is closed where its source ends.
+void CloseIfUnclosed(const FormulaSource& source, const std::string& closer) {
+  if (source.closed) return;
+  diagnostics(1, "formula without its closing %s", closer.c_str());
+  for (size_t i = closer.size(); i-- > 0;) ungetTexChar(closer[i]);
+}
+
+// In omml mode: the formula up to `closer` as one object.
+void WriteFormulaObject(const std::string& closer, bool display) {
+  FormulaSource source = ReadFormulaSource(closer, !display);
+  math::Parsed parsed = ParseFormula(source.text, display, true);
+  fprintRTF("%s", FormulaRtf(parsed.root, display).c_str());
+  if (display) {
+    TakeDisplayLabel(parsed.label);
+    if (parsed.no_number) Flags().suppress_equation_number = 1;
+  }
+  CloseIfUnclosed(source, closer);
+}
+
+// In omml mode: each part of an eqnarray row is an object at its tab stop,
+// so that the rows align in every word processor; each row but the last is
+// numbered at its end, the last by the environment's end.
+void WriteEqnarrayObjects(const std::string& closer) {
+  FormulaSource source = ReadFormulaSource(closer, false);
+  math::Parsed parsed = ParseFormulaLines(source.text);
+  for (size_t r = 0; r < parsed.rows.size(); ++r) {
+    const math::DisplayRow& row = parsed.rows[r];
+    for (size_t k = 0; k < row.cells.size(); ++k) {
+      if (k > 0) {
+        fprintRTF("\\tab ");
+        ++Flags().equation_column;
+      }
+      if (!row.cells[k].Empty()) fprintRTF("%s", FormulaRtf(row.cells[k], false).c_str());
+    }
+    TakeDisplayLabel(row.label);
+    if (row.no_number) Flags().suppress_equation_number = 1;
+    if (r + 1 < parsed.rows.size()) EqnarrayRowEnd();
+  }
+  CloseIfUnclosed(source, closer);
+}
 
 // Unbalanced \right or \end{array} must not drive the depth below zero,
 // or every later separator in plain text would be escaped.
@@ -140,6 +217,7 @@ void CmdMath(int code) {
         Opened(S().g_open_inline);
         fprintRTF("{");
         SetTexMode(MODE_MATH);
+        if (Omml()) WriteFormulaObject("$", false);
       }
       break;
     case 3:
@@ -147,6 +225,7 @@ void CmdMath(int code) {
       Opened(S().g_open_inline);
       fprintRTF("{");
       SetTexMode(MODE_MATH);
+      if (Omml()) WriteFormulaObject("\\)", false);
       break;
     case 5:
       if (S().g_open_inline.empty()) break;
@@ -157,6 +236,7 @@ void CmdMath(int code) {
       if (on) {
         StartParagraphIfVertical();
         SetTexMode(MODE_MATH);
+        if (Omml()) WriteFormulaObject("\\end{math}", false);
       } else {
         SetTexMode(MODE_HORIZONTAL);
       }
@@ -179,6 +259,7 @@ void CmdDisplayMath(int code) {
       Flags().show_equation_number = 0;
       Opened(S().g_open_displays);
       fprintRTF("{\\pard\\tqc\\tx%d\\tab ", half);
+      if (Omml()) WriteFormulaObject("$$", true);
     } else {
       // "$$" in a displayed environment has no group of its own to end.
       if (S().g_open_displays.empty()) return;
@@ -193,6 +274,7 @@ void CmdDisplayMath(int code) {
     fprintRTF("\\par\\par\n");
     Opened(S().g_open_displays);
     fprintRTF("{\\pard\\tqc\\tx%d\\tqr\\tx%d\n\\tab ", half, width);
+    if (Omml()) WriteFormulaObject("\\]", true);
     return;
   }
   if (code == 6) {
@@ -239,6 +321,18 @@ void CmdDisplayMath(int code) {
     }
     fprintRTF("\\tab ");
     SetTexMode(MODE_DISPLAYMATH);
+    if (Omml()) {
+      const char* name = code == 8    ? "eqnarray"
+                         : code == 9  ? "eqnarray*"
+                         : code == 10 ? "equation"
+                         : code == 11 ? "equation*"
+                                      : "displaymath";
+      const std::string closer = std::string("\\end{") + name + "}";
+      if (code == 8 || code == 9)
+        WriteEqnarrayObjects(closer);
+      else
+        WriteFormulaObject(closer, true);
+    }
     return;
   }
 
@@ -274,12 +368,15 @@ void CmdArray(int code) {
     Opened(S().g_open_arrays);
     fprintRTF("{\\field{\\*\\fldinst{EQ \\\\a \\\\ac \\\\co%d (", count);
     ++Flags().processing_fields;
+    S().g_array_results.push_back(ResultAhead("\\begin{array}{" + columns + "}", MatchingEndArray));
     ++Flags().processing_arrays;
     return;
   }
   // An \end{array} that closes no array would close groups it never opened.
   if (S().g_open_arrays.empty()) return;
-  if (TakeOpener(S().g_open_arrays, kFieldGroups)) fprintRTF("%s", kFieldEnd);
+  std::string result = std::move(S().g_array_results.back());
+  S().g_array_results.pop_back();
+  if (TakeOpener(S().g_open_arrays, kFieldGroups)) WriteFieldEnd(result);
   LeaveField();
   if (Flags().processing_arrays > 0) --Flags().processing_arrays;
 }
@@ -293,7 +390,8 @@ void CmdFraction(int) {
   ConvertString(numerator);
   fprintRTF("%c", kFieldSeparator);
   ConvertString(denominator);
-  fprintRTF(")}{\\fldrslt }}");
+  fprintRTF(")}{\\fldrslt %s}}",
+            FieldResult("\\frac{" + numerator + "}{" + denominator + "}").c_str());
   LeaveField();
 }
 
@@ -305,7 +403,8 @@ void CmdRoot(int) {
   if (index && !index->empty()) ConvertString(*index);
   fprintRTF("%c", kFieldSeparator);
   ConvertString(radicand);
-  fprintRTF(")}{\\fldrslt }}");
+  const std::string degree = index && !index->empty() ? "[" + *index + "]" : std::string();
+  fprintRTF(")}{\\fldrslt %s}}", FieldResult("\\sqrt" + degree + "{" + radicand + "}").c_str());
   LeaveField();
 }
 
@@ -338,19 +437,31 @@ void CmdIntegral(int code) {
   if (lower) ConvertString(*lower);
   fprintRTF("%c", kFieldSeparator);
   if (upper) ConvertString(*upper);
-  fprintRTF("%c )}{\\fldrslt }}", kFieldSeparator);
+  std::string latex = code == 1 ? "\\sum" : code == 2 ? "\\prod" : "\\int";
+  if (lower) latex += "_{" + *lower + "}";
+  if (upper) latex += "^{" + *upper + "}";
+  fprintRTF("%c )}{\\fldrslt %s}}", kFieldSeparator, FieldResult(latex).c_str());
   LeaveField();
 }
 
 void CmdLeftRight(int code) {
   char delimiter = getTexChar();
-  if (delimiter == '\\') delimiter = getTexChar();
-  if (IsAsciiLetter(delimiter)) delimiter = NamedDelimiter(delimiter);
+  std::string written(1, delimiter);  // the delimiter as the source has it
+  if (delimiter == '\\') {
+    delimiter = getTexChar();
+    written += delimiter;
+  }
+  if (IsAsciiLetter(delimiter)) {
+    std::string name;
+    delimiter = NamedDelimiter(delimiter, name);
+    written = "\\" + name;
+  }
 
   if (code == 0) {
     if (delimiter == '.') diagnostics(1, "\\left. not supported");
     ++Flags().processing_fields;
     Opened(S().g_open_lefts);
+    S().g_left_results.push_back(ResultAhead("\\left" + written, MatchingRightEnd));
     fprintRTF("{\\field{\\*\\fldinst{EQ \\\\b ");
     // A brace is escaped, or it would end an RTF group; the end of the
     // input gives plain parentheses rather than a NUL byte.
@@ -367,7 +478,9 @@ void CmdLeftRight(int code) {
   // A \right with no \left open would close groups it never opened.
   if (S().g_open_lefts.empty()) return;
   LeaveField();
-  if (TakeOpener(S().g_open_lefts, kFieldGroups)) fprintRTF("%s", kFieldEnd);
+  std::string result = std::move(S().g_left_results.back());
+  S().g_left_results.pop_back();
+  if (TakeOpener(S().g_open_lefts, kFieldGroups)) WriteFieldEnd(result);
   if (delimiter == '.') diagnostics(1, "\\right. not supported");
 }
 
@@ -380,4 +493,6 @@ void ForgetOpenFormulas() {
   S().g_open_displays.clear();
   S().g_open_lefts.clear();
   S().g_open_arrays.clear();
+  S().g_left_results.clear();
+  S().g_array_results.clear();
 }

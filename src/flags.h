@@ -22,6 +22,7 @@ struct SharedFlags {
 
   int processing_fields = 0;
   int processing_arrays = 0;
+  int math_output = 0;  // MathOutput (formula.h): how formulas are written
   int processing_eqnarray = 0;
   int show_equation_number = 0;
   int suppress_equation_number = 0;

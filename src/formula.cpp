@@ -1,6 +1,12 @@
 #include "formula.h"
 
+#include "convert.h"
+#include "definitions.h"
+#include "driver.h"
+#include "mathtext.h"
+#include "omml.h"
 #include "parser.h"
+#include "util.h"
 
 namespace {
 
@@ -122,4 +128,57 @@ bool HoldsMath(std::string_view text) {
   for (std::string_view opener : kOpeners)
     if (text.find(opener) != std::string_view::npos) return true;
   return false;
+}
+
+int MathOutputByName(const std::string& name) {
+  if (name == "field") return MATH_FIELD;
+  if (name == "omml") return MATH_OMML;
+  if (name == "eq") return MATH_EQ;
+  return -1;
+}
+
+namespace {
+
+std::optional<math::Macro> UserMacro(const std::string& name) {
+  math::Macro macro;
+  if (!DefinitionOf(name, macro.body, macro.params, macro.first_default)) return std::nullopt;
+  return macro;
+}
+
+void Report(const math::Parsed& parsed) {
+  for (const std::string& warning : parsed.warnings) diagnostics(1, "%s", warning.c_str());
+}
+
+// LibreOffice moves every formula object of a table row to the start of
+// its first cell: in a cell the formula is written as text.
+bool InTableCell() { return Flags().processing_tabular && !Flags().processing_eqnarray; }
+
+}  // namespace
+
+math::Parsed ParseFormula(const std::string& latex, bool display, bool report) {
+  math::Parsed parsed = math::ParseMath(latex, display, UserMacro);
+  if (report) Report(parsed);
+  return parsed;
+}
+
+math::Parsed ParseFormulaLines(const std::string& latex) {
+  math::Parsed parsed = math::ParseDisplay(latex, UserMacro);
+  Report(parsed);
+  return parsed;
+}
+
+std::string FormulaRtf(const math::Node& root, bool display) {
+  if (!InTableCell()) return math::OfficeMath(root, display);
+  std::string text;
+  math::AppendRtfText(text, math::LinearText(root));
+  return text;
+}
+
+std::string FieldResult(const std::string& latex) {
+  // A field inside another's instruction has no result of its own: the
+  // outer result holds the whole formula, and a reader would show both.
+  if (Flags().math_output == MATH_EQ || Flags().processing_fields > 1) return std::string();
+  // the field's own conversion gives the warnings
+  math::Parsed parsed = ParseFormula(latex, GetTexMode() == MODE_DISPLAYMATH, false);
+  return FormulaRtf(parsed.root, false);
 }

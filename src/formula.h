@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "mathtree.h"
+
 // Reads the input up to `closer` ("$", "$$", "\\)", "\\]" or
 // "\\end{name}") outside braces and escapes, and leaves the closer to be
 // read next. An inline formula (`stop_at_blank_line`) also ends at a blank
@@ -25,3 +27,28 @@ std::optional<size_t> MatchingEndArray(std::string_view text);
 // True when `text` holds any formula opener: "$", \(, \[, \ensuremath or
 // a math environment.
 bool HoldsMath(std::string_view text);
+
+// --- formulas in the output ------------------------------------------------
+// How formulas are written (option -M): EQ fields whose results hold the
+// formula as Office Math (field), one Office Math object per formula (omml),
+// or EQ fields with empty results (eq).
+enum MathOutput { MATH_FIELD = 0, MATH_OMML = 1, MATH_EQ = 2 };
+// The mode of a name given to -M ("field", "omml", "eq"); -1 for another.
+int MathOutputByName(const std::string& name);
+
+// Parses a formula of the document, its user commands expanded; with
+// `report`, each fault is given as a warning. ParseFormulaLines splits a
+// display body into lines and cells.
+math::Parsed ParseFormula(const std::string& latex, bool display, bool report);
+math::Parsed ParseFormulaLines(const std::string& latex);
+
+// A formula written as an object: an Office Math zone (a display zone with
+// `display`), in a table cell its linear text instead, which LibreOffice
+// cannot misplace.
+std::string FormulaRtf(const math::Node& root, bool display);
+
+// The result of an EQ field for the formula `latex`: an inline object (or
+// linear text, as above), limits placed as in a display while one is
+// converted; empty in eq mode and for a field inside another's instruction
+// (g_processing_fields counts the field itself).
+std::string FieldResult(const std::string& latex);

@@ -1215,3 +1215,8 @@ SectionChunk getSection() {
   return chunk;
 }
 
+std::string_view PeekSourceText() {
+  const InputStackType* top = Top();
+  if (!top || !top->pushback.empty() || top->pos >= top->text.size()) return std::string_view();
+  return std::string_view(top->text).substr(top->pos);
+}

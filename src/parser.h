@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 // --- sources -------------------------------------------------------------
 // Push a file (when `file_name` is given) or a string; 1 on success, 0 when
@@ -47,6 +48,10 @@ void skipSpaces();
 int getSameChar(char c);
 void SaveFilePosition();
 void RestoreFilePosition(int offset);
+// The text of the current source still to be read, without reading it;
+// valid until the next read. Empty when characters were put back into a
+// file, whose text then does not follow the position.
+std::string_view PeekSourceText();
 
 // The file named by \input or \include: german.sty and french.sty select
 // the language mode; any other name (".tex" added) is pushed as a source,

@@ -17,6 +17,8 @@
 #include "equation.h"
 #include "colors.h"
 #include "fonts.h"
+#include "formula.h"
+#include "omml.h"
 #include "funct1.h"
 #include "ignore.h"
 #include "lengths.h"
@@ -527,6 +529,8 @@ void WriteRtfHeader() {
             DefaultFontFamily(), S().language_id);
   WriteFontHeader();
   WriteColorTable();
+  // the body ahead tells whether the document has formulas for its settings
+  if (Flags().math_output != MATH_EQ && HoldsMath(PeekSourceText())) fprintRTF("%s", math::kMathProperties);
   WriteStyleHeader();
   WriteDocumentInfo();
   WriteHeadFoot();

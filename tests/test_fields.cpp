@@ -6,6 +6,7 @@
 #include "convert.h"
 #include "driver.h"
 #include "equation.h"
+#include "formula.h"
 #include "fonts.h"
 #include "harness.h"
 #include "util.h"
@@ -17,6 +18,7 @@ class Fields : public ModuleTest {
   void SetUp() override {
     ModuleTest::SetUp();
     PushEnvironment(DOCUMENT);
+    g_math_output = MATH_EQ;  // the EQ fields alone, with their specified results
   }
   std::string Run(const std::string& text, int mode = MODE_MATH) {
     SetTexMode(mode);
