@@ -1,0 +1,273 @@
+// The three ways of writing formulas (-M field, omml, eq), end to end, and
+// the Office Math of every example checked against the RTF math words.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+std::string Body(const std::string& body, const std::string& mode,
+                 const std::string& preamble = "") {
+  RunResult r = ConvertBody(body, preamble, {"-M", mode});
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << body;
+  return AfterHeader(r.rtf);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(MathModes, EachModeWritesItsForm) {
+  struct Case {
+    const char* body;
+    const char* mode;
+    std::vector<const char*> present;
+    std::vector<const char*> absent;
+  } cases[] = {
+      {"$\\frac{a}{b}$",
+       "field",
+       {"{\\field{\\*\\fldinst  EQ \\\\F({\\i a}",
+        ")}{\\fldrslt {\\mmath{\\*\\moMath{\\mf{\\mfPr"
+        "{\\mctrlPr}}{\\mnum{\\mr a}}{\\mden{\\mr b}}}}}}}"},
+       {}},
+      {"$\\frac{a}{b}$",
+       "omml",
+       {"{{\\mmath{\\*\\moMath{\\mf{\\mfPr{\\mctrlPr}}{\\mnum{\\mr a}}{\\mden{\\mr b}}}}}}"},
+       {"\\field"}},
+      {"$\\frac{a}{b}$", "eq", {")}{\\fldrslt }}"}, {"{\\mmath{"}},
+      // the text of a formula outside fields stays as it was in field mode
+      {"$x^2$", "field", {"{\\i x}{\\up"}, {"{\\mmath{"}},
+      {"$x^2$", "omml", {"\\msSup"}, {"\\up"}},
+      {"$\\left( x \\right)$",
+       "field",
+       {"{\\field{\\*\\fldinst{EQ \\\\b (", "{\\fldrslt{{\\mmath{\\*\\moMath{\\md"},
+       {"{0}"}},
+      {"$\\left( x \\right)$", "eq", {")}}{\\fldrslt{0}}}"}, {"{\\mmath{"}},
+      {"$\\begin{array}{cc} a & b \\end{array}$",
+       "field",
+       {"\\fldrslt{{\\mmath{\\*\\moMath{\\mm"},
+       {}},
+      {"$\\sum_{i=1}^{n} i$",
+       "field",
+       {"\\mnary{\\mnaryPr{\\mchr \\u8721?}", "{\\me{\\mr\\mnor \\u160?}}"},
+       {}},
+      {"\\(x\\) and \\begin{math}y\\end{math}",
+       "omml",
+       {"{{\\mmath{\\*\\moMath{\\mr x}}}}", "{{\\mmath{\\*\\moMath{\\mr y}}}}"},
+       {"{\\i"}},
+      {"\\[ \\sqrt[3]{y} \\]",
+       "omml",
+       {"\\tab {\\mmath{\\*\\moMathPara{\\*\\moMath{\\mrad{\\mradPr{\\mctrlPr}}{\\mdeg{\\mr 3}}"},
+       {}},
+      {"$$ \\int_0^1 f $$", "omml", {"{\\mmath{\\*\\moMathPara{\\*\\moMath{\\mnary"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string out = Body(c.body, c.mode);
+    for (const char* p : c.present)
+      EXPECT_NE(out.find(p), std::string::npos) << c.mode << " " << c.body << "\n" << out;
+    for (const char* a : c.absent)
+      EXPECT_EQ(out.find(a), std::string::npos) << c.mode << " " << c.body << "\n" << out;
+  }
+}
+
+TEST(MathModes, FieldsInsideAFieldLeaveTheFormulaToTheOuterResult) {
+  std::string out = Body("$\\left( \\frac{1}{2} + \\sqrt{x} \\right)$", "field");
+  EXPECT_EQ(Count(out, "{\\mmath{"), 1u) << out;
+  EXPECT_NE(out.find("{\\mmath{\\*\\moMath{\\md"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "{\\fldrslt }}"), 2u) << out;
+}
+
+TEST(MathModes, OmmlDisplaysKeepTheirNumbersAndLabelsOutside) {
+  std::string out = Body(
+      "\\begin{equation} E = mc^2 \\label{energy} \\end{equation} see (\\ref{energy})", "omml");
+  EXPECT_NE(out.find("\\tab {\\mmath{\\*\\moMathPara{\\*\\moMath{\\mr E=m}{\\msSup"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("}}}{\\v{\\*\\bkmkstart PR_energy}{\\*\\bkmkend PR_energy}}\\tab{\\b0 "
+                     "({\\*\\bkmkstart LBL_energy}1{\\*\\bkmkend LBL_energy})}"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("REF LBL_energy"), std::string::npos);
+
+  out = Body("\\begin{equation} x \\nonumber \\end{equation}", "omml");
+  EXPECT_EQ(out.find("\\tab{\\b0 ("), std::string::npos) << out;
+}
+
+TEST(MathModes, OmmlEqnarrayRowsAreObjectsAtTheTabStops) {
+  std::string out = Body(
+      "\\begin{eqnarray} a & = & b \\label{r1} \\\\ c & = & d \\nonumber \\\\ e & < & f "
+      "\\end{eqnarray}",
+      "omml");
+  // each part at its stop, a lone relation as text; rows numbered at their ends
+  EXPECT_NE(
+      out.find("\\tab {\\mmath{\\*\\moMath{\\mr a}}}\\tab {\\mmath{\\*\\moMath{\\mr\\mnor =}}}"
+               "\\tab {\\mmath{\\*\\moMath{\\mr b}}}{\\v{\\*\\bkmkstart PR_r1}"),
+      std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\\tab({\\*\\bkmkstart LBL_r1}1{\\*\\bkmkend LBL_r1})\\par\n\\tab "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("{\\mr d}}}\\par\n\\tab "), std::string::npos) << out;
+  EXPECT_NE(out.find("\\tab{\\b0 (2)}"), std::string::npos) << out;
+}
+
+TEST(MathModes, TableCellsGetLinearText) {
+  const std::string body = "\\begin{tabular}{cc} $\\frac{a}{b}$ & $\\sqrt{x+1}$ \\end{tabular}";
+  std::string omml = Body(body, "omml");
+  EXPECT_EQ(omml.find("{\\mmath{"), std::string::npos) << omml;
+  EXPECT_NE(omml.find("{a/b}"), std::string::npos) << omml;
+  EXPECT_NE(omml.find("{\\u8730?(x+1)}"), std::string::npos) << omml;
+  std::string field = Body(body, "field");
+  EXPECT_EQ(field.find("{\\mmath{"), std::string::npos) << field;
+  EXPECT_NE(field.find("{\\fldrslt a/b}}"), std::string::npos) << field;
+}
+
+TEST(MathModes, BrokenFormulasKeepTheTextAfterThem) {
+  struct Case {
+    const char* body;
+    const char* warning;
+    bool field_too;  // field mode converts the text of a formula as ever
+  } cases[] = {
+      {"$\\left( a + b$ after", "\\left without \\right", true},
+      {"$a & b$ after", "stray &", true},
+      {"$\\frac{a}$ after", "missing argument of \\frac", true},
+      {"$x + 1\n\nafter", "formula without its closing $", false},
+      {"\\[ x \\right) \\] after", "\\right without \\left", true},
+  };
+  for (const char* mode : {"omml", "field"}) {
+    for (const Case& c : cases) {
+      if (!c.field_too && std::string(mode) == "field") continue;
+      RunResult r = ConvertBody(c.body, "", {"-M", mode});
+      EXPECT_EQ(r.status, 0) << c.body;
+      EXPECT_TRUE(BracesBalanced(r.rtf)) << mode << " " << c.body;
+      EXPECT_NE(AfterHeader(r.rtf).find("after"), std::string::npos) << mode << " " << c.body;
+      if (std::string(mode) == "omml") {
+        EXPECT_NE(r.messages.find(c.warning), std::string::npos) << c.body << ": " << r.messages;
+      }
+    }
+  }
+}
+
+TEST(MathModes, UserCommandsInsideFormulas) {
+  std::string out =
+      Body("$x \\in \\R^n$, $\\norm{v}$", "omml",
+           "\\newcommand{\\R}{\\mathbb{R}}\\newcommand{\\norm}[1]{\\left| #1 \\right|}");
+  EXPECT_NE(out.find("{\\me{\\mr \\u8477?}}{\\msup{\\mr n}}"), std::string::npos) << out;
+  EXPECT_NE(out.find("{\\mbegChr |}{\\mendChr |}"), std::string::npos) << out;
+}
+
+TEST(MathModes, MathSettingsInTheHeaderOnlyWithFormulas) {
+  struct Case {
+    const char* body;
+    const char* mode;
+    bool settings;
+  } cases[] = {
+      {"$x$", "field", true},
+      {"$x$", "omml", true},
+      {"$x$", "eq", false},
+      {"no math", "field", false},
+      {"\\begin{equation}x\\end{equation}", "omml", true},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertBody(c.body, "", {"-M", c.mode});
+    EXPECT_EQ(r.rtf.find("{\\mmathPr") != std::string::npos, c.settings) << c.mode << c.body;
+  }
+}
+
+TEST(MathModes, UnknownModeIsAUsageError) {
+  RunResult r = ConvertBody("$x$", "", {"-M", "mathml"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.messages.find("-M takes field, omml or eq, not 'mathml'"), std::string::npos)
+      << r.messages;
+}
+
+// The control words an Office Math zone may hold: the RTF mathematics
+// destinations and values, the \u escape and the \* mark.
+const std::set<std::string>& MathWords() {
+  static const std::set<std::string> words = {
+      "mmath",      "moMath",  "moMathPara", "mr",       "mnor",      "mf",          "mfPr",
+      "mtype",      "mnum",    "mden",       "mctrlPr",  "mrad",      "mradPr",      "mdegHide",
+      "mdeg",       "me",      "msSup",      "msSupPr",  "msSub",     "msSubPr",     "msSubSup",
+      "msSubSupPr", "msub",    "msup",       "msPre",    "msPrePr",   "mnary",       "mnaryPr",
+      "mchr",       "mlimLoc", "msubHide",   "msupHide", "md",        "mdPr",        "mbegChr",
+      "msepChr",    "mendChr", "mm",         "mmPr",     "mmcs",      "mmc",         "mmcPr",
+      "mcount",     "mmcJc",   "mmr",        "meqArr",   "meqArrPr",  "mfunc",       "mfuncPr",
+      "mfName",     "mlimLow", "mlimLowPr",  "mlimUpp",  "mlimUppPr", "mlim",        "macc",
+      "maccPr",     "mbar",    "mbarPr",     "mpos",     "mgroupChr", "mgroupChrPr", "mvertJc",
+      "u"};
+  return words;
+}
+
+// Every \mmath group of `rtf`: balanced, and with math words only.
+void CheckMathZones(const std::string& rtf, const std::string& label) {
+  size_t zones = 0;
+  for (size_t at = rtf.find("{\\mmath{"); at != std::string::npos;
+       at = rtf.find("{\\mmath{", at + 1)) {
+    ++zones;
+    int depth = 0;
+    size_t i = at;
+    for (; i < rtf.size(); ++i) {
+      const char c = rtf[i];
+      if (c == '{') ++depth;
+      if (c == '}' && --depth == 0) break;
+      if (c != '\\') continue;
+      const char next = i + 1 < rtf.size() ? rtf[i + 1] : '\0';
+      if (next == '\\' || next == '{' || next == '}' || next == '*') {
+        ++i;
+        continue;
+      }
+      size_t end = i + 1;
+      while (end < rtf.size() && isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
+      const std::string word = rtf.substr(i + 1, end - i - 1);
+      EXPECT_TRUE(MathWords().count(word)) << label << ": \\" << word << " in a math zone";
+      i = end - 1;
+    }
+    ASSERT_LT(i, rtf.size()) << label << ": unclosed math zone at " << at;
+  }
+  EXPECT_GT(zones, 0u) << label;
+}
+
+TEST(MathModes, EveryExampleWritesWellFormedMathZones) {
+  const std::string examples = std::string(LORVANE_SOURCE_DIR) + "/examples";
+  std::vector<std::string> names;
+  if (DIR* d = opendir(examples.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tex") == 0)
+        names.push_back(name.substr(0, name.size() - 4));
+    }
+    closedir(d);
+  }
+  ASSERT_FALSE(names.empty());
+  TempDir dir;
+  size_t with_math = 0;
+  for (const char* exe : {LORVANE_EXE_COMMA, LORVANE_EXE_SEMICOLON}) {
+    for (const char* mode : {"field", "omml"}) {
+      for (const std::string& name : names) {
+        const std::string out = dir.File(name + ".rtf");
+        const std::string command = "cd '" + examples + "' && '" + exe + "' -M " + mode + " -o '" +
+                                    out + "' " + name + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << exe << " " << name;
+        const std::string rtf = dir.Read(name + ".rtf");
+        EXPECT_TRUE(BracesBalanced(rtf)) << name;
+        if (rtf.find("{\\mmath{") == std::string::npos) continue;
+        ++with_math;
+        CheckMathZones(rtf, std::string(mode) + "/" + name);
+      }
+    }
+  }
+  EXPECT_GT(with_math, 0u);
+}
+
+}  // namespace
