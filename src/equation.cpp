@@ -96,9 +96,9 @@ char NamedDelimiter(char first, std::string& whole) {
 constexpr int kFieldGroups = 3;  // "{\field{\*\fldinst{"
 
 // The end of a field opened with three groups; its result is the formula,
-// or "0" as ever when there is none.
+// or in eq mode "0" as ever.
 void WriteFieldEnd(const std::string& result) {
-  fprintRTF(")}}{\\fldrslt{%s}}}", result.empty() ? "0" : result.c_str());
+  fprintRTF(")}}{\\fldrslt{%s}}}", g_math_output == MATH_EQ ? "0" : result.c_str());
 }
 
 // The result of a field whose formula runs from `opener` (already read) to

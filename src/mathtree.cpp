@@ -807,6 +807,7 @@ class Parser {
         script = ReadArgument(c == '^' ? "^" : "_");
       }
       if (items.empty()) items.push_back(Row());
+      GroupBracketed(items);
       Node& base = items.back();
       unsigned flag = sup ? kHasSup : kHasSub;
       int slot = sup ? 1 : 0;
@@ -829,6 +830,25 @@ class Parser {
         continue;
       }
       AddScript(base, std::move(script), sup);
+    }
+  }
+
+  // A script after a closing bracket belongs to the bracketed run as a
+  // reader sees it: (x+1)^2 squares the whole, and its brackets stay a pair.
+  static void GroupBracketed(std::vector<Node>& items) {
+    const Node& last = items.back();
+    if (last.kind != NodeKind::kOperator || last.op != OpClass::kClose) return;
+    int depth = 0;
+    for (size_t i = items.size(); i-- > 0;) {
+      const Node& n = items[i];
+      if (n.kind == NodeKind::kOperator && n.op == OpClass::kClose) ++depth;
+      if (n.kind == NodeKind::kOperator && n.op == OpClass::kOpen && --depth == 0) {
+        Node run = Row();
+        for (size_t j = i; j < items.size(); ++j) run.kids.push_back(std::move(items[j]));
+        items.resize(i);
+        items.push_back(std::move(run));
+        return;
+      }
     }
   }
 

@@ -74,6 +74,7 @@ TEST(MathTree, ParsesEachConstructOnce) {
       {"x_i^2", "(subsup x i 2)"},
       {"x^{2}_{i}", "(subsup x i 2)"},
       {"f'", "(sup f \xE2\x80\xB2)"},
+      {"(x+1)^2", "(sup [( x + 1 )] 2)"},
       {"{}_1^2X", "[(subsup [] 1 2) X]"},
       // a large operator takes the items up to the next relation as its body
       {"\\sum_{i=1}^n i = 0", "[(\xE2\x88\x91 [i = 1] n i) = 0]"},

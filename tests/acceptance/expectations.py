@@ -38,6 +38,10 @@ One entry per examples/NAME.tex. Keys (all optional):
               footer, or in the running text
   pdf         texts that appear in the PDF LibreOffice lays out (read with
               pdftotext): what the page really shows, glyphs included
+  formulas    every formula object in order, each as the MathML element names
+              its ODT export must hold (mfrac, msqrt, munderover, mtable...)
+  pdf_words   texts that appear in this order in the text of the PDF export
+              (pdftotext -raw): a formula's operands as a reader sees them
   rtf         fragments of the RTF file itself, for what LibreOffice cannot
               show (it drops EQ fields, the date symbol \chdate and the
               sub-entry separator \: of index entries); $SEP is the program's
@@ -259,6 +263,10 @@ EXAMPLES = {
         "bookmarks": ["LBL_eq_pythagoras", "LBL_eq_squares"],
         "refs": [("LBL_eq_pythagoras", "1"), ("LBL_eq_squares", "3")],
         "superscripts": ["2"],
+        # Each EQ field's result holds its formula; nested fields leave theirs
+        # to the outer one.
+        "formulas": [{"msqrt", "msup"}, {"mfrac"}, {"munderover"}, {"mfrac"}, {"mfrac"},
+                     {"munderover"}, {"mfrac", "mo"}, {"mtable", "mo"}],
         # LibreOffice drops EQ fields, so the constructs are checked in the RTF.
         "rtf": [
             r"EQ \\F(",                       # \frac
@@ -269,6 +277,71 @@ EXAMPLES = {
             r"{EQ \\b \\bc\\[ (",              # \left[ ... \right]
             r"{EQ \\a \\ac \\co2 (",           # the 2-column array
         ],
+        "variants": {
+            "-omml": {
+                "args": ["-M", "omml"],
+                "words": [
+                    "For a right triangle with legs", "and", "and hypotenuse", ",",
+                    "(1)", "so that", "and the ratio", "is the sine.",
+                    "Equation (1) is the best known of all.", "The first", "numbers add up to",
+                    "(2)", "(3)", "as (3) shows.", "The area under the parabola is",
+                    "and a rotation is written with the matrix", "where",
+                    "stands for the cosine of",
+                ],
+                "bookmarks": ["LBL_eq_pythagoras", "LBL_eq_squares"],
+                "refs": [("LBL_eq_pythagoras", "1"), ("LBL_eq_squares", "3")],
+                # one object per inline formula, display, and part of an eqnarray row
+                "formulas": [set(), set(), set(), {"msup"}, {"msqrt", "msup"}, {"mfrac"}, set(),
+                             {"munderover", "mfrac"}, set(), {"msub"}, set(), {"msup"}, set(),
+                             {"mfrac"}, {"munderover", "mfrac", "msup"}, {"mtable"}, {"msub"},
+                             set()],
+                "pdf_words": ["c=√a2", "+b2", "a", "c", "is the sine", "∑", "i=1", "n", "i=",
+                              "n(n+1)", "2", "Sn", "1+4+⋯+n", "(2)", "n(n+1)(2n+1)", "6", "(3)",
+                              "∫", "0", "1", "x2", "x=(1", "3)", "R=", "[c −s", "s c ]",
+                              "where cθ", "cosine of θ."],
+                "rtf": [r"{\mmath{\*\moMath{\mf{\mfPr{\mctrlPr}}{\mnum{\mr a}}{\mden{\mr c}}}}}"],
+            },
+            "-eq": {
+                "args": ["-M", "eq"],
+                "formulas": [],
+                "rtf": [r"EQ \\F(", r")}{\fldrslt }}", r")}}{\fldrslt{0}}}"],
+            },
+        },
+    },
+    "formulas": {
+        "words": [
+            "1. Formulas", "Roots of a quadratic:", ", and a cube root", "beside the scripts",
+            "A sum with limits", "and an integral", "(1)", "as (1) says.", "Brackets grow:",
+            "and", "; a matrix:", "and a set", "(2)", "(3)", "End of (2).",
+        ],
+        "bookmarks": ["LBL_eq_int", "LBL_eq_f"],
+        "refs": [("LBL_eq_int", "1"), ("LBL_eq_f", "2")],
+        "formulas": [{"mfrac", "msqrt", "msup"}, {"mroot"}, {"munderover"}, {"mfrac"},
+                     {"munderover"}, {"mfrac", "mo"}, {"mo"}, {"mtable", "mo"}],
+        "pdf_words": ["x=", "−b±", "√b2", "4a", "2a", "cube root 3", "√y", "∑", "k=1", "n",
+                      "n(n+1)(2n+1)", "6", "∫", "0", "π", "=2 (1)", "(a", "b)",
+                      "⟨u|v⟩", "M=", "[1 0", "0 1]"],
+        "variants": {
+            "-omml": {
+                "args": ["-M", "omml"],
+                "words": [
+                    "Roots of a quadratic:", ", and a cube root", "beside the scripts",
+                    "A sum with limits", "and an integral", "(1)", "as (1) says.",
+                    "Brackets grow:", "; a matrix:", "and a set", "(2)", "(3)", "End of (2).",
+                ],
+                "bookmarks": ["LBL_eq_int", "LBL_eq_f"],
+                "refs": [("LBL_eq_int", "1"), ("LBL_eq_f", "2")],
+                "formulas": [{"mfrac", "msqrt", "msup"}, {"mroot"}, {"msubsup"},
+                             {"munderover", "mfrac", "msup"}, {"munderover"}, {"mfrac", "mo"},
+                             {"mo"}, {"mtable", "mo"}, set(), set(), set(), {"msup"}, set(),
+                             {"msup"}],
+                "pdf_words": ["x=", "−b±", "√b2", "4ac", "2a", "cube root 3", "√y", "xi", "2",
+                              "∑", "k=1", "n", "k2", "n(n+1)(2n+1)", "6", "∫", "0", "π",
+                              "t=2 (1)", "(a", "b)", "⟨u|v⟩", "M=", "[1 0", "0 1]",
+                              "{x∈ℝ: x>0}", "f (x)", "(x+1)", "(2)", "x+1 (3)"],
+            },
+            "-eq": {"args": ["-M", "eq"], "formulas": []},
+        },
     },
     "tables": {
         "words": [

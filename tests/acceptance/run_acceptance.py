@@ -11,7 +11,8 @@ root and beside other runs) and the expectations of expectations.py are
 checked against the document LibreOffice wrote: text in reading order,
 headings (paragraphs of their own, bold at their size), list items, table
 cells, footnotes, bookmarks, reference fields, running headers and footers,
-pictures and their widths, link targets and text colours.
+pictures and their widths, link targets and text colours, formula objects and
+their MathML.
 
 Exit status: 0 when everything passed, 1 when anything failed, 77 (skipped)
 when the checks without LibreOffice passed but LibreOffice is not installed.
@@ -257,6 +258,7 @@ class Document:
         self.links = []        # target of each link
         self.colors = []       # (text, colour) of each coloured span
         self.cells = []        # (text, sides with a border, rows spanned) of each cell
+        self.formulas = formula_elements(odt_path, content)
         body = content.find(q("office:body")).find(q("office:text"))
         self.text = self._block_text(body, top=True)
         # (outline level, text) of each heading the navigator lists
@@ -390,6 +392,24 @@ class Document:
                          q("text:index-body")):
                 parts.append(self._block_text(child, top))
         return "\n".join(parts)
+
+
+MATHML = "http://www.w3.org/1998/Math/MathML"
+
+
+def formula_elements(odt_path, content):
+    """The MathML element names of each formula object, in document order."""
+    formulas = []
+    with zipfile.ZipFile(odt_path) as z:
+        names = set(z.namelist())
+        for obj in content.iter(q("draw:object")):
+            part = (obj.get(q("xlink:href")) or "").lstrip("./") + "/content.xml"
+            if part not in names:
+                continue
+            math = ET.fromstring(z.read(part))
+            formulas.append({el.tag.split("}")[1] for el in math.iter()
+                             if el.tag.startswith("{%s}" % MATHML)})
+    return formulas
 
 
 def norm(text):
@@ -573,6 +593,18 @@ def check_images(doc, widths):
     return None
 
 
+def check_formulas(doc, formulas):
+    """One formula object per entry, in order, each with those MathML elements."""
+    if len(doc.formulas) != len(formulas):
+        return "%d formula object(s) expected, %d found: %r" % (
+            len(formulas), len(doc.formulas), [sorted(f) for f in doc.formulas])
+    for i, (want, have) in enumerate(zip(formulas, doc.formulas), 1):
+        missing = set(want) - have
+        if missing:
+            return "formula %d lacks %s (has %s)" % (i, sorted(missing), sorted(have))
+    return None
+
+
 def check_link(doc, target):
     return None if target in doc.links else "no link to %r (have %r)" % (target, doc.links)
 
@@ -621,7 +653,7 @@ def check_field(doc, field):
 # Expectations whose value is a list and that are checked as one whole.
 WHOLE = {"words": check_words, "tables": check_tables, "footnotes": check_footnotes,
          "header": check_header, "footer": check_footer, "images": check_images,
-         "outline": check_outline, "indexes": check_indexes}
+         "outline": check_outline, "indexes": check_indexes, "formulas": check_formulas}
 # Expectations whose value is a list of independent items.
 EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_heading, "items": check_item, "tabbed": check_tabbed,
         "bookmarks": check_bookmark, "refs": check_ref, "superscripts": check_superscript,
@@ -629,7 +661,7 @@ EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_headi
         "fields": check_field, "links": check_link, "colors": check_color,
         "cells": check_cell, "meta": check_meta}
 # Expectations checked elsewhere than in the ODT.
-NOT_ODT = ("rtf", "pdf", "variants", "args", "messages")
+NOT_ODT = ("rtf", "pdf", "pdf_words", "variants", "args", "messages")
 
 
 def unwrap(entry):
@@ -682,19 +714,25 @@ def run_checks(tally, exp, name, label, kind, value, checker, subject):
                      pending_reason(exp, name, kind, entry, pending))
 
 
-def pdf_text(pdf):
-    """The text pdftotext reads from `pdf`, or None when it cannot."""
+def pdf_text(pdf, raw=False):
+    """The text pdftotext reads from `pdf` (in content order with `raw`), or
+    None when it cannot."""
     try:
-        proc = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], stdout=subprocess.PIPE,
+        proc = subprocess.run(["pdftotext", "-enc", "UTF-8"] + (["-raw"] if raw else []) +
+                              [pdf, "-"], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, timeout=CONVERT_TIMEOUT)
     except (OSError, subprocess.TimeoutExpired):
         return None
     return proc.stdout.decode("utf-8", "replace") if proc.returncode == 0 else None
 
 
-def check_pdf_texts(tally, exp, soffice, prog, files, workdir):
-    """Lays out the examples that have pdf expectations and reads the PDFs."""
-    wanted = [(name, path) for name, path in files if "pdf" in exp.EXAMPLES[name]]
+def check_pdf_texts(tally, exp, soffice, prog, files, workdir, have_math):
+    """Lays out the examples that have pdf expectations and reads the PDFs:
+    "pdf" texts anywhere in the page text, "pdf_words" in this order in the
+    text in content order (a formula's operands as a reader meets them)."""
+    kinds = ("pdf", "pdf_words") if have_math else ("pdf",)
+    wanted = [(name, path) for name, path in files
+              if any(kind in exp.EXAMPLES[name] for kind in kinds)]
     if not wanted:
         return
     if shutil.which("pdftotext") is None:
@@ -709,11 +747,18 @@ def check_pdf_texts(tally, exp, soffice, prog, files, workdir):
         if text is None:
             tally.failed.append("%s: no PDF text:\n%s" % (label, log))
             continue
-        for item in exp.EXAMPLES[name]["pdf"]:
+        for item in exp.EXAMPLES[name].get("pdf", []):
             entry, pending = unwrap(item)
             error = None if norm(entry) in norm(text) else "PDF lacks %r" % entry
             tally.record("%s pdf %r" % (label, entry), error,
                          pending_reason(exp, name, "pdf", entry, pending))
+        if "pdf_words" in kinds and "pdf_words" in exp.EXAMPLES[name]:
+            entry, pending = unwrap(exp.EXAMPLES[name]["pdf_words"])
+            raw = pdf_text(os.path.join(outdir, name + ".pdf"), raw=True) or ""
+            missing = find_in_order(norm(raw), entry)
+            error = None if missing is None else "PDF text lacks %r in order" % missing
+            tally.record("%s pdf_words" % label, error,
+                         pending_reason(exp, name, "pdf_words", None, pending))
 
 
 def check_rtf_fragments(tally, exp, name, label, rtf, separator):
@@ -786,6 +831,11 @@ def main(argv):
                 if error is None:
                     converted[prog].append((name, os.path.join(work, prog, name, name + ".rtf")))
 
+        # Without its formula module LibreOffice drops every formula object.
+        have_math = soffice is not None and os.path.exists(os.path.join(
+            os.path.dirname(os.path.realpath(shutil.which(soffice) or soffice)), "libsmlo.so"))
+        if soffice and not have_math:
+            print("LibreOffice's formula module (libsmlo.so) not found: formula checks skipped")
         if soffice:
             # One LibreOffice run per program, each with its own profile, side by side.
             jobs = []
@@ -819,7 +869,7 @@ def main(argv):
                         print("==== %s text:\n%s\n==== header %r footer %r" % (
                             label, doc.text, doc.header, doc.footer))
                     for kind, value in exp.EXAMPLES[name].items():
-                        if kind in NOT_ODT:
+                        if kind in NOT_ODT or (kind == "formulas" and not have_math):
                             continue
                         checker = WHOLE.get(kind) or EACH.get(kind)
                         if checker is None:
@@ -828,7 +878,7 @@ def main(argv):
                         run_checks(tally, exp, name, label, kind, value, checker, doc)
             for prog, _, _, _ in jobs:
                 check_pdf_texts(tally, exp, soffice, prog, converted[prog],
-                                os.path.join(work, prog))
+                                os.path.join(work, prog), have_math)
     finally:
         if os.environ.get("LORVANE_ACCEPTANCE_KEEP"):
             print("work files kept in", work)
