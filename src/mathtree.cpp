@@ -490,6 +490,7 @@ class Parser {
  private:
   std::string_view s_;
   size_t pos_ = 0;
+  std::string buffer_;  // the input once a user command was put in its place
   bool display_;
   const MacroLookup& macros_;
   Parsed& out_;
@@ -1062,7 +1063,7 @@ class Parser {
     flush();
   }
 
-  void Expand(const Macro& macro, std::vector<Node>& items) {
+  void Expand(const Macro& macro) {
     std::vector<std::string> args;
     int first = 0;
     if (macro.first_default) {
@@ -1081,8 +1082,12 @@ class Parser {
         text += c;
       }
     }
-    Node row = ParseText(text);
-    for (Node& n : row.kids) items.push_back(std::move(n));
+    // the text takes the command's place in the input, as in TeX: a command
+    // that stands for \widetilde takes its argument from what follows
+    std::string spliced = text + std::string(s_.substr(pos_));
+    buffer_.swap(spliced);
+    s_ = buffer_;
+    pos_ = 0;
   }
 
   // One item (without its scripts) appended to `items`; commands that only
@@ -1366,7 +1371,7 @@ class Parser {
     if (macros_ && expansions_ < kMaxExpansions) {
       if (std::optional<Macro> macro = macros_(name)) {
         ++expansions_;
-        Expand(*macro, items);
+        Expand(*macro);
         return;
       }
     }

@@ -163,6 +163,7 @@ TEST(MathTree, UserCommandsExpandWithTheirArguments) {
     if (name == "norm") return math::Macro{"\\left\\| #1 \\right\\|", 1, std::nullopt};
     if (name == "pow") return math::Macro{"#2^{#1}", 2, std::string("2")};
     if (name == "loop") return math::Macro{"\\loop", 0, std::nullopt};
+    if (name == "wt") return math::Macro{"\\widetilde", 0, std::nullopt};
     return std::nullopt;
   };
   EXPECT_EQ(Dump(math::ParseMath("x\\in\\R^n", false, macros).root),
@@ -171,6 +172,8 @@ TEST(MathTree, UserCommandsExpandWithTheirArguments) {
             "(fence\xE2\x80\x96\xE2\x80\x96 v)");
   EXPECT_EQ(Dump(math::ParseMath("\\pow{y} \\pow[3]{z}", false, macros).root),
             "[(sup y 2) (sup z 3)]");
+  // the text takes the command's place: its argument follows it
+  EXPECT_EQ(Dump(math::ParseMath("\\wt{u}_h", false, macros).root), "(sub (acc u) h)");
   // a command that calls itself ends instead of running forever
   EXPECT_EQ(Dump(math::ParseMath("\\loop x", false, macros).root), "x");
 }
