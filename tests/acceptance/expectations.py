@@ -297,7 +297,7 @@ EXAMPLES = {
                              set()],
                 "pdf_words": ["c=√a2", "+b2", "a", "c", "is the sine", "∑", "i=1", "n", "i=",
                               "n(n+1)", "2", "Sn", "1+4+⋯+n", "(2)", "n(n+1)(2n+1)", "6", "(3)",
-                              "∫", "0", "1", "x2", "x=(1", "3)", "R=", "[c −s", "s c ]",
+                              "∫", "0", "1", "x", "d x", "(1", "3)", "R=", "[c −s", "s c ]",
                               "where cθ", "cosine of θ."],
                 "rtf": [r"{\mmath{\*\moMath{\mf{\mfPr{\mctrlPr}}{\mnum{\mr a}}{\mden{\mr c}}}}}"],
             },
