@@ -97,6 +97,11 @@ constexpr Symbol kSymbols[] = {
     {"ldots", 0x2026, Sym::kOrd},
     {"dots", 0x2026, Sym::kOrd},
     {"cdots", 0x22EF, Sym::kOrd},
+    {"dotsc", 0x2026, Sym::kOrd},
+    {"dotso", 0x2026, Sym::kOrd},
+    {"dotsb", 0x22EF, Sym::kOrd},
+    {"dotsm", 0x22EF, Sym::kOrd},
+    {"dotsi", 0x22EF, Sym::kOrd},
     {"vdots", 0x22EE, Sym::kOrd},
     {"ddots", 0x22F1, Sym::kOrd},
     {"top", 0x22A4, Sym::kOrd},
@@ -454,6 +459,9 @@ class Parser {
       DisplayRow line;
       label_ = &line.label;
       no_number_ = &line.no_number;
+      tag_ = &line.tag;
+      tag_starred_ = &line.tag_starred;
+      text_before_ = &line.text_before;
       for (;;) {
         line.cells.push_back(ParseRow());
         Stop stop = PeekStop();
@@ -468,8 +476,6 @@ class Parser {
         SkipTerminator();
         SkipOptionalBracket();
         out_.rows.push_back(std::move(line));
-        label_ = &out_.label;
-        no_number_ = &out_.no_number;
         continue;
       }
       if (stop == Stop::kEnd) {
@@ -484,6 +490,9 @@ class Parser {
     }
     label_ = &out_.label;
     no_number_ = &out_.no_number;
+    tag_ = &out_.tag;
+    tag_starred_ = &out_.tag_starred;
+    text_before_ = nullptr;
     --cells_;
   }
 
@@ -499,6 +508,9 @@ class Parser {
   int expansions_ = 0;
   std::string* label_ = &out_.label;
   bool* no_number_ = &out_.no_number;
+  std::optional<std::string>* tag_ = &out_.tag;
+  bool* tag_starred_ = &out_.tag_starred;
+  std::string* text_before_ = nullptr;  // where \intertext goes: the line being read
 
   void Warn(std::string message) { out_.warnings.push_back(std::move(message)); }
 
@@ -525,7 +537,11 @@ class Parser {
     if (IsLetter(s_[pos_])) {
       while (!AtEnd() && IsLetter(s_[pos_])) ++pos_;
       std::string name(s_.substr(start, pos_ - start));
-      if (Peek() == '*' && (name == "operatorname" || name == "tag")) ++pos_;
+      // the starred forms that differ from the plain ones
+      if (Peek() == '*' && (name == "operatorname" || name == "tag")) {
+        ++pos_;
+        name += '*';
+      }
       return name;
     }
     ++pos_;
@@ -669,6 +685,8 @@ class Parser {
     inner.expansions_ = expansions_;
     inner.label_ = label_;
     inner.no_number_ = no_number_;
+    inner.tag_ = tag_;
+    inner.tag_starred_ = tag_starred_;
     Node row = inner.ParseAll();
     expansions_ = inner.expansions_;
     return row;
@@ -961,6 +979,10 @@ class Parser {
       open = "{";
       array.flags |= kCases;
       array.text = "ll";
+    } else if (name == "rcases" || name == "drcases") {
+      close = "}";
+      array.flags |= kCases;
+      array.text = "ll";
     } else if (name == "aligned" || name == "alignedat" || name == "split") {
       if (name == "alignedat") ReadGroupText();
       array.text = "rlrlrlrl";
@@ -1214,6 +1236,57 @@ class Parser {
       *no_number_ = true;
       return;
     }
+    if (name == "tag" || name == "tag*") {
+      std::string tag = ReadGroupText();
+      if (*tag_) Warn("\\tag twice in a formula");
+      *tag_ = tag;
+      *tag_starred_ = name == "tag*";
+      return;
+    }
+    if (name == "intertext" || name == "shortintertext") {
+      std::string text = ReadGroupText();
+      if (text_before_)
+        *text_before_ += text;
+      else
+        Warn("\\" + name + " outside an alignment");
+      return;
+    }
+    if (name == "xrightarrow" || name == "xleftarrow") {
+      std::optional<std::string> below = ReadBracketText();
+      Node stack;
+      stack.kind = NodeKind::kStack;
+      stack.flags |= kTop;
+      stack.kids.push_back(
+          OperatorNode(Utf8(name == "xrightarrow" ? 0x2192 : 0x2190), OpClass::kRelation));
+      stack.kids.push_back(ReadArgument(name.c_str()));
+      if (below && !below->empty()) {
+        Node under;
+        under.kind = NodeKind::kStack;
+        under.kids.push_back(std::move(stack));
+        under.kids.push_back(ParseText(*below));
+        items.push_back(std::move(under));
+      } else {
+        items.push_back(std::move(stack));
+      }
+      return;
+    }
+    if (name == "substack") {
+      std::string lines = ReadGroupText();
+      Node row = ParseText("\\begin{gathered}" + lines + "\\end{gathered}");
+      items.push_back(Unwrap(std::move(row)));
+      return;
+    }
+    if (name == "hdotsfor") {
+      ReadBracketText();
+      ReadGroupText();
+      items.push_back(OperatorNode(Utf8(0x22EF), OpClass::kOrdinary));
+      return;
+    }
+    if (name == "mathbin" || name == "mathrel" || name == "mathord" || name == "mathpunct" ||
+        name == "mathopen" || name == "mathclose" || name == "mathinner") {
+      items.push_back(Unwrap(ReadArgument(name.c_str())));
+      return;
+    }
     if (name == "limits" || name == "nolimits") {
       if (!items.empty() && items.back().kind == NodeKind::kLargeOp) {
         if (name == "limits")
@@ -1332,6 +1405,15 @@ class Parser {
     }
     if (name == "boxed" || name == "fbox" || name == "displaystyle" || name == "mathstrut") {
       if (name == "boxed" || name == "fbox") items.push_back(Unwrap(ReadArgument(name.c_str())));
+      return;
+    }
+    if (name == "pod") {
+      Node fenced;
+      fenced.kind = NodeKind::kFenced;
+      fenced.text = "(";
+      fenced.text2 = ")";
+      fenced.kids.push_back(ReadArgument("pod"));
+      items.push_back(std::move(fenced));
       return;
     }
     if (name == "pmod" || name == "bmod" || name == "mod") {

@@ -84,13 +84,18 @@ struct DisplayRow {
   std::vector<Node> cells;
   std::string label;  // as written in \label; empty: none
   bool no_number = false;
+  std::optional<std::string> tag;  // the text of \tag, which stands for the number
+  bool tag_starred = false;        // \tag*: shown without parentheses
+  std::string text_before;         // \intertext: a line of text before the row
 };
 
 struct Parsed {
-  Node root;                     // a kRow
-  std::vector<DisplayRow> rows;  // filled by ParseDisplay only
-  std::string label;             // the first \label met (inline and single displays)
-  bool no_number = false;        // \nonumber or \notag met
+  Node root;                       // a kRow
+  std::vector<DisplayRow> rows;    // filled by ParseDisplay only
+  std::string label;               // the first \label met (inline and single displays)
+  bool no_number = false;          // \nonumber or \notag met
+  std::optional<std::string> tag;  // \tag, as in DisplayRow
+  bool tag_starred = false;
   std::vector<std::string> warnings;
 };
 

@@ -102,6 +102,11 @@ TEST(MathTree, ParsesEachConstructOnce) {
       {"a\\quad b", "[a _ b]"},
       {"\\alpha\\leq\\infty", "[\xCE\xB1 \xE2\x89\xA4 \xE2\x88\x9E]"},
       {"{\\rm d} x", "[rm:d x]"},
+      {"a \\xrightarrow{f} b", "[a (stackup \xE2\x86\x92 f) b]"},
+      {"\\xleftarrow[u]{v}", "(stackdown (stackup \xE2\x86\x90 v) u)"},
+      {"\\sum_{\\substack{i<n \\\\ j}} a", "(\xE2\x88\x91 (array:c [i < n] j) [] a)"},
+      {"\\begin{rcases} a \\\\ b \\end{rcases}", "(fence} (array:ll a b))"},
+      {"a \\pod{2}", "[a (fence() 2)]"},
   };
   for (const Case& c : cases) {
     math::Parsed p = math::ParseMath(c.in, false);
@@ -151,6 +156,17 @@ TEST(MathTree, DisplayLinesCellsLabelsAndNumbers) {
   EXPECT_TRUE(p.rows[1].no_number);
   EXPECT_EQ(p.rows[2].cells.size(), 1u);
   EXPECT_TRUE(p.warnings.empty());
+  // tags stand for numbers; \intertext is a line of text before its row
+  p = math::ParseDisplay("a \\tag{A} \\\\ \\intertext{so} b \\tag*{$\\ast$}");
+  ASSERT_EQ(p.rows.size(), 2u);
+  EXPECT_EQ(p.rows[0].tag.value_or("none"), "A");
+  EXPECT_FALSE(p.rows[0].tag_starred);
+  EXPECT_EQ(p.rows[1].text_before, "so");
+  EXPECT_EQ(p.rows[1].tag.value_or("none"), "$\\ast$");
+  EXPECT_TRUE(p.rows[1].tag_starred);
+  p = math::ParseDisplay("a \\tag{1} \\tag{2}");
+  ASSERT_FALSE(p.warnings.empty());
+  EXPECT_NE(p.warnings[0].find("\\tag twice"), std::string::npos);
   // an array's lines inside a line are the array's own
   p = math::ParseDisplay("x = \\begin{array}{c} 1 \\\\ 2 \\end{array} \\\\ y");
   ASSERT_EQ(p.rows.size(), 2u);
