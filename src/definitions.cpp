@@ -390,3 +390,11 @@ bool DefinitionOf(const std::string& name, std::string& text, int& params,
   first_default = d.first_default;
   return true;
 }
+
+void CmdDeclareMathOperator(int code) {
+  std::string name = getBraceParam();
+  if (!name.empty() && name[0] == '\\') name.erase(0, 1);
+  const std::string text = getBraceParam();
+  if (name.empty()) return;
+  newDefinition(name, (code == 1 ? "\\operatorname*{" : "\\operatorname{") + text + "}", 0);
+}

@@ -39,6 +39,9 @@ void expandmacro(const std::string& text, int params,
 void CmdNewDef(int code);
 // \newenvironment (1), \renewenvironment (2).
 void CmdNewEnvironment(int code);
+// \DeclareMathOperator{\name}{text} (0) and its starred form (1), whose
+// limits go below in displays: \name stands for \operatorname{text}.
+void CmdDeclareMathOperator(int code);
 // \newcount, \output: drops up to and through the next braced group.
 void CmdIgnoreDef(int code);
 // \let\a\b: \a gets a copy of the user command \b, or else stands for \b.

@@ -12,6 +12,8 @@
 #include "fieldsep.h"
 #include "fonts.h"
 #include "formula.h"
+#include "mathtext.h"
+#include "omml.h"
 #include "funct1.h"
 #include "lengths.h"
 #include "parser.h"
@@ -149,7 +151,7 @@ void WriteFormulaObject(const std::string& closer, bool display) {
 // numbered at its end, the last by the environment's end.
 void WriteEqnarrayObjects(const std::string& closer) {
   FormulaSource source = ReadFormulaSource(closer, false);
-  math::Parsed parsed = ParseFormulaLines(source.text);
+  math::Parsed parsed = ParseFormulaLines(source.text, true);
   for (size_t r = 0; r < parsed.rows.size(); ++r) {
     const math::DisplayRow& row = parsed.rows[r];
     for (size_t k = 0; k < row.cells.size(); ++k) {
@@ -487,6 +489,126 @@ void CmdLeftRight(int code) {
 void CmdSuperscript(int) { WriteScript("up"); }
 
 void CmdSubscript(int) { WriteScript("dn"); }
+
+namespace {
+
+// The amsmath displays, by handler parameter (20 on).
+struct AmsDisplay {
+  const char* name;
+  bool numbered;
+  bool pairs;  // cells pair as right and left parts (align), else one centred cell
+};
+constexpr AmsDisplay kAmsDisplays[] = {
+    {"align", true, true},     {"align*", false, true},    {"flalign", true, true},
+    {"flalign*", false, true}, {"alignat", true, true},    {"alignat*", false, true},
+    {"gather", true, false},   {"gather*", false, false},  {"multline", true, false},
+    {"multline*", false, false},
+};
+
+// The number of one row of an amsmath display, at the stop after `tabs`
+// more tabs: its \tag, else the next equation number; the label's bookmarks
+// around it.
+void WriteRowNumber(const math::DisplayRow& row, bool numbered, int tabs) {
+  if (!row.tag && (!numbered || row.no_number)) return;
+  std::string number;
+  if (row.tag) {
+    math::Parsed tag = ParseFormula(*row.tag, false, false);
+    number = math::LinearText(tag.root);
+  } else {
+    StepCounter("equation");
+    number = CounterText("equation");
+  }
+  for (int i = 0; i < tabs; ++i) fprintRTF("\\tab ");
+  fprintRTF("%s", row.tag_starred ? "" : "(");
+  const std::string label = strdup_nobadchars(row.label);
+  if (!label.empty()) fprintRTF("{\\*\\bkmkstart LBL_%s}", label.c_str());
+  std::string rtf;
+  math::AppendRtfText(rtf, number);
+  fprintRTF("%s", rtf.c_str());
+  if (!label.empty()) fprintRTF("{\\*\\bkmkend LBL_%s}", label.c_str());
+  fprintRTF("%s", row.tag_starred ? "" : ")");
+}
+
+}  // namespace
+
+void CmdAmsDisplay(int code) {
+  const bool on = (code & ON) != 0;
+  code &= ~ON;
+  if (code < 20 || code >= 20 + static_cast<int>(sizeof kAmsDisplays / sizeof kAmsDisplays[0]))
+    return;
+  const AmsDisplay& kind = kAmsDisplays[code - 20];
+  if (!on) {
+    // the rows were written at the start; the last one ends here
+    CmdEndParagraph(0);
+    CmdIndent(2);
+    return;
+  }
+  if (std::string(kind.name).compare(0, 7, "alignat") == 0) getBraceParam();
+  const std::string closer = std::string("\\end{") + kind.name + "}";
+  FormulaSource source = ReadFormulaSource(closer, false);
+  math::Parsed parsed = ParseFormulaLines(source.text, Omml());
+  std::vector<std::vector<std::string>> texts;
+  if (!Omml()) texts = SplitAlignment(source.text);
+
+  // tab stops: for each pair a right one and a left one just after it at
+  // (k+1)/(n+1) of the width, or one centred stop; the number at the margin
+  const int width = getLength("textwidth");
+  size_t cells = 1;
+  for (const math::DisplayRow& row : parsed.rows) cells = std::max(cells, row.cells.size());
+  const int pairs = kind.pairs ? static_cast<int>((cells + 1) / 2) : 0;
+  fprintRTF("\\par\\par\n\\pard");
+  if (kind.pairs) {
+    for (int k = 0; k < pairs; ++k) {
+      const int at = static_cast<int>(static_cast<long>(width) * (k + 1) / (pairs + 1));
+      fprintRTF("\\tqr\\tx%d\\tql\\tx%d", at, at + 1);
+    }
+  } else {
+    fprintRTF("\\tqc\\tx%d", width / 2);
+  }
+  fprintRTF("\\tqr\\tx%d", width);
+  SetTexMode(MODE_DISPLAYMATH);
+  const int stops = kind.pairs ? 2 * pairs : 1;
+  for (size_t r = 0; r < parsed.rows.size(); ++r) {
+    const math::DisplayRow& row = parsed.rows[r];
+    if (!row.text_before.empty()) {
+      // \intertext: a line of text of its own between the rows
+      SetTexMode(MODE_HORIZONTAL);
+      fprintRTF("\\ql ");
+      ConvertString(row.text_before);
+      fprintRTF("\\par\n");
+      SetTexMode(MODE_DISPLAYMATH);
+    }
+    const size_t n = kind.pairs ? row.cells.size() : 1;
+    for (size_t k = 0; k < n; ++k) {
+      fprintRTF("\\tab ");
+      if (Omml()) {
+        if (k < row.cells.size() && !row.cells[k].Empty())
+          fprintRTF("%s", FormulaRtf(row.cells[k], false).c_str());
+      } else if (r < texts.size()) {
+        // the text of a gathered row is all its cells
+        if (kind.pairs) {
+          if (k < texts[r].size()) ConvertString(texts[r][k]);
+        } else {
+          for (const std::string& cell : texts[r]) ConvertString(cell);
+        }
+      }
+    }
+    if (!Omml() || !row.label.empty()) {
+      // \pageref finds the row by its page bookmark
+      const std::string label = strdup_nobadchars(row.label);
+      if (!label.empty()) {
+        fprintRTF("{\\v{\\*\\bkmkstart PR_%s}", label.c_str());
+        fprintRTF("{\\*\\bkmkend PR_%s}}", label.c_str());
+      }
+    }
+    const bool last = r + 1 == parsed.rows.size();
+    // multline numbers its one formula on its last line
+    const bool numbered = kind.numbered && (std::string(kind.name) != "multline" || last);
+    WriteRowNumber(row, numbered, stops + 1 - static_cast<int>(n));
+    if (!last) fprintRTF("\\par\n");
+  }
+  CloseIfUnclosed(source, closer);
+}
 
 void ForgetOpenFormulas() {
   S().g_open_inline.clear();

@@ -4,6 +4,10 @@
 void CmdMath(int code);
 void CmdDisplayMath(int code);
 void CmdNonumber(int code);
+// The amsmath displays (align, gather, multline ... and their starred
+// forms, parameters 20 on): at \begin the whole body is read and written,
+// a paragraph per row with its number; \end ends the last row.
+void CmdAmsDisplay(int code);
 void CmdArray(int code);
 void CmdFraction(int code);
 void CmdRoot(int code);

@@ -161,9 +161,9 @@ math::Parsed ParseFormula(const std::string& latex, bool display, bool report) {
   return parsed;
 }
 
-math::Parsed ParseFormulaLines(const std::string& latex) {
+math::Parsed ParseFormulaLines(const std::string& latex, bool report) {
   math::Parsed parsed = math::ParseDisplay(latex, UserMacro);
-  Report(parsed);
+  if (report) Report(parsed);
   return parsed;
 }
 
@@ -181,4 +181,91 @@ std::string FieldResult(const std::string& latex) {
   // the field's own conversion gives the warnings
   math::Parsed parsed = ParseFormula(latex, GetTexMode() == MODE_DISPLAYMATH, false);
   return FormulaRtf(parsed.root, false);
+}
+
+namespace {
+
+// The commands a display's own numbering reads, with the argument each takes.
+constexpr const char* kNumberingCommands[] = {"label", "tag", "intertext", "shortintertext"};
+constexpr const char* kNumberingSwitches[] = {"notag", "nonumber"};
+
+// The length of the braced group at `i` (blanks before it included), 0 when
+// there is none.
+size_t GroupLength(std::string_view text, size_t i) {
+  size_t j = i;
+  while (j < text.size() && (text[j] == ' ' || text[j] == '\n')) ++j;
+  if (j >= text.size() || text[j] != '{') return 0;
+  int depth = 0;
+  for (; j < text.size(); ++j) {
+    if (text[j] == '\\') {
+      ++j;
+      continue;
+    }
+    if (text[j] == '{') ++depth;
+    if (text[j] == '}' && --depth == 0) return j + 1 - i;
+  }
+  return text.size() - i;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> SplitAlignment(std::string_view body) {
+  std::vector<std::vector<std::string>> lines(1, std::vector<std::string>(1));
+  int braces = 0, environments = 0;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    std::string& cell = lines.back().back();
+    if (c == '%') {
+      while (i < body.size() && body[i] != '\n') ++i;
+      continue;
+    }
+    if (c == '{') ++braces;
+    if (c == '}') --braces;
+    if (c == '&' && braces == 0 && environments == 0) {
+      lines.back().emplace_back();
+      continue;
+    }
+    if (c != '\\') {
+      cell += c;
+      continue;
+    }
+    const size_t n = NameLength(body, i + 1);
+    const std::string name(body.substr(i + 1, n));
+    if (name == "\\" && braces == 0 && environments == 0) {
+      i += n;
+      size_t j = i + 1;
+      while (j < body.size() && body[j] == ' ') ++j;
+      if (j < body.size() && body[j] == '[') {
+        const size_t close = body.find(']', j);
+        if (close != std::string_view::npos) i = close;
+      }
+      lines.emplace_back(1);
+      continue;
+    }
+    if (name == "begin") ++environments;
+    if (name == "end") --environments;
+    bool dropped = false;
+    for (const char* command : kNumberingCommands) {
+      if (name == command || (name == "tag" && i + 1 + n < body.size() && body[i + 1 + n] == '*')) {
+        size_t after = i + 1 + n;
+        if (after < body.size() && body[after] == '*') ++after;
+        i = after + GroupLength(body, after) - 1;
+        dropped = true;
+        break;
+      }
+    }
+    for (const char* command : kNumberingSwitches) {
+      if (!dropped && name == command) {
+        i += n;
+        dropped = true;
+      }
+    }
+    if (dropped) continue;
+    cell.append(body.substr(i, 1 + n));
+    i += n;
+  }
+  const std::vector<std::string>& last = lines.back();
+  bool empty = last.size() == 1 && last[0].find_first_not_of(" \n") == std::string::npos;
+  if (empty && lines.size() > 1) lines.pop_back();
+  return lines;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mathtree.h"
 
@@ -40,7 +41,7 @@ int MathOutputByName(const std::string& name);
 // `report`, each fault is given as a warning. ParseFormulaLines splits a
 // display body into lines and cells.
 math::Parsed ParseFormula(const std::string& latex, bool display, bool report);
-math::Parsed ParseFormulaLines(const std::string& latex);
+math::Parsed ParseFormulaLines(const std::string& latex, bool report);
 
 // A formula written as an object: an Office Math zone (a display zone with
 // `display`), in a table cell its linear text instead, which LibreOffice
@@ -52,3 +53,9 @@ std::string FormulaRtf(const math::Node& root, bool display);
 // converted; empty in eq mode and for a field inside another's instruction
 // (g_processing_fields counts the field itself).
 std::string FieldResult(const std::string& latex);
+
+// The source of an alignment body split into lines at "\\" and cells at
+// "&" (outside braces and inner environments), with \label, \tag,
+// \intertext, \notag and \nonumber taken out: the parts converted as text
+// of a formula. An empty last line (after a final "\\") is dropped.
+std::vector<std::vector<std::string>> SplitAlignment(std::string_view body);

@@ -256,6 +256,13 @@ void CmdLabel(int code) {
       WriteFieldResult(ScanAux("newlabel", text, 1));
       break;
 
+    case 8:  // \eqref: the number in parentheses, upright
+      fprintRTF("{\\i0 (");
+      fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF LBL_%s}}", label.c_str());
+      WriteFieldResult(ScanAux("newlabel", text, 1));
+      fprintRTF(")}");
+      break;
+
     case 5:
       WriteClassicCitation(note, text);
       break;

@@ -66,6 +66,17 @@ TEST(FormulaEnds, MatchingRightAndEndArray) {
   }
 }
 
+TEST(FormulaEnds, SplitAlignment) {
+  using Lines = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(SplitAlignment("a &= b \\\\ c &= d \\\\"), (Lines{{"a ", "= b "}, {" c ", "= d "}}));
+  // inner braces and environments keep their "&" and "\\\\"
+  EXPECT_EQ(SplitAlignment("{a & b} & \\begin{matrix} 1 & 2 \\\\ 3 \\end{matrix}"),
+            (Lines{{"{a & b} ", " \\begin{matrix} 1 & 2 \\\\ 3 \\end{matrix}"}}));
+  // what the display's numbering reads is taken out
+  EXPECT_EQ(SplitAlignment("x \\label{a} \\tag*{A} \\notag \\\\[2pt] \\intertext{so} y"),
+            (Lines{{"x    "}, {"  y"}}));
+}
+
 TEST(FormulaEnds, HoldsMath) {
   EXPECT_TRUE(HoldsMath("a $x$"));
   EXPECT_TRUE(HoldsMath("\\begin{equation*}"));

@@ -271,3 +271,47 @@ TEST(MathModes, EveryExampleWritesWellFormedMathZones) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AmsDisplays, RowsNumbersTagsAndReferencesInEveryMode) {
+  const std::string body =
+      "\\begin{align} f &= g \\label{one} \\\\ &= h \\notag \\\\ k &= l \\tag{T} \\end{align}"
+      " see \\eqref{one}. \\begin{gather*} a \\\\ b \\end{gather*}"
+      "\\begin{multline} p \\\\ q \\end{multline} end";
+  for (const char* mode : {"field", "omml", "eq"}) {
+    RunResult r = ConvertBody(body, "", {"-M", mode});
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << mode;
+    const std::string out = AfterHeader(r.rtf);
+    // align: a right and a left stop for the pair (the text is 6900 twips
+    // wide), the number at the margin
+    EXPECT_NE(out.find("\\pard\\tqr\\tx3450\\tql\\tx3451\\tqr\\tx6900\\tab "), std::string::npos)
+        << mode << "\n"
+        << out;
+    EXPECT_NE(
+        out.find("\\tab ({\\*\\bkmkstart LBL_one}1{\\*\\bkmkend LBL_one})\\par\n\\tab \\tab "),
+        std::string::npos)
+        << mode << "\n"
+        << out;
+    EXPECT_NE(out.find("\\tab (T)\\par\n}"), std::string::npos) << mode << "\n" << out;
+    EXPECT_NE(out.find("see {\\i0 ({\\field{\\*\\fldinst{\\lang1024 REF LBL_one}}"),
+              std::string::npos)
+        << mode;
+    // gather*: centred rows, no numbers; multline: one number, on its last row
+    EXPECT_NE(out.find("\\pard\\tqc\\tx3450\\tqr\\tx6900\\tab "), std::string::npos) << mode;
+    EXPECT_NE(out.find("\\tab (2)\\par\n}"), std::string::npos) << mode << "\n" << out;
+    EXPECT_EQ(out.find("(3)"), std::string::npos) << mode;
+    EXPECT_NE(out.find("end"), std::string::npos) << mode;
+  }
+}
+
+TEST(AmsDisplays, DeclaredOperatorsAreFunctionNames) {
+  RunResult r = ConvertBody("$\\tr A$", "\\DeclareMathOperator{\\tr}{tr}", {"-M", "omml"});
+  EXPECT_NE(r.rtf.find("{\\mfunc{\\mfuncPr{\\mctrlPr}}{\\mfName{\\mr\\mnor tr}}{\\me{\\mr A}}}"),
+            std::string::npos)
+      << r.rtf;
+  EXPECT_EQ(r.messages.find("tr"), std::string::npos) << r.messages;
+}
+
+}  // namespace
