@@ -717,7 +717,12 @@ class Parser {
       atom.kids.push_back(Leaf(NodeKind::kNumber, std::string(1, s_[pos_++])));
       return atom;
     }
-    ParseAtom(atom.kids);
+    // a user command or a setting gives no item: the argument is what follows
+    for (int guard = 0; atom.kids.empty() && guard < kMaxExpansions; ++guard) {
+      SkipBlanks();
+      if (AtEnd() || PeekStop() != Stop::kNone) break;
+      ParseAtom(atom.kids);
+    }
     return atom;
   }
 
@@ -1106,6 +1111,11 @@ class Parser {
     }
     // the text takes the command's place in the input, as in TeX: a command
     // that stands for \widetilde takes its argument from what follows
+    Splice(text);
+  }
+
+  // Puts `text` in front of what is still to be read.
+  void Splice(const std::string& text) {
     std::string spliced = text + std::string(s_.substr(pos_));
     buffer_.swap(spliced);
     s_ = buffer_;
@@ -1274,6 +1284,14 @@ class Parser {
       std::string lines = ReadGroupText();
       Node row = ParseText("\\begin{gathered}" + lines + "\\end{gathered}");
       items.push_back(Unwrap(std::move(row)));
+      return;
+    }
+    if (name == "sideset") {
+      // the left scripts before the operator, the right ones after it
+      const std::string left = ReadGroupText();
+      const std::string right = ReadGroupText();
+      const std::string op = ReadGroupText();
+      Splice("{}" + left + op + right);
       return;
     }
     if (name == "hdotsfor") {

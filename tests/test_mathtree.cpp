@@ -107,6 +107,7 @@ TEST(MathTree, ParsesEachConstructOnce) {
       {"\\sum_{\\substack{i<n \\\\ j}} a", "(\xE2\x88\x91 (array:c [i < n] j) [] a)"},
       {"\\begin{rcases} a \\\\ b \\end{rcases}", "(fence} (array:ll a b))"},
       {"a \\pod{2}", "[a (fence() 2)]"},
+      {"\\sideset{_a}{^b}\\sum x", "[(sub [] a) (\xE2\x88\x91 [] b x)]"},
   };
   for (const Case& c : cases) {
     math::Parsed p = math::ParseMath(c.in, false);
@@ -190,6 +191,7 @@ TEST(MathTree, UserCommandsExpandWithTheirArguments) {
             "[(sup y 2) (sup z 3)]");
   // the text takes the command's place: its argument follows it
   EXPECT_EQ(Dump(math::ParseMath("\\wt{u}_h", false, macros).root), "(sub (acc u) h)");
+  EXPECT_EQ(Dump(math::ParseMath("P_\\R", false, macros).root), "(sub P bb:R)");
   // a command that calls itself ends instead of running forever
   EXPECT_EQ(Dump(math::ParseMath("\\loop x", false, macros).root), "x");
 }
