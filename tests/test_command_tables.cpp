@@ -169,6 +169,8 @@ const Expected kCommands[] = {
     {"pagebreak", CmdNewPage, 1},
     {"mbox", CmdBox, 0},
     {"hbox", CmdBox, 0},
+    {"text", CmdBox, 0},
+    {"operatorname", CmdBox, 0},
     {"vbox", CmdBox, 0},
     {"footnotemark", CmdIgnoreParameter, 10},
     {"newsavebox", CmdIgnoreParameter, 1},
