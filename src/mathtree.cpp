@@ -428,6 +428,7 @@ size_t Utf8Length(unsigned char lead) {
 }
 
 constexpr int kMaxExpansions = 1000;  // a self-calling command stops here
+constexpr int kMaxDepth = 200;        // groups in groups beyond any real formula
 
 // What stops the row being read: each is a terminator only while an
 // enclosing construct waits for it.
@@ -506,6 +507,7 @@ class Parser {
   Alphabet alphabet_ = Alphabet::kDefault;
   int braces_ = 0, fences_ = 0, cells_ = 0, envs_ = 0;
   int expansions_ = 0;
+  int depth_ = 0;
   std::string* label_ = &out_.label;
   bool* no_number_ = &out_.no_number;
   std::optional<std::string>* tag_ = &out_.tag;
@@ -683,6 +685,7 @@ class Parser {
     Parser inner(text, display_, macros_, out_);
     inner.alphabet_ = alphabet_;
     inner.expansions_ = expansions_;
+    inner.depth_ = depth_;
     inner.label_ = label_;
     inner.no_number_ = no_number_;
     inner.tag_ = tag_;
@@ -728,6 +731,19 @@ class Parser {
 
   // Reads items up to a terminator some enclosing construct waits for.
   Node ParseRow() {
+    if (depth_ >= kMaxDepth) {
+      // the writers recurse as deep as the tree: the rest is dropped
+      Warn("formula nested too deeply");
+      pos_ = s_.size();
+      return Row();
+    }
+    ++depth_;
+    Node row = ParseRowItems();
+    --depth_;
+    return row;
+  }
+
+  Node ParseRowItems() {
     Alphabet saved = alphabet_;
     Node row = Row();
     for (;;) {

@@ -1,6 +1,7 @@
 // The formula tree and its two writers: Office Math and linear text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "mathtext.h"
@@ -137,6 +138,18 @@ TEST(MathTree, FaultsKeepEveryPartAndWarn) {
     EXPECT_EQ(Dump(p.root), c.tree) << c.in;
     ASSERT_FALSE(p.warnings.empty()) << c.in;
     EXPECT_NE(p.warnings[0].find(c.warning), std::string::npos) << c.in << ": " << p.warnings[0];
+  }
+}
+
+TEST(MathTree, DeepNestingEndsWithAWarning) {
+  for (const char* unit : {"{", "\\frac{", "\\left(", "\\sqrt{", "x^{"}) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += unit;
+    math::Parsed p = math::ParseMath(deep, false);
+    EXPECT_NE(std::find(p.warnings.begin(), p.warnings.end(), "formula nested too deeply"),
+              p.warnings.end())
+        << unit;
+    EXPECT_FALSE(math::OfficeMath(p.root, false).empty());
   }
 }
 
