@@ -100,7 +100,7 @@ constexpr int kFieldGroups = 3;  // "{\field{\*\fldinst{"
 // The end of a field opened with three groups; its result is the formula,
 // or in eq mode "0" as ever.
 void WriteFieldEnd(const std::string& result) {
-  fprintRTF(")}}{\\fldrslt{%s}}}", g_math_output == MATH_EQ ? "0" : result.c_str());
+  fprintRTF(")}}{\\fldrslt{%s}}}", Flags().math_output == MATH_EQ ? "0" : result.c_str());
 }
 
 // The result of a field whose formula runs from `opener` (already read) to

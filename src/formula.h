@@ -51,7 +51,7 @@ std::string FormulaRtf(const math::Node& root, bool display);
 // The result of an EQ field for the formula `latex`: an inline object (or
 // linear text, as above), limits placed as in a display while one is
 // converted; empty in eq mode and for a field inside another's instruction
-// (g_processing_fields counts the field itself).
+// (Flags().processing_fields counts the field itself).
 std::string FieldResult(const std::string& latex);
 
 // The source of an alignment body split into lines at "\\" and cells at

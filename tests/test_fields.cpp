@@ -18,7 +18,7 @@ class Fields : public ModuleTest {
   void SetUp() override {
     ModuleTest::SetUp();
     PushEnvironment(DOCUMENT);
-    g_math_output = MATH_EQ;  // the EQ fields alone, with their specified results
+    Flags().math_output = MATH_EQ;  // the EQ fields alone, with their specified results
   }
   std::string Run(const std::string& text, int mode = MODE_MATH) {
     SetTexMode(mode);

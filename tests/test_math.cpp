@@ -20,7 +20,7 @@ class Math : public ModuleTest {
     ModuleTest::SetUp();
     PushEnvironment(DOCUMENT);
     setLength("textwidth", 8640);  // 432pt: stops at 3888, 4320, 4752, 8640
-    g_math_output = MATH_EQ;  // the EQ fields alone, with their specified results
+    Flags().math_output = MATH_EQ;  // the EQ fields alone, with their specified results
   }
   // Converts `text` starting in `mode` and returns what it wrote after the
   // mode was set.
