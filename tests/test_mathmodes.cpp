@@ -64,7 +64,7 @@ TEST(MathModes, EachModeWritesItsForm) {
       {"\\(x\\) and \\begin{math}y\\end{math}",
        "omml",
        {"{{\\mmath{\\*\\moMath{\\mr x}}}}", "{{\\mmath{\\*\\moMath{\\mr y}}}}"},
-       {"{\\i"}},
+       {"{\\i "}},
       {"\\[ \\sqrt[3]{y} \\]",
        "omml",
        {"\\tab {\\mmath{\\*\\moMathPara{\\*\\moMath{\\mrad{\\mradPr{\\mctrlPr}}{\\mdeg{\\mr 3}}"},
