@@ -64,6 +64,10 @@ std::string ReadStream(FILE* f) {
 }  // namespace
 
 RunResult RunIn(const TempDir& dir, const std::vector<std::string>& args) {
+  return RunIn(dir.path(), args);
+}
+
+RunResult RunIn(const std::string& path, const std::vector<std::string>& args) {
   FixTheDate();
   std::vector<std::string> all = {"lorvane"};
   all.insert(all.end(), args.begin(), args.end());
@@ -73,7 +77,7 @@ RunResult RunIn(const TempDir& dir, const std::vector<std::string>& args) {
 
   FILE* messages = tmpfile();
   auto old_cwd = fs::current_path();
-  fs::current_path(dir.path());
+  fs::current_path(path);
   RunResult result;
   result.status = RunLorvane(static_cast<int>(all.size()), argv.data(), messages);
   fs::current_path(old_cwd);

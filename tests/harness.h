@@ -40,6 +40,8 @@ void FixTheDate();
 // Runs RunLorvane with `args` (program name added in front) inside `dir`:
 // the working directory is changed to it for the run.
 RunResult RunIn(const TempDir& dir, const std::vector<std::string>& args);
+// The same in the directory `path`.
+RunResult RunIn(const std::string& path, const std::vector<std::string>& args);
 
 // Writes `tex` as doc.tex (plus any `files`, by name) into a fresh directory
 // and converts it with `args` followed by "doc.tex".
