@@ -14,6 +14,7 @@
 #include "flags.h"
 
 struct BiblatexState;
+struct BoundsState;
 struct CfgState;
 struct CitationsState;
 struct ColorsState;
@@ -44,6 +45,7 @@ struct XrefState;
 // Each module defines these two for its own state struct: NewState returns
 // one at its start values, DeleteState frees one.
 BiblatexState* NewState(BiblatexState*);
+BoundsState* NewState(BoundsState*);
 CfgState* NewState(CfgState*);
 CitationsState* NewState(CitationsState*);
 ColorsState* NewState(ColorsState*);
@@ -71,6 +73,7 @@ TheoremsState* NewState(TheoremsState*);
 UtilState* NewState(UtilState*);
 XrefState* NewState(XrefState*);
 void DeleteState(BiblatexState*);
+void DeleteState(BoundsState*);
 void DeleteState(CfgState*);
 void DeleteState(CitationsState*);
 void DeleteState(ColorsState*);
@@ -127,6 +130,7 @@ class Converter {
 
   SharedFlags flags;
   ModuleState<BiblatexState> biblatex;
+  ModuleState<BoundsState> bounds;
   ModuleState<CfgState> cfg;
   ModuleState<CitationsState> citations;
   ModuleState<ColorsState> colors;

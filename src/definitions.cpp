@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bounds.h"
 #include "commands.h"
 #include "convert.h"
 #include "converter.h"
@@ -179,6 +180,7 @@ void expandDefinition(int index) {
   const std::optional<std::string> first_default = S().Definitions[index].first_default;
   const bool at_letter = S().Definitions[index].at_letter;
   diagnostics(5, "expandDefinition name=<%s> def=<%s>", name.c_str(), def.c_str());
+  MacroExpansion expansion("\\" + name);
   ExpandWithLetters(at_letter, def, params, first_default);
 }
 
@@ -215,6 +217,7 @@ void renewEnvironment(const std::string& name, const std::string& begdef, const 
 void expandEnvironment(int index, int code) {
   if (index < 0 || index >= iNewEnvironmentCount()) return;
   const NewEnvironmentT entry = S().NewEnvironments[index];
+  MacroExpansion expansion((code == 1 ? "\\begin{" : "\\end{") + entry.name + "}");
   if (code == 1) {
     diagnostics(4, "\\begin{%s} <%s>", entry.name.c_str(), entry.begdef.c_str());
     ExpandWithLetters(entry.at_letter, entry.begdef, entry.params, entry.first_default);

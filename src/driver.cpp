@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "biblatex.h"
+#include "bounds.h"
 #include "cfg.h"
 #include "citations.h"
 #include "chars.h"
@@ -18,6 +20,7 @@
 #include "direct.h"
 #include "encode.h"
 #include "equation.h"
+#include "files.h"
 #include "fonts.h"
 #include "formula.h"
 #include "funct1.h"
@@ -53,9 +56,12 @@ struct DriverState {
   bool g_rtf_open = true;
   // The header has started: from here on the document group is open.
   bool g_header_begun = false;
-  // The RTF could not be written out completely (a full disk, a closed pipe):
-  // the run must not end as a success.
+  // The RTF could not be written out completely (a full disk, a closed pipe),
+  // or was not put in place: the run must not end as a success.
   bool g_rtf_write_failed = false;
+  // The RTF file named by -o or derived from the input; no stream when the
+  // RTF goes elsewhere.
+  OutputFile g_output_file;
   // Where files come from: the library caller's resolver, or none for the
   // file system.
   lorvane::FileResolver read_file;
@@ -69,23 +75,21 @@ namespace {
 // This module's state in the conversion running on this thread.
 DriverState& S() { return *ActiveConverter().driver; }
 
+// A directory or an unreadable file is skipped with a warning, like a
+// missing one; a file over the input limit ends the run.
 bool ReadFromFileSystem(const std::string& path, std::string& text) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  // One allocation of the file's size, so a large document is held once and
-  // not copied as the string grows; a pipe has no size and grows as it reads.
-  if (fseek(f, 0, SEEK_END) == 0) {
-    long size = ftell(f);
-    if (size > 0) text.reserve(static_cast<size_t>(size));
-    rewind(f);
+  switch (ReadWholeFile(path, InputLimit(), text)) {
+    case ReadResult::kRead: return true;
+    case ReadResult::kMissing: return false;
+    case ReadResult::kDirectory:
+      diagnostics(1, "%s is a directory, not a file; skipped", path.c_str());
+      return false;
+    case ReadResult::kUnreadable:
+      diagnostics(1, "Cannot read %s; skipped", path.c_str());
+      return false;
+    case ReadResult::kTooLarge: TooLarge(path);
   }
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  bool failed = ferror(f) != 0;
-  fclose(f);
-  if (failed) diagnostics(0, "Unknown file I/O error reading latex file\n");
-  return true;
+  return false;
 }
 
 std::string RtfPathValue() {
@@ -107,6 +111,11 @@ void printhelp() {
   fputs("\t                 omml (Office Math only) or eq (EQ fields only)\n", err);
   fputs("\t -o outputfile : RTF output other than input.rtf\n", err);
   fputs("\t --no-convert  : PDF and PostScript pictures as placeholders\n", err);
+  fputs("\t --restricted  : for untrusted documents: read only below the document's\n", err);
+  fputs("\t                 directory, run no helper, limits at a tenth\n", err);
+  fputs("\t --max-input=SIZE      : largest file read (default 512M)\n", err);
+  fputs("\t --max-output=SIZE     : largest RTF (default 1000 times the input, 1M-1G)\n", err);
+  fputs("\t --max-expansions=N    : most macro expansions (default 10M)\n", err);
   fputs("\t -v            : version information\n", err);
   fputs("\t -C codepage   : input encoding (utf8, latin1, cp850, etc.)\n", err);
   fputs("\t -V            : version information\n", err);
@@ -122,14 +131,66 @@ void OpenRtfFile(const std::string& name) {
     return;
   }
   diagnostics(4, "Opening RTF file %s", name.c_str());
-  FILE* f = fopen(HostPath(name).c_str(), "w");
-  if (!f) {
+  std::optional<OutputFile> file = OpenOutputFile(name);
+  if (!file) {
     SetRtfStream(nullptr);
     S().g_rtf_open = false;
     diagnostics(0, "Error opening RTF file %s\n", name.c_str());
   }
-  SetRtfStream(f);
-  S().g_rtf_stream = f;
+  S().g_output_file = std::move(*file);
+  SetRtfStream(S().g_output_file.stream);
+  S().g_rtf_stream = S().g_output_file.stream;
+}
+
+// Puts the closed RTF file in place, unless the run must not replace what
+// is there: a write failed, the restricted mode refused the output, or the
+// name is a file the document has read.
+void FinishRtfFile() {
+  DriverState& s = S();
+  if (fflush(s.g_output_file.stream) != 0 || ferror(s.g_output_file.stream)) {
+    s.g_rtf_write_failed = true;
+    diagnostics(1, "Error closing RTF-File");
+  }
+  const std::string& name = Flags().output_name;
+  const bool read = ReadByConversion(name);
+  if (read) diagnostics(1, "RTF file %s is read by the document; not written", name.c_str());
+  if (s.g_rtf_write_failed || read || OutputRefused()) {
+    s.g_rtf_write_failed = true;
+    DiscardOutputFile(s.g_output_file);
+  } else if (!CommitOutputFile(s.g_output_file)) {
+    s.g_rtf_write_failed = true;
+    diagnostics(1, "Error closing RTF-File");
+  }
+}
+
+// The directory below which the restricted mode reads: the input file's.
+std::string DirectoryOf(const std::string& name) {
+  auto sep = LastDirSeparator(name);
+  return sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
+}
+
+// Reads --max-input=SIZE, --max-output=SIZE and --max-expansions=N into
+// `limits`; false when `arg` is none of them. A malformed value is reported
+// and sets `malformed`.
+bool LimitOption(const std::string& arg, LimitSettings& limits, bool& malformed) {
+  const struct {
+    const char* name;
+    std::optional<uint64_t>* value;
+  } options[] = {{"max-input=", &limits.input_bytes},
+                 {"max-output=", &limits.output_bytes},
+                 {"max-expansions=", &limits.expansions}};
+  for (const auto& option : options) {
+    const size_t length = strlen(option.name);
+    if (arg.compare(0, length, option.name) != 0) continue;
+    *option.value = ParseSize(arg.substr(length));
+    if (!*option.value) {
+      fprintf(MessageStream(), "%s: --%.*s needs a number, with K, M or G after it for units\n",
+              Flags().progname.c_str(), static_cast<int>(length - 1), option.name);
+      malformed = true;
+    }
+    return true;
+  }
+  return false;
 }
 
 // The extension starts at the last '.' after the last directory separator.
@@ -279,9 +340,16 @@ int ConvertDocument(const std::string* text, const lorvane::Options& options, bo
   }
 
   if (open_output) {
-    // Creating the output would empty the document before it is converted.
-    if (!Flags().output_name.empty() && SameFile(Flags().output_name, Flags().input_name))
-      diagnostics(0, "RTF file %s is the input file\n", Flags().output_name.c_str());
+    // Replacing a file the document reads would lose it; the .aux and .bbl
+    // may not have been read yet. Any other file read is refused at the end.
+    if (const std::string& output = Flags().output_name; !output.empty()) {
+      if (SameFile(output, Flags().input_name))
+        diagnostics(0, "RTF file %s is the input file\n", output.c_str());
+      if (SameFile(output, Flags().aux_name))
+        diagnostics(0, "RTF file %s is the .aux file\n", output.c_str());
+      if (SameFile(output, Flags().bbl_name))
+        diagnostics(0, "RTF file %s is the .bbl file\n", output.c_str());
+    }
     OpenRtfFile(Flags().output_name);
   }
   InitializeStack();
@@ -301,6 +369,7 @@ int Run(int argc, char** argv) {
 
   bool usage_error = false;
   bool have_aux = false, have_bbl = false, have_output = false;
+  LimitSettings limits;
   OptionParser options{argc, argv, 1, 0, std::string()};
   int opt;
   while ((opt = options.Next("a:b:C:d:hi:lM:o:vVWZ:")) != -1) {
@@ -354,6 +423,11 @@ int Run(int argc, char** argv) {
       case OptionParser::kLongOption:
         if (arg == "no-convert") {
           request.convert_pictures = false;
+        } else if (arg == "restricted") {
+          limits.restricted = true;
+          request.convert_pictures = false;
+        } else if (LimitOption(arg, limits, usage_error)) {
+          // read, or reported as malformed
         } else {
           fprintf(MessageStream(), "%s: unrecognized option '--%s'\n", Flags().progname.c_str(),
                   arg.c_str());
@@ -390,6 +464,7 @@ int Run(int argc, char** argv) {
     if (!have_bbl) Flags().bbl_name.clear();
   }
 
+  SetLimits(limits, DirectoryOf(Flags().input_name));
   int status = ConvertDocument(nullptr, request, true);
   if (status != 0 && !S().g_rtf_write_failed) return status;
   // Standard output carries nothing but the document, and only when it is
@@ -466,7 +541,10 @@ void CloseRtf() {
     diagnostics(1, "Error closing RTF-File");
   }
   WriteRtfRaw(closing.data(), closing.size());
-  if (RtfStream() != stdout && RtfStream() != stderr) {
+  if (S().g_output_file.stream && RtfStream() == S().g_output_file.stream) {
+    SetRtfStream(nullptr);
+    FinishRtfFile();
+  } else if (RtfStream() != stdout && RtfStream() != stderr) {
     if (fclose(RtfStream()) != 0) {
       SetRtfStream(nullptr);
       S().g_rtf_write_failed = true;
@@ -481,6 +559,22 @@ void CloseRtf() {
   diagnostics(4, "Closed RTF file");
 }
 
+namespace {
+
+// Exhausted memory ends the run like any fatal error; unwinding to here
+// has given most of it back.
+int OutOfMemory() {
+  try {
+    diagnostics(0, "out of memory");
+  } catch (const FatalError& e) {
+    return e.status;
+  } catch (const std::bad_alloc&) {
+  }
+  return 1;
+}
+
+}  // namespace
+
 int RunLorvane(int argc, char** argv, FILE* messages) {
   Converter converter;
   ConverterScope scope(converter);
@@ -491,8 +585,15 @@ int RunLorvane(int argc, char** argv, FILE* messages) {
     status = Run(argc, argv);
   } catch (const FatalError& e) {
     status = e.status;
+  } catch (const std::bad_alloc&) {
+    status = OutOfMemory();
   }
-  // A stream left open by an early return (an unreadable input) is ours.
+  // A file left open by an early return (an unreadable input) is ours, and
+  // was never finished.
+  if (S().g_output_file.stream) {
+    if (RtfStream() == S().g_output_file.stream) SetRtfStream(nullptr);
+    DiscardOutputFile(S().g_output_file);
+  }
   if (RtfStream() && RtfStream() != stdout && RtfStream() != stderr) fclose(RtfStream());
   SetRtfStream(nullptr);
   fflush(MessageStream());
@@ -535,6 +636,8 @@ Result Convert(const std::string& latex, const Options& options) {
     result.status = ConvertDocument(&latex, options, false);
   } catch (const FatalError& e) {
     result.status = e.status;
+  } catch (const std::bad_alloc&) {
+    result.status = OutOfMemory();
   }
   // Closed by the end of the document, or here after an early return.
   if (RtfStream()) fclose(RtfStream());

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 
 #include "platform.h"
@@ -44,36 +45,30 @@ bool IsAbsolute(const std::string& name) {
 }  // namespace
 
 ReadResult ReadWholeFile(const std::string& name, uint64_t limit, std::string& text) {
-  const std::string path = HostPath(name);
-  FILE* f = fopen(path.c_str(), "rb");
+  // Closed on every way out, running out of memory among them.
+  std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(HostPath(name).c_str(), "rb"), fclose);
   if (!f) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kUnreadable;
   struct stat st;
-  if (fstat(fileno(f), &st) != 0) {
-    fclose(f);
-    return ReadResult::kUnreadable;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    fclose(f);
-    return ReadResult::kDirectory;
-  }
-  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit) {
-    fclose(f);
-    return ReadResult::kTooLarge;
-  }
+  if (fstat(fileno(f.get()), &st) != 0) return ReadResult::kUnreadable;
+  if (S_ISDIR(st.st_mode)) return ReadResult::kDirectory;
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit) return ReadResult::kTooLarge;
+  // One allocation of the file's size, so a large document is held once and
+  // not copied as the string grows; a pipe has no size and grows as it reads.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(text.size() + static_cast<size_t>(st.st_size));
   char buffer[65536];
   size_t n;
-  ReadResult result = ReadResult::kRead;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
+  while ((n = fread(buffer, 1, sizeof buffer, f.get())) > 0) {
     if (text.size() + n > limit) {
-      result = ReadResult::kTooLarge;
-      break;
+      text.clear();
+      return ReadResult::kTooLarge;
     }
     text.append(buffer, n);
   }
-  if (result == ReadResult::kRead && ferror(f)) result = ReadResult::kUnreadable;
-  fclose(f);
-  if (result != ReadResult::kRead) text.clear();
-  return result;
+  if (ferror(f.get())) {
+    text.clear();
+    return ReadResult::kUnreadable;
+  }
+  return ReadResult::kRead;
 }
 
 std::optional<std::string> RestrictedRefusal(const std::string& name, const std::string& root,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bounds.h"
 #include "convert.h"
 #include "converter.h"
 #include "driver.h"
@@ -530,6 +531,8 @@ void CmdIncludeGraphics(int code) {
   std::string name = TrimBlanks(getBraceParam());
   // The PICT files of old Macintosh documents keep their own path.
   if (name.find(".pict") != std::string::npos || name.find(".PICT") != std::string::npos) {
+    if (auto refusal = RestrictedModeRefusal(name, name))
+      return Refuse(name, "restricted mode: " + *refusal);
     EmbedPictFile(name);
     return;
   }
@@ -549,6 +552,8 @@ void CmdIncludeGraphics(int code) {
   if (options.draft) return WritePlaceholder(name);
   std::string path = FindGraphicsFile(name);
   if (path.empty()) return Refuse(name, "the file is not found");
+  if (auto refusal = RestrictedModeRefusal(name, path))
+    return Refuse(name, "restricted mode: " + *refusal);
   std::string main_dir = MainDirectory();
   std::string shown = path.compare(0, main_dir.size(), main_dir) == 0 && !main_dir.empty()
                           ? path.substr(main_dir.size())

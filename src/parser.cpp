@@ -16,6 +16,7 @@
 #include "fonts.h"
 #include "funct1.h"
 #include "lengths.h"
+#include "bounds.h"
 #include "platform.h"
 #include "util.h"
 
@@ -88,10 +89,6 @@ std::string First(const std::string& text, size_t from, size_t n) {
   return from < text.size() ? text.substr(from, n) : std::string();
 }
 
-bool ReadWholeFile(const std::string& name, std::string& text) {
-  return ReadSourceFile(HostPath(name), text);
-}
-
 // A NUL byte inside a source would read as its end.
 void DropNulBytes(std::string& text) {
   if (text.find('\0') == std::string::npos) return;
@@ -143,14 +140,18 @@ char ReadCaretNotation() {
 
 }  // namespace
 
-int PushSource(const char* file_name, const char* string, int first_line, std::string* contents) {
+int PushSource(const char* file_name, const char* string, int first_line, std::string* contents,
+               bool named_by_document) {
   InputStackType entry;
   if (file_name) {
     if (contents) {
       entry.text = std::move(*contents);
-    } else if (!ReadWholeFile(file_name, entry.text)) {
-      diagnostics(1, "Cannot open <%s>\n", file_name);
-      return 0;
+    } else {
+      switch (ReadInputFile(file_name, named_by_document, entry.text)) {
+        case InputRead::kRead: break;
+        case InputRead::kMissing: diagnostics(1, "Cannot open <%s>\n", file_name); return 0;
+        case InputRead::kSkipped: return 0;
+      }
     }
     DropNulBytes(entry.text);
     entry.text = PrepareFileText(std::move(entry.text), FileEncodingToRead());
@@ -443,7 +444,7 @@ void OpenInputFile(std::string name) {
     diagnostics(1, "Empty or invalid filename in \\include{}");
   } else {
     if (name.find(".tex") == std::string::npos) name += ".tex";
-    PushSource(name);  // warns and goes on when it cannot be opened
+    PushSource(name.c_str(), nullptr, 0, nullptr, true);  // warns and goes on when it cannot be read
   }
 }
 

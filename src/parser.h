@@ -7,11 +7,13 @@
 
 // --- sources -------------------------------------------------------------
 // Push a file (when `file_name` is given) or a string; 1 on success, 0 when
-// the file cannot be opened (a warning is given). A file's lines count from
+// the file cannot be read (a warning is given). A file's lines count from
 // 1, a string's from `first_line`, or from the current line when that is 0.
 // `contents`, when given, is the file's text, taken instead of reading it.
+// `named_by_document`: the document asked for the file, which the
+// restricted mode checks more closely.
 int PushSource(const char* file_name, const char* string, int first_line = 0,
-               std::string* contents = nullptr);
+               std::string* contents = nullptr, bool named_by_document = false);
 inline int PushSource(const std::string& file_name) { return PushSource(file_name.c_str(), nullptr); }
 inline int PushString(const std::string& text, int first_line = 0) {
   return PushSource(nullptr, text.c_str(), first_line);

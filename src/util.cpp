@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bounds.h"
 #include "convert.h"
 #include "converter.h"
 #include "driver.h"
@@ -74,6 +75,8 @@ __attribute__((format(printf, 1, 0))) std::string FormatV(const char* format, va
 // Writes bytes with no tracking and no check for a pending character.
 void Emit(const char* text, size_t length) {
   UtilState& s = S();
+  // Captured text counts as well: it takes memory until it is written.
+  CountOutputBytes(length);
   unsigned long long ink = 0;
   for (size_t i = 0; i < length; ++i)
     if (text[i] != ' ' && text[i] != '\n') ++ink;
@@ -85,9 +88,12 @@ void Emit(const char* text, size_t length) {
   FILE* out = s.fRtf;
   if (out == stderr) {
     out = MessageStream();
-  } else if (s.g_held_back && out) {
-    fwrite(text, 1, length, s.g_held_back);
-    return;
+  } else if (out) {
+    WatchOutput(text, length);
+    if (s.g_held_back) {
+      fwrite(text, 1, length, s.g_held_back);
+      return;
+    }
   }
   if (out) fwrite(text, 1, length, out);
 }

@@ -17,6 +17,7 @@
 #include "funct1.h"
 #include "indexing.h"
 #include "lengths.h"
+#include "bounds.h"
 #include "parser.h"
 #include "platform.h"
 #include "preamble.h"
@@ -70,9 +71,10 @@ void IndexAuxLine(const std::string& line, size_t number) {
   }
 }
 
-bool LoadAux() {
+InputRead LoadAux() {
   std::string text;
-  if (!ReadSourceFile(HostPath(Flags().aux_name), text)) return false;
+  const InputRead read = ReadInputFile(Flags().aux_name, false, text);
+  if (read != InputRead::kRead) return read;
   // Read like any source file: detected as UTF-8 unless an encoding is selected.
   text = PrepareFileText(std::move(text), FileEncodingToRead());
   std::string piece;
@@ -85,7 +87,7 @@ bool LoadAux() {
   }
   if (!piece.empty()) S().g_aux_lines.push_back(piece);
   for (size_t i = 0; i < S().g_aux_lines.size(); ++i) IndexAuxLine(S().g_aux_lines[i], i);
-  return true;
+  return read;
 }
 
 // The text of an entry in the piece that holds `pattern`.
@@ -163,8 +165,9 @@ std::optional<std::string> ScanAux(const std::string& token, const std::string& 
   diagnostics(4, "seeking <%s> in .aux file", pattern.c_str());
 
   if (!S().g_aux_loaded) {
-    if (!LoadAux()) {
-      diagnostics(1, "No .aux file.  Run LaTeX to create %s\n", Flags().aux_name.c_str());
+    if (InputRead read = LoadAux(); read != InputRead::kRead) {
+      if (read == InputRead::kMissing)
+        diagnostics(1, "No .aux file.  Run LaTeX to create %s\n", Flags().aux_name.c_str());
       S().g_aux_file_missing = 1;
       return std::nullopt;
     }
