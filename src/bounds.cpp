@@ -83,8 +83,7 @@ InputRead ReadInputFile(const std::string& name, bool named_by_document, std::st
   if (!ReadSourceFile(HostPath(name), text)) return InputRead::kMissing;
   if (text.size() > s.input_limit) TooLarge(name);
   s.input_read += text.size();
-  struct stat st;
-  if (stat(HostPath(name).c_str(), &st) == 0) s.files_read.emplace_back(st.st_dev, st.st_ino);
+  NoteFileRead(name);
   return InputRead::kRead;
 }
 
@@ -93,6 +92,11 @@ uint64_t InputLimit() { return S().input_limit; }
 void TooLarge(const std::string& name) {
   diagnostics(0, "%s is larger than the input limit of %llu bytes", name.c_str(),
               static_cast<unsigned long long>(S().input_limit));
+}
+
+void NoteFileRead(const std::string& name) {
+  struct stat st;
+  if (stat(HostPath(name).c_str(), &st) == 0) S().files_read.emplace_back(st.st_dev, st.st_ino);
 }
 
 std::optional<std::string> RestrictedModeRefusal(const std::string& name, const std::string& path) {

@@ -43,6 +43,9 @@ std::optional<std::string> RestrictedModeRefusal(const std::string& name, const 
 // larger.
 uint64_t InputLimit();
 [[noreturn]] void TooLarge(const std::string& name);
+// Notes that the conversion reads the file `name` by other means than
+// ReadInputFile (a picture, a configuration file).
+void NoteFileRead(const std::string& name);
 // Whether `name` is a file this conversion has read.
 bool ReadByConversion(const std::string& name);
 

@@ -533,6 +533,7 @@ void CmdIncludeGraphics(int code) {
   if (name.find(".pict") != std::string::npos || name.find(".PICT") != std::string::npos) {
     if (auto refusal = RestrictedModeRefusal(name, name))
       return Refuse(name, "restricted mode: " + *refusal);
+    NoteFileRead(name);
     EmbedPictFile(name);
     return;
   }
@@ -554,6 +555,7 @@ void CmdIncludeGraphics(int code) {
   if (path.empty()) return Refuse(name, "the file is not found");
   if (auto refusal = RestrictedModeRefusal(name, path))
     return Refuse(name, "restricted mode: " + *refusal);
+  NoteFileRead(path);
   std::string main_dir = MainDirectory();
   std::string shown = path.compare(0, main_dir.size(), main_dir) == 0 && !main_dir.empty()
                           ? path.substr(main_dir.size())
