@@ -544,7 +544,12 @@ void WriteFontHeader() {
        p = CfgNext(CFG_FONTS, p), ++number) {
     const ConfigEntryT* entry = CfgEntry(CFG_FONTS, p);
     if (!entry) break;
-    const std::string& name = entry->RtfCommand;
+    // The name is text ended by ';': a brace, backslash, semicolon or control
+    // character from fonts.cfg would end it early or break the table's groups.
+    std::string name;
+    for (char c : entry->RtfCommand)
+      if (static_cast<unsigned char>(c) >= 0x20 && c != '{' && c != '}' && c != '\\' && c != ';')
+        name += c;
     // Symbol fonts carry their own character set.
     int charset = Contains(name, "Symbol") ? 2 : 0;
     fprintRTF(" {\\f%d\\fnil\\fcharset%d %s;}\n", number, charset, name.c_str());
