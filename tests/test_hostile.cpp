@@ -242,7 +242,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { free(p); }
 TEST(Hostile, ExhaustedMemoryEndsThroughTheFatalPath) {
   const char* const openers[] = {
       "", "{\\bf bold {\\it italic ", "\\begin{itemize}\\item one \\begin{enumerate}\\item ",
-      "\\begin{tabular}{ll} a & ", "text\\footnote{note ", "$x^{2",
+      "\\begin{tabular}{ll} a & ", "text\\footnote{note ", "\\begin{quote}\\em ",
   };
   for (const char* opener : openers) {
     SCOPED_TRACE(opener);
