@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int rounds = atoi(argv[1]);
+  // The header records when it was made; one fixed time keeps it the same.
+  setenv("SOURCE_DATE_EPOCH", "1709596800", 0);
   // The documents, each in a directory of its own with the files it reads.
   const fs::path work = fs::temp_directory_path() / ("lorvane-soak-" + std::to_string(getpid()));
   std::vector<fs::path> documents;
