@@ -86,22 +86,6 @@ int EntryDepth(const std::string& kind) {
 // The outline level of an entry's kind, as its heading has it.
 int EntryOutline(const std::string& kind) { return HeadingOutlineLevel(EntryDepth(kind) + 2); }
 
-void WriteListHeading(const char* word) {
-  CmdEndParagraph(0);
-  // like an unnumbered chapter or section, but in no heading style: the
-  // contents does not list itself
-  if (DocumentType() == 1) {
-    fprintRTF("{\\plain\\b\\fs32 ");
-  } else {
-    fprintRTF("\\page{\\plain\\b\\fs40\\kerning28 ");
-  }
-  CmdIndent(1);
-  CmdStartParagraph(0);
-  ConvertBabelName(word);
-  CmdEndParagraph(0);
-  fprintRTF("}");
-}
-
 void WriteEntry(const ContentsEntry& entry, int width) {
   const int outline = EntryOutline(entry.kind);
   const bool strong = entry.kind == "part" || entry.kind == "chapter";
@@ -152,6 +136,22 @@ std::string SiblingFile(const std::string& aux, const std::string& list) {
 
 std::optional<std::string> ReadCompanionFile(const std::string& extension) {
   return ReadFileText(SiblingFile(Flags().aux_name, extension));
+}
+
+void WriteListHeading(const char* word) {
+  CmdEndParagraph(0);
+  // like an unnumbered chapter or section, but in no heading style: the
+  // contents does not list itself
+  if (DocumentType() == 1) {
+    fprintRTF("{\\plain\\b\\fs32 ");
+  } else {
+    fprintRTF("\\page{\\plain\\b\\fs40\\kerning28 ");
+  }
+  CmdIndent(1);
+  CmdStartParagraph(0);
+  ConvertBabelName(word);
+  CmdEndParagraph(0);
+  fprintRTF("}");
 }
 
 std::vector<ContentsEntry> ParseContentsLines(const std::string& text, const std::string& list) {

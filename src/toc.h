@@ -27,6 +27,11 @@ struct ContentsEntry {
 // file's. Entries the parser cannot close are dropped.
 std::vector<ContentsEntry> ParseContentsLines(const std::string& text, const std::string& list);
 
+// The heading of a contents, list or index: the language word `word` set
+// as an unnumbered chapter (a section in an article) is, on a new page in a
+// book or report, but in no heading style, so the contents does not list it.
+void WriteListHeading(const char* word);
+
 // \tableofcontents (0), \listoffigures (1), \listoftables (2): the heading
 // and a TOC field with the entries as its result.
 void CmdTableOfContents(int code);

@@ -498,7 +498,8 @@ void CmdIndex(int) {
 
 void CmdPrintIndex(int) {
   CmdEndParagraph(0);
-  fprintRTF("\\page ");
+  if (DocumentType() == 1) fprintRTF("\\page ");
+  WriteListHeading("INDEXNAME");
   // the stored result shows the index before fields are updated: makeindex's
   // when it ran, else the entries seen so far without their pages
   fprintRTF("{\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{");

@@ -128,9 +128,12 @@ TEST_F(Notes, BibliographyHeadingWordFollowsTheClass) {
 TEST_F(Notes, Index) {
   EXPECT_EQ(Run("\\index{alpha@Alpha!sub@Sub!x}"), "{\\xe{\\v Alpha\\:Sub\\:x}}");
   EXPECT_EQ(Run("\\index{word}"), "{\\xe{\\v word}}");
-  // the field's result holds the entries seen so far
+  // a new page with the heading, then the field, whose result holds the
+  // entries seen so far
   const std::string index = Run("\\printindex");
-  EXPECT_EQ(index.rfind("\\par\n\\page {\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{", 0), 0u)
+  EXPECT_EQ(index.rfind("\\par\n\\page {\\plain\\b", 0), 0u) << index;
+  EXPECT_NE(index.find("Index\\par\n}{\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{"),
+            std::string::npos)
       << index;
   EXPECT_NE(index.find("Alpha\\par"), std::string::npos) << index;
   EXPECT_NE(index.find("word\\par\n}}}}"), std::string::npos) << index;
