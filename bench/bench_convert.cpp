@@ -1,16 +1,17 @@
-// Converts generated documents of 1, 4 and 16 MB in process and reports the
-// input bytes converted per second. The documents are written once by
-// bench/gen.py into LORVANE_BENCH_DIR (default: a directory under /tmp), and
-// the RTF goes to /dev/null so that only the conversion is timed.
+// Converts generated documents of 1, 4 and 16 MB in process through the
+// library and reports the input bytes converted per second. The documents
+// are written once by bench/gen.py into LORVANE_BENCH_DIR (default: a
+// directory under /tmp) and read before the timing starts; the RTF is kept
+// in memory, so that only the conversion is timed.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 
-#include "driver.h"
+#include "lorvane.h"
 
 namespace {
 
@@ -34,24 +35,27 @@ std::string Document(int megabytes) {
 
 void BM_Convert(benchmark::State& state) {
   std::string tex = Document(static_cast<int>(state.range(0)));
-  struct stat st;
-  if (tex.empty() || stat(tex.c_str(), &st) != 0) {
+  std::ifstream in(tex, std::ios::binary);
+  if (tex.empty() || !in) {
     state.SkipWithError("the generator could not write the document");
     return;
   }
-  FILE* messages = std::fopen("/dev/null", "w");
-  std::vector<std::string> args = {"lorvane", "-o", "/dev/null", tex};
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string latex = text.str();
+  lorvane::Options options;
+  options.input_name = tex;  // its .aux and .bbl are read beside it
+  options.on_message = [](const lorvane::Message&) {};
   for (auto _ : state) {
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    int status = RunLorvane(static_cast<int>(argv.size()), argv.data(), messages);
-    if (status != 0) {
+    lorvane::Result result = lorvane::Convert(latex, options);
+    if (result.status != 0) {
       state.SkipWithError("the conversion failed");
       break;
     }
+    benchmark::DoNotOptimize(result.rtf.data());
   }
-  std::fclose(messages);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * st.st_size);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(latex.size()));
 }
 
 }  // namespace
