@@ -479,6 +479,8 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
+bool HasFileResolver() { return static_cast<bool>(S().read_file); }
+
 bool ReadSourceFile(const std::string& path, std::string& contents) {
   contents.clear();
   const lorvane::FileResolver& resolver = S().read_file;

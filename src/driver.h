@@ -16,6 +16,10 @@ int RunLorvane(int argc, char** argv, FILE* messages = nullptr);
 // file system unless a library caller gave one); false when there is none.
 bool ReadSourceFile(const std::string& path, std::string& contents);
 
+// Whether a library caller gave the conversion a file resolver of its own:
+// pictures are then read through it too.
+bool HasFileResolver();
+
 // Creates the default lengths and counters, in the order lookups rely on.
 void InitializeLatexLengths();
 

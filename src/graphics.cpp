@@ -486,7 +486,7 @@ PictureLayout LayOutPicture(double nw, double nh, const GraphicsOptions& o) {
   return layout;
 }
 
-std::string FindGraphicsFile(const std::string& name) {
+std::string FindGraphicsFile(const std::string& name, std::string* contents) {
   if (name.empty()) return std::string();
   std::vector<std::string> candidates;
   if (HasExtension(name)) candidates.push_back(name);
@@ -498,7 +498,16 @@ std::string FindGraphicsFile(const std::string& name) {
     for (const std::string& dir : dirs) {
       std::string path = IsAbsolute(candidate) ? candidate : JoinPath(dir, candidate);
       if (!IsAbsolute(path)) path = JoinPath(main_dir, path);
-      if (IsRegularFile(HostPath(path)) && FileReadable(HostPath(path))) return HostPath(path);
+      const std::string host = HostPath(path);
+      if (HasFileResolver()) {
+        std::string text;
+        if (ReadSourceFile(host, text)) {
+          if (contents) *contents = std::move(text);
+          return host;
+        }
+      } else if (IsRegularFile(host) && FileReadable(host)) {
+        return host;
+      }
       if (IsAbsolute(candidate)) break;
     }
   }
@@ -551,7 +560,8 @@ void CmdIncludeGraphics(int code) {
     diagnostics(1, "picture %s: the option %s cannot be read", name.c_str(), problem.c_str());
 
   if (options.draft) return WritePlaceholder(name);
-  std::string path = FindGraphicsFile(name);
+  std::string contents;
+  std::string path = FindGraphicsFile(name, &contents);
   if (path.empty()) return Refuse(name, "the file is not found");
   if (auto refusal = RestrictedModeRefusal(name, path))
     return Refuse(name, "restricted mode: " + *refusal);
@@ -560,7 +570,9 @@ void CmdIncludeGraphics(int code) {
   std::string shown = path.compare(0, main_dir.size(), main_dir) == 0 && !main_dir.empty()
                           ? path.substr(main_dir.size())
                           : path;
-  ShowPicture(shown, PictureData{path, std::nullopt}, options);
+  PictureData data{path, std::nullopt};
+  if (HasFileResolver()) data.contents = std::move(contents);
+  ShowPicture(shown, data, options);
 }
 
 void CmdGraphicsPath(int) {

@@ -34,9 +34,10 @@ using MessageSink = std::function<void(const Message& message)>;
 // from the source (\input{ch} asks for "ch.tex", as the program would open
 // it from its working directory), the .aux and .bbl names of the options,
 // or a configuration file in an RTFPATH directory. Asked for \input and
-// \include files, the .aux and .bbl files and the configuration files;
-// pictures are read from the file system, where the helper programs that
-// convert them look too.
+// \include files, the .aux and .bbl files, the configuration files and
+// pictures (each name \includegraphics tries, in turn, until one is found;
+// a PDF or PostScript picture reaches its helper program through a private
+// temporary file).
 using FileResolver = std::function<bool(const std::string& path, std::string& contents)>;
 
 struct Options {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 #include "graphics.h"
 #include "harness.h"
 #include "images.h"
+#include "lorvane.h"
 #include "subprocess.h"
 
 namespace {
@@ -519,6 +523,37 @@ TEST(GraphicsConversion, ARejectedPdfIsAPlaceholderAndLeavesNoFiles) {
   EXPECT_EQ(Count(r.rtf, "\\pngblip"), 1u) << r.messages;
   // Every scratch directory is gone.
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+}
+
+// A library caller's resolver answers for pictures too: each name tried is
+// asked of it, and a PDF reaches its helper through a temporary file.
+TEST(GraphicsLibrary, PicturesComeFromTheResolver) {
+  const std::map<std::string, std::string> files = {{"/d/pic.png", Png(40, 20, 96)},
+                                                    {"/d/plot.pdf", Pdf(144, 72)}};
+  std::vector<std::string> asked;
+  lorvane::Options options;
+  options.input_name = "/d/doc.tex";
+  options.read_file = [&](const std::string& path, std::string& contents) {
+    asked.push_back(path);
+    auto found = files.find(path);
+    if (found != files.end()) contents = found->second;
+    if (found != files.end() || path.rfind("/d/", 0) == 0) return found != files.end();
+    std::ifstream in(path, std::ios::binary);  // the configuration files
+    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return static_cast<bool>(in);
+  };
+  options.on_message = [](const lorvane::Message&) {};
+  lorvane::Result result =
+      lorvane::Convert(Document("\\includegraphics{pic}\\includegraphics{plot}\\includegraphics{no}"),
+                       options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.rtf.find("\\pngblip\\picw40\\pich20\\picwgoal600\\pichgoal300\n"),
+            std::string::npos);
+  EXPECT_NE(result.rtf.find("[figure: no]"), std::string::npos);
+  // The extensions are tried in their order.
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "/d/plot.png"), asked.end());
+  if (!FindProgram("pdftoppm").empty())
+    EXPECT_NE(result.rtf.find("\\pngblip\\picw300\\pich150\\picwgoal2880"), std::string::npos);
 }
 
 }  // namespace
