@@ -837,6 +837,7 @@ void TranslateCommand() {
   if (TryDirectConvert(name)) return;
   if (TryVariableIgnore(name)) return;
   if (TryConditionalName(name)) return;
+  if (TryEnvironmentCommand(name)) return;
   // \thesection, \thetheorem ...: the printed value of a counter
   if (name.size() > 3 && name.compare(0, 3, "the") == 0 && CounterExists(name.substr(3))) {
     ToHorizontal(mode);
@@ -844,6 +845,10 @@ void TranslateCommand() {
     return;
   }
   diagnostics(1, "Command \\%s not found - ignored", name.c_str());
+}
+
+bool IsKnownEnvironment(const std::string& name) {
+  return existsEnvironment(name) >= 0 || FindCommand(params, name.c_str()) != nullptr;
 }
 
 bool IsKnownCommand(const std::string& name) {

@@ -30,6 +30,8 @@ int CallCommandFunc(const char* name);
 // Whether `name` (no backslash) is a command the document or we define: a
 // definition, an entry of the body or preamble table, or a direct command.
 bool IsKnownCommand(const std::string& name);
+// Whether a user environment or the environments' table has `name`.
+bool IsKnownEnvironment(const std::string& name);
 int CallParamFunc(const char* name, int code);
 void PushEnvironment(int code);
 void PopEnvironment();

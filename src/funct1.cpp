@@ -400,6 +400,20 @@ void BeginEnvironment(const std::string& name) {
   RunEnvironmentCode(name, true);
 }
 
+bool TryEnvironmentCommand(const std::string& name) {
+  const bool end = name.size() > 3 && name.compare(0, 3, "end") == 0;
+  const std::string environment = end ? name.substr(3) : name;
+  // verbatim text is found by its \end{..}, which these forms do not write
+  for (const char* other : {"document", "verbatim", "Verbatim", "lstlisting", "alltt", "comment"})
+    if (environment == other) return false;
+  if (!IsKnownEnvironment(environment)) return false;
+  if (end)
+    EndEnvironment(environment);
+  else
+    BeginEnvironment(environment);
+  return true;
+}
+
 void CmdBeginEnd(int code) {
   std::string name = getBraceParam();
   // \let\X\document makes \begin{X} begin the document

@@ -36,6 +36,9 @@ void CmdBottom(int code);
 // \end{document} also ends the reading.
 void CmdBeginEnd(int code);
 void BeginEnvironment(const std::string& name);
+// \minipage ... \endminipage, as definitions of environments write them:
+// the environment's begin and end; false when `name` is neither.
+bool TryEnvironmentCommand(const std::string& name);
 void Environment(int code);
 void CmdSection(int code);
 void CmdCaption(int code);

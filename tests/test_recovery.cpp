@@ -163,3 +163,17 @@ TEST(Recovery, AnEndInVerbatimTextDoesNotCloseTheEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Recovery, EnvironmentCommandsOfDefinitionsBeginAndEnd) {
+  RunResult r = ConvertBody("\\begin{boxed}INSIDE\\end{boxed} \\center CENTRED\\endcenter after",
+                            "\\newenvironment{boxed}{\\minipage{3cm}}{\\endminipage}\n");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  for (const char* text : {"INSIDE", "\\qc", "CENTRED", "after"})
+    EXPECT_TRUE(Has(r.rtf, text)) << text << "\n" << r.rtf;
+  EXPECT_FALSE(Has(r.messages, "not found")) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+}
+
+}  // namespace
