@@ -37,7 +37,11 @@ def main() -> int:
         name = name.removeprefix(".hidden ")
         if not section.startswith(WRITABLE) or section.startswith(".data.rel.ro"):
             continue
-        if name.startswith("DW.ref.") or name in ALLOWED:
+        # The sanitizers add bookkeeping of their own (one-definition-rule
+        # markers, coverage counters) that belongs to no conversion.
+        if name.startswith(("DW.ref.", "__odr_asan", "__asan", "__ubsan", "__sancov", "__tsan")):
+            continue
+        if name in ALLOWED:
             continue
         found.append(f"{member}: {name} ({section})")
     for item in found:
