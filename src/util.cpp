@@ -131,6 +131,9 @@ void WriteTracked(const char* text, size_t length) {
     if (c < 0x80 && escaped) continue;  // \{ \} \\ are characters, not groups
     if (i > start) WriteRtfRaw(text + start, i - start);
     start = i + 1;
+    // A closing brace with no group open would end the document before its
+    // text and unbalance the file: it is never written.
+    if (c == '}' && S().g_group_depth <= 0) continue;
     if (c >= 0x80) {
       WriteHighByte(static_cast<char>(c));
       continue;

@@ -97,10 +97,12 @@ TEST_F(Fonts, HundredOpenGroupsAreFineTheNextEndsTheRun) {
             std::string::npos);
 }
 
-TEST_F(Fonts, ClosingBelowTheDocumentLevelEndsTheRun) {
+// A closing brace with no group open would end the document early and
+// unbalance the file: it is not written, and the font state is left alone.
+TEST_F(Fonts, ClosingBelowTheDocumentLevelIsNotWritten) {
   ActiveConverter().fonts.Renew();
-  EXPECT_THROW(fprintRTF("}"), FatalError);
-  EXPECT_NE(Messages().find("FontInfoDepth = 0, cannot PopFontSettings()!"), std::string::npos);
+  EXPECT_NO_THROW(fprintRTF("}"));
+  EXPECT_EQ(Messages().find("FontInfoDepth = 0"), std::string::npos);
 }
 
 TEST_F(Fonts, CommandsWriteTheirRtf) {

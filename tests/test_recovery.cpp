@@ -177,3 +177,13 @@ TEST(Recovery, EnvironmentCommandsOfDefinitionsBeginAndEnd) {
 }
 
 }  // namespace
+
+TEST(Recovery, ClosingBracesPastTheDocumentAreNeverWritten) {
+  // Braces that the display code closes on its own leave these with no group.
+  for (const char* body : {"\\begin{equation}$$x$$}}}}\\end{equation} after",
+                           "\\begin{equation}$$x$$}}}} after"}) {
+    RunResult r = ConvertBody(body);
+    EXPECT_EQ(r.status, 0) << body << r.messages;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << body << r.rtf;
+  }
+}
