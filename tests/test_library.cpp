@@ -2,6 +2,7 @@
 // running at once in several threads.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -93,6 +94,9 @@ TEST(Library, FatalErrorEndsWithStatusOneAndAClosedDocument) {
 // Eight threads converting every example at once give the bytes that one
 // conversion after the other gives.
 TEST(Library, ConversionsInEightThreadsMatchOneAfterTheOther) {
+  // The header holds the time of the run: a slow build must not see the
+  // minute change between the two rounds.
+  setenv("SOURCE_DATE_EPOCH", "1709596800", 0);
   struct Job {
     std::string text;
     lorvane::Options options;
