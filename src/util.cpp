@@ -153,6 +153,17 @@ void WriteTracked(const char* text, size_t length) {
   if (length > start) WriteRtfRaw(text + start, length - start);
 }
 
+// Closes the RTF for a fatal error; one met while closing does not close again.
+void CloseForFatal() {
+  if (S().g_closing) return;
+  S().g_closing = true;
+  try {
+    CloseRtf();
+  } catch (const FatalError&) {
+  }
+  S().g_closing = false;
+}
+
 }  // namespace
 
 FILE* MessageStream() { return S().g_message_stream ? S().g_message_stream : stderr; }
@@ -257,14 +268,7 @@ void diagnostics(int level, const char* format, ...) {
     }
     S().sink({level, CurrentFileName(), CurrentLineNumber(), message});
     if (level == 0) {
-      if (!S().g_closing) {
-        S().g_closing = true;
-        try {
-          CloseRtf();
-        } catch (const FatalError&) {
-        }
-        S().g_closing = false;
-      }
+      CloseForFatal();
       throw FatalError{1};
     }
     return;
@@ -273,15 +277,7 @@ void diagnostics(int level, const char* format, ...) {
   switch (level) {
     case 0:
       fprintf(err, "\nError! line=%d ", CurrentLineNumber());
-      // A fatal error met while closing must not close again.
-      if (!S().g_closing) {
-        S().g_closing = true;
-        try {
-          CloseRtf();
-        } catch (const FatalError&) {
-        }
-        S().g_closing = false;
-      }
+      CloseForFatal();
       fputs(message.c_str(), err);
       fputc('\n', err);
       fflush(err);
