@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <variant>
 #include <vector>
 
 #include "biblatex.h"
 #include "bounds.h"
 #include "cfg.h"
 #include "citations.h"
+#include "cli.h"
 #include "chars.h"
 #include "colors.h"
 #include "commands.h"
@@ -37,16 +39,6 @@
 #include "theorems.h"
 #include "util.h"
 #include "xref.h"
-
-#ifndef LORVANE_VERSION
-#define LORVANE_VERSION "1.0.0"
-#endif
-
-namespace {
-
-constexpr const char* kVersion = LORVANE_VERSION;
-
-}  // namespace
 
 // This module's part of a converter: what one conversion changes here.
 struct DriverState {
@@ -92,39 +84,6 @@ bool ReadFromFileSystem(const std::string& path, std::string& text) {
   return false;
 }
 
-std::string RtfPathValue() {
-  const char* value = getenv("RTFPATH");
-  return value ? value : "";
-}
-
-void printhelp() {
-  FILE* err = MessageStream();
-  fprintf(err, "Usage:\n\t %s [options] input[.tex]\n", Flags().progname.c_str());
-  fputs("Options:\n", err);
-  fputs("\t -a auxfile    : use LaTeX auxfile rather than input.aux\n", err);
-  fputs("\t -b bblfile    : use BibTex bblfile rather than input.bbl)\n", err);
-  fputs("\t -d#           : debug level (# is 0-6)\n", err);
-  fputs("\t -h            : display this help\n", err);
-  fputs("\t -i language   : babel idiom (german, french)\n", err);
-  fputs("\t -l            : use latin1 encoding\n", err);
-  fputs("\t -M mode       : formulas as field (EQ fields showing Office Math, default),\n", err);
-  fputs("\t                 omml (Office Math only) or eq (EQ fields only)\n", err);
-  fputs("\t -o outputfile : RTF output other than input.rtf\n", err);
-  fputs("\t --no-convert  : PDF and PostScript pictures as placeholders\n", err);
-  fputs("\t --restricted  : for untrusted documents: read only below the document's\n", err);
-  fputs("\t                 directory, run no helper, limits at a tenth\n", err);
-  fputs("\t --max-input=SIZE      : largest file read (default 512M)\n", err);
-  fputs("\t --max-output=SIZE     : largest RTF (default 1000 times the input, 1M-1G)\n", err);
-  fputs("\t --max-expansions=N    : most macro expansions (default 10M)\n", err);
-  fputs("\t -v            : version information\n", err);
-  fputs("\t -C codepage   : input encoding (utf8, latin1, cp850, etc.)\n", err);
-  fputs("\t -V            : version information\n", err);
-  fputs("\t -W            : include warnings in RTF\n", err);
-  fputs("\t -Z#           : add # of '}'s at end of rtf file (# is 0-9)\n\n", err);
-  fputs("RTFPATH designates the directory for configuration files (*.cfg)\n", err);
-  fprintf(err, "\t RTFPATH = '%s'\n\n", RtfPathValue().c_str());
-}
-
 void OpenRtfFile(const std::string& name) {
   if (name.empty()) {
     SetRtfStream(stdout);
@@ -167,30 +126,6 @@ void FinishRtfFile() {
 std::string DirectoryOf(const std::string& name) {
   auto sep = LastDirSeparator(name);
   return sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
-}
-
-// Reads --max-input=SIZE, --max-output=SIZE and --max-expansions=N into
-// `limits`; false when `arg` is none of them. A malformed value is reported
-// and sets `malformed`.
-bool LimitOption(const std::string& arg, LimitSettings& limits, bool& malformed) {
-  const struct {
-    const char* name;
-    std::optional<uint64_t>* value;
-  } options[] = {{"max-input=", &limits.input_bytes},
-                 {"max-output=", &limits.output_bytes},
-                 {"max-expansions=", &limits.expansions}};
-  for (const auto& option : options) {
-    const size_t length = strlen(option.name);
-    if (arg.compare(0, length, option.name) != 0) continue;
-    *option.value = ParseSize(arg.substr(length));
-    if (!*option.value) {
-      fprintf(MessageStream(), "%s: --%.*s needs a number, with K, M or G after it for units\n",
-              Flags().progname.c_str(), static_cast<int>(length - 1), option.name);
-      malformed = true;
-    }
-    return true;
-  }
-  return false;
 }
 
 // The extension starts at the last '.' after the last directory separator.
@@ -261,67 +196,6 @@ void ConvertWholeDocument() {
   }
 }
 
-// POSIX option rules: clusters, attached or separate arguments, "--", and
-// no options after the first operand.
-struct OptionParser {
-  static constexpr int kLongOption = 256;
-  int argc;
-  char** argv;
-  int index = 1;
-  int offset = 0;
-  std::string argument;
-
-  // Returns the option letter, '?' for an error, or -1 at the end.
-  int Next(const char* spec) {
-    if (offset == 0) {
-      if (index >= argc) return -1;
-      const char* word = argv[index];
-      if (word[0] != '-' || word[1] == '\0') return -1;
-      if (strcmp(word, "--") == 0) {
-        ++index;
-        return -1;
-      }
-      if (word[1] == '-') {  // a long option: its name without the dashes
-        argument = word + 2;
-        Advance();
-        return kLongOption;
-      }
-      offset = 1;
-    }
-    const char* word = argv[index];
-    char letter = word[offset++];
-    const char* found = letter != ':' ? strchr(spec, letter) : nullptr;
-    bool last = word[offset] == '\0';
-    if (!found) {
-      fprintf(MessageStream(), "%s: invalid option -- '%c'\n", Flags().progname.c_str(), letter);
-      if (last) Advance();
-      return '?';
-    }
-    if (found[1] == ':') {
-      if (!last) {
-        argument = word + offset;
-        Advance();
-      } else {
-        Advance();
-        if (index >= argc) {
-          fprintf(MessageStream(), "%s: option requires an argument -- '%c'\n",
-                  Flags().progname.c_str(), letter);
-          return '?';
-        }
-        argument = argv[index++];
-      }
-    } else if (last) {
-      Advance();
-    }
-    return letter;
-  }
-
-  void Advance() {
-    ++index;
-    offset = 0;
-  }
-};
-
 // The conversion, in the active converter with its flags set: the input is
 // `text` when given, else the file Flags().input_name; the RTF goes to the
 // output file when `open_output`, else to the stream already set.
@@ -367,84 +241,39 @@ int Run(int argc, char** argv) {
   Flags().progname = argc > 0 && argv[0] ? argv[0] : "lorvane";
   SetRtfStream(stdout);
 
-  bool usage_error = false;
-  bool have_aux = false, have_bbl = false, have_output = false;
-  LimitSettings limits;
-  OptionParser options{argc, argv, 1, 0, std::string()};
-  int opt;
-  while ((opt = options.Next("a:b:C:d:hi:lM:o:vVWZ:")) != -1) {
-    const std::string& arg = options.argument;
-    switch (opt) {
-      case 'a':
-        Flags().aux_name = arg;
-        have_aux = true;
-        break;
-      case 'b':
-        Flags().bbl_name = arg;
-        have_bbl = true;
-        break;
-      case 'C': request.input_encodings.push_back(arg); break;
-      case 'd':
-        if (arg.empty() || arg[0] < '0' || arg[0] > '6') {
-          printhelp();
-          diagnostics(0, "debug level must be 0--6");
-        }
-        Flags().verbosity_level = arg[0] - '0';
-        break;
-      case 'h': printhelp(); return 1;
-      case 'i': request.languages.push_back(arg); break;
-      case 'l': request.input_encodings.push_back("latin1"); break;
-      case 'M':
-        if (MathOutputByName(arg) < 0) {
-          fprintf(MessageStream(), "%s: -M takes field, omml or eq, not '%s'\n",
-                  Flags().progname.c_str(), arg.c_str());
-          usage_error = true;
-          break;
-        }
-        Flags().math_output = MathOutputByName(arg);
-        break;
-      case 'o':
-        Flags().output_name = arg;
-        have_output = true;
-        break;
-      case 'v': fprintf(MessageStream(), "%s: %s\n", Flags().progname.c_str(), kVersion); return 0;
-      case 'V':
-        fprintf(MessageStream(), "%s: %s\n", Flags().progname.c_str(), kVersion);
-        fprintf(MessageStream(), "RTFPATH = '%s'\n", RtfPathValue().c_str());
-        return 0;
-      case 'W': Flags().rtf_warnings = 1; break;
-      case 'Z':
-        if (arg.empty() || arg[0] < '0' || arg[0] > '9') {
-          printhelp();
-          diagnostics(0, "Added number of braces must be 0--9");
-        }
-        Flags().safety_braces = arg[0] - '0';
-        break;
-      case OptionParser::kLongOption:
-        if (arg == "no-convert") {
-          request.convert_pictures = false;
-        } else if (arg == "restricted") {
-          limits.restricted = true;
-          request.convert_pictures = false;
-        } else if (LimitOption(arg, limits, usage_error)) {
-          // read, or reported as malformed
-        } else {
-          fprintf(MessageStream(), "%s: unrecognized option '--%s'\n", Flags().progname.c_str(),
-                  arg.c_str());
-          usage_error = true;
-        }
-        break;
-      default: usage_error = true; break;
-    }
+  std::variant<CommandLine, UsageError> parsed = ParseCommandLine(argc, argv);
+  if (const UsageError* error = std::get_if<UsageError>(&parsed)) {
+    fprintf(MessageStream(), "%s\n%s", error->message.c_str(),
+            TryHelpLine(Flags().progname).c_str());
+    return 2;
   }
-  int remaining = argc - options.index;
-  if (remaining > 1 || usage_error) {
-    printhelp();
-    return 1;
+  const CommandLine& command = std::get<CommandLine>(parsed);
+  if (command.action != CliAction::kConvert) {
+    const CliInformation information = InformationFor(command);
+    FILE* out = information.to_stdout ? stdout : MessageStream();
+    fputs(information.text.c_str(), out);
+    // Help piped into a closed reader is a failure, as for the document.
+    if (information.to_stdout && fflush(stdout) != 0) return 1;
+    return information.status;
   }
+  request.input_encodings = command.input_encodings;
+  request.languages = command.languages;
+  request.convert_pictures = command.convert_pictures;
+  Flags().verbosity_level = command.verbosity;
+  Flags().rtf_warnings = command.rtf_warnings ? 1 : 0;
+  Flags().safety_braces = command.safety_braces;
+  Flags().math_output = command.math_output;
+  const bool have_aux = command.aux_name.has_value();
+  const bool have_bbl = command.bbl_name.has_value();
+  const bool have_output = command.output_name.has_value();
+  if (have_aux) Flags().aux_name = *command.aux_name;
+  if (have_bbl) Flags().bbl_name = *command.bbl_name;
+  if (have_output) Flags().output_name = *command.output_name;
+  const LimitSettings& limits = command.limits;
 
+  const size_t remaining = command.inputs.size();
   if (remaining == 1) {
-    std::string name = argv[options.index];
+    const std::string& name = command.inputs[0];
     std::string ext = Extension(name);
     if (ext.empty())
       Flags().input_name = name + ".tex";

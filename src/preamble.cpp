@@ -395,14 +395,31 @@ void setPackageBabel(const std::string& language) {
   }
 }
 
+bool BabelLanguageKnown(const std::string& language) {
+  return IsOneOf(language, {"german", "ngerman", "french", "english"});
+}
+
+namespace {
+
+// The code pages read through their own tables, under their own names.
+bool CodePageOfItsOwn(const std::string& encoding) {
+  return IsOneOf(encoding, {"applemac", "cp437", "cp437de", "cp850", "cp852", "cp865", "decmulti",
+                            "cp1250", "cp1252", "latin1", "latin2", "latin3", "latin4", "latin5",
+                            "latin9", "next"});
+}
+
+}  // namespace
+
+bool InputEncodingKnown(const std::string& encoding) {
+  return IsOneOf(encoding, {"ansinew", "utf8", "utf8x"}) || CodePageOfItsOwn(encoding);
+}
+
 void setPackageInputenc(const std::string& encoding) {
   if (encoding == "ansinew") {
     Flags().encoding = "cp1252";
   } else if (encoding == "utf8" || encoding == "utf8x") {
     Flags().encoding = "utf8";
-  } else if (IsOneOf(encoding, {"applemac", "cp437", "cp437de", "cp850", "cp852", "cp865",
-                                "decmulti", "cp1250", "cp1252", "latin1", "latin2", "latin3",
-                                "latin4", "latin5", "latin9", "next"})) {
+  } else if (CodePageOfItsOwn(encoding)) {
     Flags().encoding = encoding;
   } else {
     diagnostics(1, "\n Input Encoding <%s> not supported", encoding.c_str());

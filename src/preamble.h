@@ -48,6 +48,10 @@ void setPaperSize(const std::string& paper);
 void setThree(const std::string& name, int a, int b, int c);
 void setPackageBabel(const std::string& language);
 void setPackageInputenc(const std::string& encoding);
+// Whether -i may name `language`: one that setPackageBabel selects, or english.
+bool BabelLanguageKnown(const std::string& language);
+// Whether `encoding` is an input encoding that setPackageInputenc selects.
+bool InputEncodingKnown(const std::string& encoding);
 void setPackageFont(const std::string& font);
 
 // The stored raw texts (none when never given).

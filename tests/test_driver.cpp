@@ -43,11 +43,15 @@ TEST(Driver, OptionOrderAndOutputName) {
   EXPECT_TRUE(dir.Exists("out.rtf"));
   EXPECT_FALSE(dir.Exists("doc.rtf"));
 
-  // Options after the file name are operands: three remain.
+  // Options after the file name are options too.
   r = RunIn(dir, {"doc.tex", "-o", "late.rtf"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.messages.find("Usage:"), std::string::npos);
-  EXPECT_FALSE(dir.Exists("late.rtf"));
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(dir.Exists("late.rtf"));
+  // After "--" a word with a dash is a file name.
+  dir.Write("-W.tex", kDoc);
+  r = RunIn(dir, {"-o", "dash.rtf", "--", "-W.tex"});
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(dir.Read("dash.rtf").find("[lorvane:"), std::string::npos);
 
   // Clustered letters and an attached argument.
   r = RunIn(dir, {"-Wo", "cluster.rtf", "doc.tex"});
@@ -94,8 +98,8 @@ TEST(Driver, ExitStatusesOfTheInformationalOptions) {
       {{"-v"}, 0, "lorvane: "},
       {{"-V", "doc.tex"}, 0, "RTFPATH = '"},
       {{"-h", "doc.tex"}, 1, "\t -Z#           : add # of '}'s at end of rtf file (# is 0-9)\n\n"},
-      {{"-x", "doc.tex"}, 1, "invalid option -- 'x'"},
-      {{"-o"}, 1, "option requires an argument -- 'o'"},
+      {{"-x", "doc.tex"}, 2, "invalid option -- 'x'\nTry 'lorvane --help' for more information.\n"},
+      {{"-o"}, 2, "option requires an argument -- 'o'"},
   };
   for (const Case& c : cases) {
     RunResult r = RunIn(dir, c.args);
@@ -116,9 +120,10 @@ TEST(Driver, DigitOptionsAreChecked) {
              {"-Z-", "Added number of braces must be 0--9"}};
   for (const Case& c : bad) {
     RunResult r = RunIn(dir, {c.arg, "doc.tex"});
-    EXPECT_EQ(r.status, 1) << c.arg;
-    EXPECT_NE(r.messages.find("Usage:"), std::string::npos) << c.arg;
-    EXPECT_NE(r.messages.find(c.message), std::string::npos) << c.arg;
+    EXPECT_EQ(r.status, 2) << c.arg;
+    EXPECT_NE(r.messages.find(std::string("lorvane: ") + c.message + "\nTry 'lorvane --help'"),
+              std::string::npos)
+        << c.arg << r.messages;
   }
   // Only the first character counts: -d12 is level 1, so no traces.
   RunResult r = RunIn(dir, {"-d12", "doc.tex"});

@@ -186,7 +186,7 @@ TEST(MathModes, MathSettingsInTheHeaderOnlyWithFormulas) {
 
 TEST(MathModes, UnknownModeIsAUsageError) {
   RunResult r = ConvertBody("$x$", "", {"-M", "mathml"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.messages.find("-M takes field, omml or eq, not 'mathml'"), std::string::npos)
       << r.messages;
 }
