@@ -90,8 +90,8 @@ InputRead ReadInputFile(const std::string& name, bool named_by_document, std::st
 uint64_t InputLimit() { return S().input_limit; }
 
 void TooLarge(const std::string& name) {
-  diagnostics(0, "%s is larger than the input limit of %llu bytes", name.c_str(),
-              static_cast<unsigned long long>(S().input_limit));
+  Fatal("%s is larger than the input limit of %llu bytes", name.c_str(),
+        static_cast<unsigned long long>(S().input_limit));
 }
 
 void NoteFileRead(const std::string& name) {

@@ -9,6 +9,7 @@
 #include "convert.h"
 #include "converter.h"
 #include "driver.h"
+#include "files.h"
 #include "platform.h"
 #include "util.h"
 
@@ -55,18 +56,6 @@ const ConfigInfoT* Table(int which) {
   return &S().configinfo[which];
 }
 
-__attribute__((format(printf, 1, 0))) std::string FormatArgs(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int n = vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n <= 0) return std::string();
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  vsnprintf(&text[0], text.size(), format, args);
-  text.resize(static_cast<size_t>(n));
-  return text;
-}
-
 // Appends a directory separator unless `dir` already ends in one; '/' counts
 // too, since the host writes its own paths with it.
 std::string WithSeparator(std::string dir) {
@@ -76,11 +65,11 @@ std::string WithSeparator(std::string dir) {
 }
 
 // The file's text is kept in the state while its stream is read.
-FILE* TryOpen(const std::string& path) {
+FileHandle TryOpen(const std::string& path) {
   std::string& text = S().g_open_text;
   text.clear();
   if (!ReadSourceFile(path, text)) return nullptr;
-  return fmemopen(text.data(), text.size(), "r");
+  return FileHandle(fmemopen(text.data(), text.size(), "r"));
 }
 
 // One line of the file, without its end; none when the stream is at its end.
@@ -118,24 +107,12 @@ bool KeyLess(const ConfigEntryT& a, const ConfigEntryT& b) { return a.TexCommand
 void ParseError(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string message = FormatArgs(format, args);
+  std::string message = FormatV(format, args);
   va_end(args);
-  MessageRaw("%s: %s: %s\n", Flags().progname.c_str(), S().g_cfg_filename.c_str(), message.c_str());
-  fflush(MessageStream());
-  throw FatalError{1};
+  Fatal("%s: %s: %s", Flags().progname.c_str(), S().g_cfg_filename.c_str(), message.c_str());
 }
 
-void Fatal(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string message = FormatArgs(format, args);
-  va_end(args);
-  MessageRaw("%s: Fatal error: %s\n", Flags().progname.c_str(), message.c_str());
-  fflush(MessageStream());
-  throw FatalError{1};
-}
-
-FILE* open_cfg(const std::string& name) {
+FileHandle open_cfg(const std::string& name) {
   const char* env = getenv("RTFPATH");
   std::string rtfpath = Flags().rtf_path ? *Flags().rtf_path : env ? env : "";
   diagnostics(4, "RTFPATH=`%s'", rtfpath.c_str());
@@ -151,7 +128,7 @@ FILE* open_cfg(const std::string& name) {
       if (element.empty()) continue;
       std::string path = HostPath(WithSeparator(element) + name);
       diagnostics(4, "Trying to open config: %s", path.c_str());
-      if (FILE* file = TryOpen(path)) {
+      if (FileHandle file = TryOpen(path)) {
         diagnostics(4, "Opened config file %s", path.c_str());
         return file;
       }
@@ -161,7 +138,7 @@ FILE* open_cfg(const std::string& name) {
   std::string dir = DefaultConfigDir();
   if (dir.size() > 2) dir = WithSeparator(dir);
   std::string path = HostPath(dir + name);
-  FILE* file = TryOpen(path);
+  FileHandle file = TryOpen(path);
   if (!file) {
     diagnostics(4, "Path: %s", path.c_str());
     diagnostics(4, "cfg-Path: %s", rtfpath.c_str());
@@ -197,7 +174,7 @@ int read_cfg(FILE* file, int which) {
       entries.push_back({line.substr(0, comma), line.substr(comma + 1)});
     }
   } catch (const std::bad_alloc&) {
-    Fatal("Cannot allocate memory for config entry\n");
+    ParseError("Cannot allocate memory for config entry");
   }
   // Stable, so that of two lines with one key the first is the one found.
   std::stable_sort(entries.begin(), entries.end(), KeyLess);
@@ -210,14 +187,7 @@ int read_cfg(FILE* file, int which) {
 void ReadCfg() {
   for (int which = 0; which < CONFIG_SIZE; ++which) {
     S().g_cfg_filename = S().configinfo[which].filename;
-    FILE* file = open_cfg(S().g_cfg_filename);
-    try {
-      read_cfg(file, which);
-    } catch (...) {
-      fclose(file);
-      throw;
-    }
-    fclose(file);
+    read_cfg(open_cfg(S().g_cfg_filename).get(), which);
   }
 }
 
@@ -260,14 +230,7 @@ const ConfigEntryT* CfgEntry(int which, int position) {
 
 void ReadLanguage(const std::string& language) {
   S().g_cfg_filename = language + ".cfg";
-  FILE* file = open_cfg(S().g_cfg_filename);
-  try {
-    read_cfg(file, CFG_LANGUAGE);
-  } catch (...) {
-    fclose(file);
-    throw;
-  }
-  fclose(file);
+  read_cfg(open_cfg(S().g_cfg_filename).get(), CFG_LANGUAGE);
 }
 
 void ConvertBabelName(const std::string& name) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "files.h"
+
 enum WhichCfg { CFG_DIRECT = 0, CFG_FONTS = 1, CFG_IGNORE = 2, CFG_LANGUAGE = 3 };
 
 struct ConfigEntryT {
@@ -17,7 +19,7 @@ void ReadCfg();
 
 // Finds `name` in the RTFPATH directories, then in DefaultConfigDir(); the
 // open stream, or the fatal "cannot open config file" when none opens.
-FILE* open_cfg(const std::string& name);
+FileHandle open_cfg(const std::string& name);
 
 // Parses an open configuration file into table `which`, replacing what it held;
 // returns the number of entries. Syntax errors name g_cfg_filename.
@@ -40,8 +42,6 @@ void ReadLanguage(const std::string& language);
 // Converts the language word `name` as LaTeX text; nothing when absent.
 void ConvertBabelName(const std::string& name);
 
-// Syntax error in the configuration file being read: written with the program
-// and file name, then the run ends with status 1.
+// Syntax error in the configuration file being read: a fatal error whose
+// message names the program and the file.
 [[noreturn]] void ParseError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Exhausted memory while reading configuration; ends the run with status 1.
-[[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));

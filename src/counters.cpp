@@ -72,7 +72,7 @@ int existsCounter(const std::string& name) {
 
 void newCounter(const std::string& name, int value) {
   if (static_cast<int>(S().Counters.size()) >= kMaxCounters) {
-    MessageRaw("Too many counters, ignoring %s", name.c_str());
+    diagnostics(1, "Too many counters, ignoring %s", name.c_str());
     return;
   }
   S().CountersIndex.emplace(name, S().Counters.size());
@@ -264,7 +264,7 @@ void incrementCounter(const std::string& name) {
 int getCounter(const std::string& name) {
   int index = existsCounter(name);
   if (index < 0) {
-    MessageRaw("No counter of type <%s>", name.c_str());
+    diagnostics(1, "No counter of type <%s>", name.c_str());
     return 0;
   }
   return S().Counters[static_cast<size_t>(index)].number;
@@ -297,7 +297,7 @@ void CmdCounter(int code) {
     // \value{other}: whatever stands before the brace is not looked at.
     value = getCounter(argument.substr(open + 1, close - open - 1));
   } else if (!ReadInteger(argument, value)) {
-    MessageRaw("\nBad parameter in set/addcounter{%s}{%s}\n", name.c_str(), argument.c_str());
+    diagnostics(1, "Bad parameter in set/addcounter{%s}{%s}", name.c_str(), argument.c_str());
     return;
   }
   if (code == 3) value = Clamp(static_cast<long long>(value) + getCounter(name));

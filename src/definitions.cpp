@@ -150,7 +150,7 @@ std::optional<std::string> DefinitionText(const std::string& name) {
 void newDefinition(const std::string& name, const std::string& def, int params,
                    const std::optional<std::string>& first_default) {
   if (iDefinitionCount() >= kMaxDefinitions) {
-    MessageRaw("Too many definitions, ignoring %s", name.c_str());
+    diagnostics(1, "Too many definitions, ignoring %s", name.c_str());
     return;
   }
   S().g_first_definition.emplace(name, iDefinitionCount());

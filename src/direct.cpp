@@ -19,12 +19,26 @@ size_t WriteFontName(const std::string& value, size_t at) {
   }
   size_t close = value.find('*', at);
   if (close == std::string::npos || close - at > kMaxFontName) {
-    MessageRaw("\n%s: ERROR: Invalid fontname in direct command", Flags().progname.c_str());
-    fflush(MessageStream());
-    throw FatalError{1};
+    Fatal("%s: ERROR: Invalid fontname in direct command", Flags().progname.c_str());
   }
   fprintRTF("%u", static_cast<unsigned>(RtfFontNumber(value.substr(at, close - at))));
   return close + 1;
+}
+
+// Whether the groups of `value` close in order, escaped braces not counted:
+// an entry that closed a group of the document, or left one of its own
+// open, would unbalance what follows it.
+bool GroupsBalanced(const std::string& value) {
+  int depth = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\')
+      ++i;
+    else if (value[i] == '{')
+      ++depth;
+    else if (value[i] == '}' && --depth < 0)
+      return false;
+  }
+  return depth == 0;
 }
 
 }  // namespace
@@ -39,6 +53,8 @@ bool TryDirectConvert(const std::string& name) {
   if (!found) return false;
   std::string value = found;
   diagnostics(4, "Directly converting %s to %s", key.c_str(), value.c_str());
+  if (!GroupsBalanced(value))
+    Fatal("%s: direct.cfg: the braces of %s do not pair", Flags().progname.c_str(), key.c_str());
   // One character at a time, so braces move the font levels and 8-bit bytes
   // are translated like any other RTF text.
   size_t i = 0;

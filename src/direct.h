@@ -5,5 +5,6 @@
 
 // Writes the direct.cfg value of \`name` (font-name escapes "*Font*" become
 // the font's number, "**" one asterisk); false when direct.cfg has no entry.
-// `out` is the stream dispatch writes to; the text goes through fprintRTF.
+// An entry whose braces do not pair, or with a font escape left open, is a
+// fatal error.
 bool TryDirectConvert(const std::string& name);

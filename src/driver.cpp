@@ -48,6 +48,14 @@ struct DriverState {
   bool g_rtf_open = true;
   // The header has started: from here on the document group is open.
   bool g_header_begun = false;
+  // Groups written around the tracking: the empty document's own, when the
+  // run stopped before the header.
+  int g_untracked_groups = 0;
+  // The paragraph at the end has been ended, or ending it failed: a second
+  // close (for the fatal error met there) goes straight to the braces.
+  bool g_last_paragraph_ended = false;
+  // A fatal error is being handled: another one met while closing is lost.
+  bool g_fatal = false;
   // The RTF could not be written out completely (a full disk, a closed pipe),
   // or was not put in place: the run must not end as a success.
   bool g_rtf_write_failed = false;
@@ -97,8 +105,8 @@ void OpenRtfFile(const std::string& name) {
     diagnostics(0, "Error opening RTF file %s\n", name.c_str());
   }
   S().g_output_file = std::move(*file);
-  SetRtfStream(S().g_output_file.stream);
-  S().g_rtf_stream = S().g_output_file.stream;
+  SetRtfStream(S().g_output_file.stream.get());
+  S().g_rtf_stream = S().g_output_file.stream.get();
 }
 
 // Puts the closed RTF file in place, unless the run must not replace what
@@ -106,7 +114,7 @@ void OpenRtfFile(const std::string& name) {
 // name is a file the document has read.
 void FinishRtfFile() {
   DriverState& s = S();
-  if (fflush(s.g_output_file.stream) != 0 || ferror(s.g_output_file.stream)) {
+  if (fflush(s.g_output_file.stream.get()) != 0 || ferror(s.g_output_file.stream.get())) {
     s.g_rtf_write_failed = true;
     diagnostics(1, "Error closing RTF-File");
   }
@@ -202,8 +210,6 @@ void ConvertWholeDocument() {
 int ConvertDocument(const std::string* text, const lorvane::Options& options, bool open_output) {
   for (const std::string& encoding : options.input_encodings) setPackageInputenc(encoding);
   SetPictureConversion(options.convert_pictures);
-  ReadCfg();
-  for (const std::string& language : options.languages) setPackageBabel(language);
 
   if (text) {
     PushFileText(Flags().input_name, *text);
@@ -226,6 +232,10 @@ int ConvertDocument(const std::string* text, const lorvane::Options& options, bo
     }
     OpenRtfFile(Flags().output_name);
   }
+  // Read once the output is open, so that a broken file ends the run with a
+  // closed RTF where the document's would have been.
+  ReadCfg();
+  for (const std::string& language : options.languages) setPackageBabel(language);
   InitializeStack();
   InitializeLatexLengths();
   InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
@@ -339,56 +349,77 @@ void InitializeLatexLengths() {
 }
 
 void CloseRtf() {
-  if (!S().g_rtf_open || !S().g_rtf_stream) return;
-  SetRtfStream(S().g_rtf_stream);  // a fatal error in the preamble finds fRtf elsewhere
+  DriverState& s = S();
+  if (!s.g_rtf_open || !s.g_rtf_stream) return;
+  // Stopped before the named file was opened: standard output is not the
+  // document's, and gets nothing.
+  if (!Flags().output_name.empty() && !s.g_output_file.stream) return;
+  SetRtfStream(s.g_rtf_stream);  // a fatal error in the preamble finds fRtf elsewhere
   // Stopped before the header: still leave an (empty) RTF document. The
   // group is written untracked: the font state may be the one that failed.
-  int untracked_groups = 0;
-  if (!S().g_header_begun) {
+  if (!s.g_header_begun) {
     ResetRtfGroupDepth();
     static const char kEmptyHeader[] = "{\\rtf1\\ansi\n";
     WriteRtfRaw(kEmptyHeader, sizeof kEmptyHeader - 1);
-    untracked_groups = 1;
+    s.g_header_begun = true;
+    s.g_untracked_groups = 1;
   }
-  try {
-    FlushTabbingLine();  // a tabbing line still held back
-    CmdEndParagraph(0);
-  } catch (const FatalError&) {
-    // Met while closing for another fatal error: its message is out, and the
-    // braces below must still be written. Otherwise that error has closed
-    // the document itself and ends the run.
-    if (!S().g_rtf_open) throw;
+  if (!s.g_last_paragraph_ended) {
+    s.g_last_paragraph_ended = true;
+    try {
+      FlushTabbingLine();  // a tabbing line still held back
+      CmdEndParagraph(0);
+    } catch (const FatalError&) {
+      // Met while closing for another fatal error, whose message is out: the
+      // braces below must still be written. Otherwise it is this run's fatal
+      // error, and the handler closes again from here.
+      if (!s.g_fatal) throw;
+    }
   }
-  SetRtfStream(S().g_rtf_stream);
+  SetRtfStream(s.g_rtf_stream);
   // Groups left open by a fatal error or an unclosed group in the source are
   // closed, so the document stays readable; the last one is the document's
   // own, unless a stray closing brace has already ended it.
   std::string closing;
-  for (int depth = RtfGroupDepth() + untracked_groups; depth > 0; --depth) closing += '}';
+  for (int depth = RtfGroupDepth() + s.g_untracked_groups; depth > 0; --depth) closing += '}';
   closing += '\n';
   closing.append(static_cast<size_t>(Flags().safety_braces), '}');
   if (!FinishColorTable()) {
-    S().g_rtf_write_failed = true;
+    s.g_rtf_write_failed = true;
     diagnostics(1, "Error closing RTF-File");
   }
   WriteRtfRaw(closing.data(), closing.size());
-  if (S().g_output_file.stream && RtfStream() == S().g_output_file.stream) {
+  // Closed before anything below can fail: the document is not closed twice.
+  s.g_rtf_open = false;
+  if (s.g_output_file.stream && RtfStream() == s.g_output_file.stream.get()) {
     SetRtfStream(nullptr);
     FinishRtfFile();
-  } else if (RtfStream() != stdout && RtfStream() != stderr) {
-    if (fclose(RtfStream()) != 0) {
-      SetRtfStream(nullptr);
-      S().g_rtf_write_failed = true;
-      diagnostics(1, "Error closing RTF-File");
-    }
   } else if (fflush(RtfStream()) != 0 || ferror(RtfStream())) {
-    S().g_rtf_write_failed = true;
+    s.g_rtf_write_failed = true;
     diagnostics(1, "Error closing RTF-File");
   }
   SetRtfStream(nullptr);
-  S().g_rtf_open = false;
   diagnostics(4, "Closed RTF file");
 }
+
+namespace {
+
+// The one end of a fatal error: its message, then the RTF closed once, with
+// the groups still open and the -Z braces.
+int EndWithFatal(const FatalError& error) {
+  DriverState& s = S();
+  s.g_fatal = true;
+  ReportFatal(error);
+  try {
+    CloseRtf();
+  } catch (const FatalError&) {
+    // one fatal error per run is reported
+  } catch (const std::bad_alloc&) {
+  }
+  return error.status;
+}
+
+}  // namespace
 
 namespace {
 
@@ -396,9 +427,7 @@ namespace {
 // has given most of it back.
 int OutOfMemory() {
   try {
-    diagnostics(0, "out of memory");
-  } catch (const FatalError& e) {
-    return e.status;
+    return EndWithFatal(FatalError{1, "out of memory", CurrentFileName(), CurrentLineNumber()});
   } catch (const std::bad_alloc&) {
   }
   return 1;
@@ -415,17 +444,16 @@ int RunLorvane(int argc, char** argv, FILE* messages) {
   try {
     status = Run(argc, argv);
   } catch (const FatalError& e) {
-    status = e.status;
+    status = EndWithFatal(e);
   } catch (const std::bad_alloc&) {
     status = OutOfMemory();
   }
   // A file left open by an early return (an unreadable input) is ours, and
   // was never finished.
   if (S().g_output_file.stream) {
-    if (RtfStream() == S().g_output_file.stream) SetRtfStream(nullptr);
+    if (RtfStream() == S().g_output_file.stream.get()) SetRtfStream(nullptr);
     DiscardOutputFile(S().g_output_file);
   }
-  if (RtfStream() && RtfStream() != stdout && RtfStream() != stderr) fclose(RtfStream());
   SetRtfStream(nullptr);
   fflush(MessageStream());
   return status;
@@ -455,24 +483,24 @@ Result Convert(const std::string& latex, const Options& options) {
 
   char* buffer = nullptr;
   size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
+  FileHandle out(open_memstream(&buffer, &size));
   Result result;
   if (!out) {
     result.status = 1;
     return result;
   }
-  SetRtfStream(out);
-  S().g_rtf_stream = out;
+  SetRtfStream(out.get());
+  S().g_rtf_stream = out.get();
   try {
     result.status = ConvertDocument(&latex, options, false);
   } catch (const FatalError& e) {
-    result.status = e.status;
+    result.status = EndWithFatal(e);
   } catch (const std::bad_alloc&) {
     result.status = OutOfMemory();
   }
-  // Closed by the end of the document, or here after an early return.
-  if (RtfStream()) fclose(RtfStream());
   SetRtfStream(nullptr);
+  S().g_rtf_stream = nullptr;
+  out.reset();  // the buffer holds all that was written once the stream is closed
   if (buffer) result.rtf.assign(buffer, size);
   free(buffer);
   return result;

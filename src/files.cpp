@@ -46,7 +46,7 @@ bool IsAbsolute(const std::string& name) {
 
 ReadResult ReadWholeFile(const std::string& name, uint64_t limit, std::string& text) {
   // Closed on every way out, running out of memory among them.
-  std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(HostPath(name).c_str(), "rb"), fclose);
+  FileHandle f(fopen(HostPath(name).c_str(), "rb"));
   if (!f) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kUnreadable;
   struct stat st;
   if (fstat(fileno(f.get()), &st) != 0) return ReadResult::kUnreadable;
@@ -131,7 +131,7 @@ std::optional<OutputFile> OpenOutputFile(const std::string& target) {
         break;  // no file can be made here: the target is written directly
       }
       if (exists) fchmod(fd, st.st_mode & 07777);
-      file.stream = fdopen(fd, "w");
+      file.stream.reset(fdopen(fd, "w"));
       if (!file.stream) {
         close(fd);
         unlink(name.c_str());
@@ -141,15 +141,14 @@ std::optional<OutputFile> OpenOutputFile(const std::string& target) {
       return file;
     }
   }
-  file.stream = fopen(file.target.c_str(), "w");
+  file.stream.reset(fopen(file.target.c_str(), "w"));
   if (!file.stream) return std::nullopt;
   return file;
 }
 
 bool CommitOutputFile(OutputFile& file) {
   bool ok = true;
-  if (file.stream) ok = fclose(file.stream) == 0;
-  file.stream = nullptr;
+  if (file.stream) ok = fclose(file.stream.release()) == 0;
   if (file.temporary.empty()) return ok;
   if (ok) ok = rename(file.temporary.c_str(), file.target.c_str()) == 0;
   if (!ok) unlink(file.temporary.c_str());
@@ -158,8 +157,7 @@ bool CommitOutputFile(OutputFile& file) {
 }
 
 void DiscardOutputFile(OutputFile& file) {
-  if (file.stream) fclose(file.stream);
-  file.stream = nullptr;
+  file.stream.reset();
   if (!file.temporary.empty()) unlink(file.temporary.c_str());
   file.temporary.clear();
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,11 +29,19 @@ std::optional<std::string> RestrictedRefusal(const std::string& name, const std:
 // (powers of 1024); none when it is malformed or does not fit.
 std::optional<uint64_t> ParseSize(const std::string& text);
 
+// Closes the stream it is given; the deleter of FileHandle.
+struct FileCloser {
+  void operator()(FILE* file) const { fclose(file); }
+};
+// An open stream owned by its scope: closed on every way out, a fatal error
+// or exhausted memory among them.
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
 // The RTF is written to a temporary file beside its target and put in the
 // target's place only when the run has ended, so a run that fails never
 // leaves a half-written file in place of a good one.
 struct OutputFile {
-  FILE* stream = nullptr;
+  FileHandle stream;
   std::string target;     // the name asked for (host form)
   std::string temporary;  // empty: the stream writes to the target itself
 };

@@ -21,6 +21,7 @@
 #include "driver.h"
 #include "equation.h"
 #include "fieldsep.h"
+#include "files.h"
 #include "fonts.h"
 #include "graphics.h"
 #include "lengths.h"
@@ -1167,23 +1168,20 @@ void CmdLink(int) {
 }
 
 void EmbedPictFile(const std::string& name) {
-  MessageRaw("processing picture %s\n", name.c_str());
-  FILE* file = fopen(HostPath(name).c_str(), "rb");
+  diagnostics(1, "processing picture %s\n", name.c_str());
+  FileHandle file(fopen(HostPath(name).c_str(), "rb"));
   if (!file) return;
 
   // Past the 512-byte header and the 2-byte picture size lies the frame.
   int top, left, bottom, right;
-  bool ok = fseek(file, 514, SEEK_SET) == 0 && ReadBigEndian16(file, &top) &&
-            ReadBigEndian16(file, &left) && ReadBigEndian16(file, &bottom) &&
-            ReadBigEndian16(file, &right) && fseek(file, -10, SEEK_CUR) == 0;
-  if (!ok) {
-    fclose(file);
-    return;
-  }
+  FILE* f = file.get();
+  bool ok = fseek(f, 514, SEEK_SET) == 0 && ReadBigEndian16(f, &top) &&
+            ReadBigEndian16(f, &left) && ReadBigEndian16(f, &bottom) &&
+            ReadBigEndian16(f, &right) && fseek(f, -10, SEEK_CUR) == 0;
+  if (!ok) return;
   fprintRTF("\n{\\pict\\macpict\\picw%d\\pich%d\n", right - left, bottom - top);
-  WriteHexLines(file, 127);  // the picture data from offset 512 on
+  WriteHexLines(f, 127);  // the picture data from offset 512 on
   fprintRTF("}\n");
-  fclose(file);
 }
 
 void CmdVerbosityLevel(int) {

@@ -10,6 +10,7 @@
 #include "convert.h"
 #include "converter.h"
 #include "driver.h"
+#include "files.h"
 #include "fonts.h"
 #include "funct1.h"
 #include "images.h"
@@ -50,10 +51,6 @@ constexpr int kConversionTimeoutSeconds = 60;
 constexpr long long kMaxGoalTwips = 1000000;
 constexpr double kTwipsPerInch = 1440;
 constexpr double kTwipsPerBp = 20;
-
-struct FileCloser {
-  void operator()(FILE* f) const { fclose(f); }
-};
 
 // One pair of outer braces around a whole value is keyval's quoting.
 std::string Unbrace(const std::string& text) {
@@ -280,16 +277,16 @@ struct PictureData {
   std::optional<std::string> contents;
 };
 
-std::unique_ptr<FILE, FileCloser> OpenPicture(const PictureData& data) {
-  if (!data.contents) return std::unique_ptr<FILE, FileCloser>(fopen(data.path.c_str(), "rb"));
+FileHandle OpenPicture(const PictureData& data) {
+  if (!data.contents) return FileHandle(fopen(data.path.c_str(), "rb"));
   if (data.contents->empty()) return nullptr;
-  return std::unique_ptr<FILE, FileCloser>(
+  return FileHandle(
       fmemopen(const_cast<char*>(data.contents->data()), data.contents->size(), "rb"));
 }
 
 void ShowPicture(const std::string& shown_name, const PictureData& data,
                  const GraphicsOptions& options) {
-  std::unique_ptr<FILE, FileCloser> file = OpenPicture(data);
+  FileHandle file = OpenPicture(data);
   PictureKind kind = file ? SniffPictureKind(file.get()) : PictureKind::kUnknown;
   RasterInfo info;
   if (kind == PictureKind::kPng || kind == PictureKind::kJpeg) {
@@ -307,10 +304,10 @@ void ShowPicture(const std::string& shown_name, const PictureData& data,
   if (data.contents) {
     // The helper reads files: the resolver's text is put beside its output.
     input = scratch.path() + (kind == PictureKind::kPdf ? "/input.pdf" : "/input.eps");
-    FILE* out = fopen(input.c_str(), "wb");
-    bool written = out && fwrite(data.contents->data(), 1, data.contents->size(), out) ==
+    FileHandle out(fopen(input.c_str(), "wb"));
+    bool written = out && fwrite(data.contents->data(), 1, data.contents->size(), out.get()) ==
                               data.contents->size();
-    if (out && fclose(out) != 0) written = false;
+    if (out && fclose(out.release()) != 0) written = false;
     if (!written) return Refuse(shown_name, "it cannot be put in the temporary directory");
   } else if (!IsRegularFile(input)) {
     return Refuse(shown_name, "it is not a regular file");
@@ -318,7 +315,7 @@ void ShowPicture(const std::string& shown_name, const PictureData& data,
   std::string reason;
   std::string png = RenderToPng(input, kind, options.page, scratch.path(), &reason);
   if (png.empty()) return Refuse(shown_name, reason);
-  std::unique_ptr<FILE, FileCloser> rendered(fopen(png.c_str(), "rb"));
+  FileHandle rendered(fopen(png.c_str(), "rb"));
   std::string problem = rendered ? ReadRasterInfo(rendered.get(), &info) : "it cannot be read";
   if (!problem.empty()) return Refuse(shown_name, "the converted picture is unusable: " + problem);
   EmbedRaster(shown_name, rendered.get(), info, kConversionDpi, options);

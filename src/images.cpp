@@ -4,12 +4,11 @@
 #include <cstring>
 #include <memory>
 
+#include "files.h"
+
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* f) const { fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = FileHandle;
 
 // Beyond these a header is broken or hostile rather than a photo: a word
 // processor would try to hold all those pixels in memory.

@@ -92,7 +92,7 @@ void CmdLength(int code) {
 
   std::string argument = getBraceParam();
   if (argument.size() < 2) {
-    MessageRaw("missing argument in \\newlength \\addtolength or \\setlength");
+    diagnostics(1, "missing argument in \\newlength \\addtolength or \\setlength");
     return;
   }
   // The first character is the backslash of \name.
@@ -105,7 +105,7 @@ void CmdLength(int code) {
 
   char c = getNonSpace();
   if (c != '{') {
-    MessageRaw("bad parameter to \\addtolength or \\setlength");
+    diagnostics(1, "bad parameter to \\addtolength or \\setlength");
     return;
   }
   int dimension = getDimension();

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "files.h"
+
 #ifndef LORVANE_BUILD_CFG_DIR
 #define LORVANE_BUILD_CFG_DIR "cfg"
 #endif
@@ -67,8 +69,5 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool FileReadable(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  fclose(f);
-  return true;
+  return FileHandle(fopen(path.c_str(), "rb")) != nullptr;
 }

@@ -264,7 +264,7 @@ void CmdDocumentStyle(int) {
   else if (IsOneOf(format, {"ltxguide", "ltxdoc"}))
     SetShortVerb('|', true);  // these classes make |...| verbatim
   else
-    MessageRaw("\nDocument format <%s> unknown, using article format", format.c_str());
+    diagnostics(1, "Document format <%s> unknown, using article format", format.c_str());
   // LaTeX numbers down to subsubsections in articles, to subsections where
   // there are chapters
   setCounter("secnumdepth", S().g_document_type == 2 || S().g_document_type == 3 ? 2 : 3);
@@ -446,7 +446,7 @@ void setPackageFont(const std::string& font) {
     name = "Bookman";
 
   if (!name) {
-    MessageRaw("\n Font Package <%s> not supported yet", font.c_str());
+    diagnostics(1, "Font Package <%s> not supported yet", font.c_str());
     return;
   }
   InitializeDocumentFont(RtfFontNumber(name), -1, -1, -1);

@@ -9,6 +9,7 @@
 #include "converter.h"
 #include "counters.h"
 #include "encode.h"
+#include "files.h"
 #include "funct1.h"
 #include "lengths.h"
 #include "parser.h"
@@ -111,13 +112,12 @@ void WriteEntry(const ContentsEntry& entry, int width) {
 
 std::optional<std::string> ReadFileText(const std::string& name) {
   if (name.empty()) return std::nullopt;
-  FILE* f = fopen(HostPath(name).c_str(), "rb");
+  FileHandle f(fopen(HostPath(name).c_str(), "rb"));
   if (!f) return std::nullopt;
   std::string text;
   char buffer[65536];
   size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  fclose(f);
+  while ((n = fread(buffer, 1, sizeof buffer, f.get())) > 0) text.append(buffer, n);
   return PrepareFileText(std::move(text), FileEncodingToRead());
 }
 

@@ -27,7 +27,6 @@ struct UtilState {
   // The last byte written was a backslash that starts an escape or a control
   // word; it may end one call and the escaped brace begin the next.
   bool g_after_backslash = false;
-  bool g_closing = false;
   // The RTF written while the output is held back (see HoldBackRtf).
   FILE* g_held_back = nullptr;
   // The bytes of a UTF-8 character arrive one at a time; the decoder holds
@@ -54,11 +53,8 @@ UtilState& S() { return *ActiveConverter().util; }
 FILE* RtfStream() { return S().fRtf; }
 void SetRtfStream(FILE* stream) { S().fRtf = stream; }
 
-namespace {
-
-// Formats into `buffer`, growing it when the text is long: a long formatted
-// text is written whole rather than cut.
-__attribute__((format(printf, 1, 0))) std::string FormatV(const char* format, va_list args) {
+// A long formatted text is written whole rather than cut.
+std::string FormatV(const char* format, va_list args) {
   char small[1024];
   va_list copy;
   va_copy(copy, args);
@@ -71,6 +67,8 @@ __attribute__((format(printf, 1, 0))) std::string FormatV(const char* format, va
   big.resize(static_cast<size_t>(n));
   return big;
 }
+
+namespace {
 
 // Writes bytes with no tracking and no check for a pending character.
 void Emit(const char* text, size_t length) {
@@ -153,17 +151,6 @@ void WriteTracked(const char* text, size_t length) {
   if (length > start) WriteRtfRaw(text + start, length - start);
 }
 
-// Closes the RTF for a fatal error; one met while closing does not close again.
-void CloseForFatal() {
-  if (S().g_closing) return;
-  S().g_closing = true;
-  try {
-    CloseRtf();
-  } catch (const FatalError&) {
-  }
-  S().g_closing = false;
-}
-
 }  // namespace
 
 FILE* MessageStream() { return S().g_message_stream ? S().g_message_stream : stderr; }
@@ -233,63 +220,63 @@ void putRtfSourceChar(char c) {
     putRtfChar(c);
 }
 
-void MessageRaw(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = FormatV(format, args);
-  va_end(args);
-  if (S().sink)
-    S().sink({1, CurrentFileName(), CurrentLineNumber(), text});
-  else
-    fputs(text.c_str(), MessageStream());
-}
-
 void SetMessageSink(lorvane::MessageSink receiver) { S().sink = std::move(receiver); }
 
-void diagnostics(int level, const char* format, ...) {
-  // Traces are asked for on every character read; unshown ones cost nothing.
-  if (level > Flags().verbosity_level) {
-    if (level == 0) {
-      fputc('\n', MessageStream());
-      throw FatalError{1};
-    }
+namespace {
+
+[[noreturn]] void ThrowFatal(std::string message) {
+  throw FatalError{1, std::move(message), CurrentFileName(), CurrentLineNumber()};
+}
+
+}  // namespace
+
+void Fatal(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string message = FormatV(format, args);
+  va_end(args);
+  ThrowFatal(std::move(message));
+}
+
+void ReportFatal(const FatalError& error) {
+  if (S().sink) {
+    S().sink({0, error.file, error.line, error.message});
     return;
   }
+  FILE* err = MessageStream();
+  fprintf(err, "\nError! line=%d ", error.line);
+  fputs(error.message.c_str(), err);
+  fputc('\n', err);
+  fflush(err);
+}
+
+void diagnostics(int level, const char* format, ...) {
+  if (level == 0) {
+    va_list args;
+    va_start(args, format);
+    std::string message = FormatV(format, args);
+    va_end(args);
+    ThrowFatal(std::move(message));
+  }
+  // Traces are asked for on every character read; unshown ones cost nothing.
+  if (level > Flags().verbosity_level) return;
   FILE* err = MessageStream();
   va_list args;
   va_start(args, format);
   std::string message = FormatV(format, args);
   va_end(args);
+  if (level == 1 && Flags().rtf_warnings && (S().fRtf || OutputCaptureActive())) {
+    fprintRTF("{\\plain\\cf2 [lorvane:");
+    for (char c : message) putRtfChar(c);
+    fprintRTF("]}");
+  }
   if (S().sink) {
-    if (level == 1 && Flags().rtf_warnings && (S().fRtf || OutputCaptureActive())) {
-      fprintRTF("{\\plain\\cf2 [lorvane:");
-      for (char c : message) putRtfChar(c);
-      fprintRTF("]}");
-    }
     S().sink({level, CurrentFileName(), CurrentLineNumber(), message});
-    if (level == 0) {
-      CloseForFatal();
-      throw FatalError{1};
-    }
     return;
   }
 
   switch (level) {
-    case 0:
-      fprintf(err, "\nError! line=%d ", CurrentLineNumber());
-      CloseForFatal();
-      fputs(message.c_str(), err);
-      fputc('\n', err);
-      fflush(err);
-      throw FatalError{1};
-    case 1:
-      if (Flags().rtf_warnings && (S().fRtf || OutputCaptureActive())) {
-        fprintRTF("{\\plain\\cf2 [lorvane:");
-        for (char c : message) putRtfChar(c);
-        fprintRTF("]}");
-      }
-      fprintf(err, "\nWarning line=%d ", CurrentLineNumber());
-      break;
+    case 1: fprintf(err, "\nWarning line=%d ", CurrentLineNumber()); break;
     case 2:
     case 3:
     case 4:
@@ -302,9 +289,7 @@ void diagnostics(int level, const char* format, ...) {
       for (int i = 0; i < RecursionLevel(); ++i) fputs("  ", err);
       break;
     }
-    default:
-      fprintf(err, "\nline=%d ", CurrentLineNumber());
-      break;
+    default: fprintf(err, "\nline=%d ", CurrentLineNumber()); break;
   }
   fputs(message.c_str(), err);
 }

@@ -1,5 +1,6 @@
 // RTF output, diagnostics and string helpers shared by every module.
 #pragma once
+#include <cstdarg>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -7,11 +8,25 @@
 #include "converter.h"
 #include "lorvane.h"
 
-// Thrown by a fatal diagnostic after the RTF has been closed; the driver's
-// entry point turns it into exit status `status`.
+// A fatal error on its way to the driver's one handler, which writes the
+// message (at every verbosity), closes the RTF and ends with `status`.
 struct FatalError {
-  int status;
+  int status = 1;
+  std::string message;
+  std::string file;  // where the source was being read when the run stopped
+  int line = 0;
 };
+
+// `format` filled in from `args`, whole however long.
+std::string FormatV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+
+// Ends the conversion: throws FatalError with the formatted message and the
+// place in the source being read.
+[[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes the message of `error` to the message sink, or to the message
+// stream as "Error! line=N text".
+void ReportFatal(const FatalError& error);
 
 // The RTF output stream; standard output until a file is opened, standard
 // error while the preamble is converted, null after CloseRtf.
@@ -66,15 +81,11 @@ bool OutputCaptureActive();
 bool HoldBackRtf();
 bool ReleaseHeldBackRtf(const std::string& first);
 
-// Report a message at `level`; level 0 closes the RTF and throws FatalError.
+// Reports a message at `level` when the verbosity shows it; level 0 is Fatal.
 void diagnostics(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Whether a trace at `level` (1 and up) would be shown: the per-character
 // traces ask first, so that an unshown one costs no call.
 inline bool TraceShown(int level) { return level <= Flags().verbosity_level; }
-
-// Write straight to the message stream, with no prefix (the few messages that
-// bypass the levels).
-void MessageRaw(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // `text` without the blanks, tabs and line ends at either end.
 std::string TrimBlanks(const std::string& text);

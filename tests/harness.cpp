@@ -268,3 +268,13 @@ std::string ExpandFonts(const std::string& pattern) {
   }
   return text;
 }
+
+bool EndsInFatal(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FatalError& error) {
+    ReportFatal(error);
+    return true;
+  }
+  return false;
+}

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,10 @@ class BodyTest : public ModuleTest {
   void SetUp() override;
   std::string Run(const std::string& text);
 };
+
+// Runs `action` and tells whether it ended in a fatal error; that error's
+// message is then written as the driver writes it, so Messages() shows it.
+bool EndsInFatal(const std::function<void()>& action);
 
 // The character that separates EQ field arguments in this build.
 char FieldSep();

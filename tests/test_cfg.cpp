@@ -120,7 +120,7 @@ TEST_F(CfgTest, SyntaxErrorInALanguageFileNamesThatFile) {
   UseFiles({{"german.cfg", "PARTNAME Teil.\n"}});
   Flags().progname = "lorvane";
   ReadCfg();
-  EXPECT_THROW(ReadLanguage("german"), FatalError);
+  EXPECT_TRUE(EndsInFatal([&] { ReadLanguage("german"); }));
   EXPECT_NE(Messages().find("lorvane: german.cfg: Bad config file, missing ','"), std::string::npos)
       << Messages();
 }
@@ -132,9 +132,7 @@ TEST_F(CfgTest, SearchTriesEachRtfPathDirectoryThenTheDefault) {
   // the first element without a separator, the second with a backslash
   SetRtfPath(first.path() + ";" + second.path() + "\\");
 
-  FILE* f = open_cfg("only2.cfg");
-  ASSERT_NE(f, nullptr);
-  fclose(f);
+  ASSERT_NE(open_cfg("only2.cfg"), nullptr);
   std::string log = Messages();
   size_t try1 = log.find("Trying to open config: " + first.path() + "/only2.cfg");
   size_t try2 = log.find("Trying to open config: " + second.path() + "/only2.cfg");
@@ -144,9 +142,7 @@ TEST_F(CfgTest, SearchTriesEachRtfPathDirectoryThenTheDefault) {
   EXPECT_NE(log.find("Opened config file " + second.path() + "/only2.cfg"), std::string::npos);
 
   // neither directory has english.cfg: the shipped default is used
-  f = open_cfg("english.cfg");
-  ASSERT_NE(f, nullptr);
-  fclose(f);
+  ASSERT_NE(open_cfg("english.cfg"), nullptr);
   EXPECT_NE(Messages().find("Opened default config file"), std::string::npos);
 }
 
@@ -157,9 +153,7 @@ TEST_F(CfgTest, EmptyOrUnsetRtfPathTriesOnlyTheDefault) {
       ClearRtfPath();
     else
       SetRtfPath("");
-    FILE* f = open_cfg("fonts.cfg");
-    ASSERT_NE(f, nullptr);
-    fclose(f);
+    ASSERT_NE(open_cfg("fonts.cfg"), nullptr);
   }
   std::string log = Messages();
   EXPECT_EQ(log.find("Trying to open config"), std::string::npos) << log;
@@ -168,7 +162,7 @@ TEST_F(CfgTest, EmptyOrUnsetRtfPathTriesOnlyTheDefault) {
 
 TEST_F(CfgTest, MissingFileEndsTheRun) {
   SetRtfPath(dir_.path() + ";");
-  EXPECT_THROW(open_cfg("nosuch.cfg"), FatalError);
+  EXPECT_TRUE(EndsInFatal([&] { open_cfg("nosuch.cfg"); }));
   EXPECT_NE(Messages().find("cannot open config file 'nosuch.cfg'"), std::string::npos);
 
   TempDir empty;  // a whole run with an RTFPATH that lacks direct.cfg still finds the default

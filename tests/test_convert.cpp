@@ -145,7 +145,7 @@ TEST_F(Loop, ClosingBraceUnwindsTheHandlersConvert) {
 
 TEST_F(Loop, LevelStackLimits) {
   std::string deep(200, '{');
-  EXPECT_THROW(Run(deep), FatalError);
+  EXPECT_TRUE(EndsInFatal([&] { Run(deep); }));
   // Every brace also opens an RTF group, and the font state's 100 levels may
   // run out before the level stack does; either limit ends the run.
   std::string messages = Messages();

@@ -161,7 +161,7 @@ TEST_F(Definitions, BadDefinitions) {
   EXPECT_EQ(Run("\\def x{y}"), "{y}");
   EXPECT_NE(Messages().find("Definition does not start with '\\' skipping"), std::string::npos);
 
-  EXPECT_THROW(Run("\\newcommand{\\bad}[x]{y}"), FatalError);
+  EXPECT_TRUE(EndsInFatal([&] { Run("\\newcommand{\\bad}[x]{y}"); }));
   EXPECT_NE(Messages().find("non-numeric number of parameters in newcommand"), std::string::npos);
 }
 

@@ -47,8 +47,8 @@ TEST_F(DirectIgnoreTest, FontEscapesWriteFontNumbers) {
 
 TEST_F(DirectIgnoreTest, BrokenFontEscapeEndsTheRun) {
   for (const char* name : {"open", "longfont"}) {
-    EXPECT_THROW(TryDirectConvert(name), FatalError) << name;
-    EXPECT_NE(Messages().find("\nlorvane: ERROR: Invalid fontname in direct command"),
+    EXPECT_TRUE(EndsInFatal([&] { TryDirectConvert(name); })) << name;
+    EXPECT_NE(Messages().find("lorvane: ERROR: Invalid fontname in direct command"),
               std::string::npos);
   }
   EXPECT_EQ(Output(), "x");  // what came before the escape stays

@@ -138,7 +138,7 @@ TEST(Files, OutputIsPutInPlaceOnlyWhenCommitted) {
   // A new file appears only at the commit, and nothing else is left.
   std::optional<OutputFile> out = OpenOutputFile("new.rtf");
   ASSERT_TRUE(out);
-  fputs("{\\rtf1 new}", out->stream);
+  fputs("{\\rtf1 new}", out->stream.get());
   EXPECT_FALSE(dir.Exists("new.rtf"));
   EXPECT_TRUE(CommitOutputFile(*out));
   EXPECT_EQ(dir.Read("new.rtf"), "{\\rtf1 new}");
@@ -148,13 +148,13 @@ TEST(Files, OutputIsPutInPlaceOnlyWhenCommitted) {
   fs::permissions(dir.File("new.rtf"), fs::perms::owner_read | fs::perms::owner_write);
   out = OpenOutputFile("new.rtf");
   ASSERT_TRUE(out);
-  fputs("half", out->stream);
+  fputs("half", out->stream.get());
   DiscardOutputFile(*out);
   EXPECT_EQ(dir.Read("new.rtf"), "{\\rtf1 new}");
   EXPECT_EQ(entries(), std::vector<std::string>{"new.rtf"});
   out = OpenOutputFile("new.rtf");
   ASSERT_TRUE(out);
-  fputs("second", out->stream);
+  fputs("second", out->stream.get());
   EXPECT_TRUE(CommitOutputFile(*out));
   EXPECT_EQ(dir.Read("new.rtf"), "second");
   EXPECT_EQ(fs::status(dir.File("new.rtf")).permissions() & fs::perms::all,
@@ -164,7 +164,7 @@ TEST(Files, OutputIsPutInPlaceOnlyWhenCommitted) {
   fs::create_symlink("new.rtf", dir.File("link.rtf"));
   out = OpenOutputFile("link.rtf");
   ASSERT_TRUE(out);
-  fputs("through", out->stream);
+  fputs("through", out->stream.get());
   EXPECT_TRUE(CommitOutputFile(*out));
   EXPECT_TRUE(fs::is_symlink(dir.File("link.rtf")));
   EXPECT_EQ(dir.Read("new.rtf"), "through");

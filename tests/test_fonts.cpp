@@ -92,7 +92,7 @@ TEST_F(Fonts, DefaultsChangeOnlyWhereGiven) {
 TEST_F(Fonts, HundredOpenGroupsAreFineTheNextEndsTheRun) {
   ActiveConverter().fonts.Renew();
   for (int i = 0; i < 100; ++i) fprintRTF("{");
-  EXPECT_THROW(fprintRTF("{"), FatalError);
+  EXPECT_TRUE(EndsInFatal([&] { fprintRTF("{"); }));
   EXPECT_NE(Messages().find("FontInfoDepth too large, cannot PushFontSettings()!"),
             std::string::npos);
 }

@@ -128,7 +128,7 @@ TEST_F(Store, BadCounterValueLeavesTheCounter) {
   setCounter("section", 3);
   Run("\\setcounter{section}{abc}");
   EXPECT_EQ(getCounter("section"), 3);
-  EXPECT_NE(Messages().find("\nBad parameter in set/addcounter{section}{abc}\n"),
+  EXPECT_NE(Messages().find("Bad parameter in set/addcounter{section}{abc}"),
             std::string::npos);
 }
 

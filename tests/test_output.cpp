@@ -42,10 +42,13 @@ TEST_F(Output, DiagnosticsPrefixes) {
   EXPECT_NE(Messages().find("rec="), std::string::npos);
 }
 
-TEST_F(Output, FatalClosesAndThrows) {
-  EXPECT_THROW(diagnostics(0, "broken %s", "here"), FatalError);
+// The error travels with its message and line; the driver's handler, not the
+// place that met it, writes the message and closes the RTF.
+TEST_F(Output, FatalThrowsItsMessage) {
+  Flags().verbosity_level = -1;  // a fatal error is shown at every level
+  EXPECT_TRUE(EndsInFatal([&] { diagnostics(0, "broken %s", "here"); }));
   EXPECT_NE(Messages().find("\nError! line=1 broken here\n"), std::string::npos);
-  EXPECT_NE(this->ModuleTest::Output().find("}\n"), std::string::npos);
+  EXPECT_EQ(this->ModuleTest::Output(), "");
 }
 
 TEST(StringHelpers, BookmarkNames) {

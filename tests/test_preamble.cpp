@@ -132,7 +132,7 @@ TEST_F(Preamble, DocumentClasses) {
   }
   Run("\\documentclass{report}\\documentclass{memoir}");
   EXPECT_EQ(DocumentType(), 1);
-  EXPECT_NE(Messages().find("\nDocument format <memoir> unknown, using article format"),
+  EXPECT_NE(Messages().find("Document format <memoir> unknown, using article format"),
             std::string::npos);
 }
 

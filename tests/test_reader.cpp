@@ -98,12 +98,12 @@ TEST_F(Reader, StackLimitAndMissingFiles) {
   EXPECT_NE(Messages().find("Cannot open </nonexistent/x.tex>"), std::string::npos);
   EXPECT_EQ(SourceDepth(), 0);
   for (int i = 0; i < 40; ++i) PushString("s");
-  EXPECT_THROW(PushString("one too many"), FatalError);
+  EXPECT_TRUE(EndsInFatal([&] { PushString("one too many"); }));
   EXPECT_NE(Messages().find("To many BeginSource() calls"), std::string::npos);
 }
 
 TEST_F(Reader, PoppingAnEmptyStackIsFatal) {
-  EXPECT_THROW(PopSource(), FatalError);
+  EXPECT_TRUE(EndsInFatal([&] { PopSource(); }));
   EXPECT_NE(Messages().find("EndSource() calls exceed BeginSource() calls"), std::string::npos);
 }
 

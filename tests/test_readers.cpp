@@ -125,13 +125,13 @@ TEST_F(ReaderTest, SimpleCommand) {
 
 TEST_F(ReaderTest, UnclosedGroupIsFatal) {
   PushString("{never closed");
-  EXPECT_THROW(getBraceParam(), FatalError);
+  EXPECT_TRUE(EndsInFatal([&] { getBraceParam(); }));
   EXPECT_NE(Messages().find("Misplaced '}' (Not found within 5000 chars)"), std::string::npos);
 }
 
 TEST_F(ReaderTest, OverlongCommandNameIsFatal) {
   PushString("\\" + std::string(130, 'a'));
-  EXPECT_THROW(getSimpleCommand(), FatalError);
+  EXPECT_TRUE(EndsInFatal([&] { getSimpleCommand(); }));
   std::string log = Messages();
   EXPECT_NE(log.find("Misplaced brace."), std::string::npos);
   EXPECT_NE(log.find("Cannot find close brace in 127 characters"), std::string::npos);
