@@ -383,7 +383,8 @@ void CmdArray(int code) {
   if (Flags().processing_arrays > 0) --Flags().processing_arrays;
 }
 
-void CmdFraction(int) {
+void CmdFraction(int code) {
+  if (code == 3) getBracketParam();  // \cfrac[l]: where the numerator stands
   std::string numerator = getBraceParam();
   skipSpaces();
   std::string denominator = getBraceParam();
@@ -395,6 +396,228 @@ void CmdFraction(int) {
   fprintRTF(")}{\\fldrslt %s}}",
             FieldResult("\\frac{" + numerator + "}{" + denominator + "}").c_str());
   LeaveField();
+}
+
+namespace {
+
+// Converts `parts` into a field instruction, separated as its arguments.
+void ConvertArguments(const std::vector<std::string>& parts) {
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) fprintRTF("%c", kFieldSeparator);
+    ConvertString(parts[i]);
+  }
+}
+
+// An EQ field that draws `parts` stacked (\a), between brackets when
+// `open`/`close` name them, its result the formula `latex`.
+void WriteStackField(const std::vector<std::string>& parts, const std::string& open,
+                     const std::string& close, const char* align, int columns,
+                     const std::string& latex) {
+  ++Flags().processing_fields;
+  fprintRTF("{\\field{\\*\\fldinst{EQ ");
+  const bool bracketed = !open.empty() || !close.empty();
+  if (bracketed) {
+    fprintRTF("\\\\b ");
+    auto side = [](const char* which, const std::string& d) {
+      if (d.empty()) return;
+      const bool brace = d == "{" || d == "}";
+      fprintRTF("\\\\%s\\\\%s%s", which, brace ? "\\" : "", brace ? d.c_str() : d.c_str());
+    };
+    if (open == "(" && close == ")") {
+    } else if (open == close || (open == "[" && close == "]") || (open == "{" && close == "}")) {
+      side("bc", open);
+    } else {
+      side("lc", open);
+      side("rc", close);
+    }
+    fprintRTF("(");
+  }
+  fprintRTF("\\\\a \\\\a%s", align);
+  if (columns > 1) fprintRTF(" \\\\co%d", columns);
+  fprintRTF("(");
+  ConvertArguments(parts);
+  fprintRTF(")%s}}{\\fldrslt{%s}}}", bracketed ? ")" : "", FieldResult(latex).c_str());
+  LeaveField();
+}
+
+}  // namespace
+
+void CmdMathConstruct(int code) {
+  switch (code) {
+    case 1: {  // \binom \dbinom \tbinom
+      const std::string n = getBraceParam();
+      const std::string k = getBraceParam();
+      WriteStackField({n, k}, "(", ")", "c", 1, "\\binom{" + n + "}{" + k + "}");
+      return;
+    }
+    case 2: {  // \genfrac{left}{right}{thickness}{style}{numerator}{denominator}
+      std::string latex = "\\genfrac";
+      std::string args[6];
+      for (std::string& a : args) {
+        a = getBraceParam();
+        latex += "{" + a + "}";
+      }
+      if (args[0].empty() && args[1].empty()) {
+        ++Flags().processing_fields;
+        fprintRTF("{\\field{\\*\\fldinst  EQ \\\\F(");
+        ConvertArguments({args[4], args[5]});
+        fprintRTF(")}{\\fldrslt %s}}", FieldResult(latex).c_str());
+        LeaveField();
+        return;
+      }
+      auto delimiter = [](const std::string& d) { return d.size() == 2 && d[0] == '\\' ? d.substr(1) : d; };
+      WriteStackField({args[4], args[5]}, delimiter(args[0]), delimiter(args[1]), "c", 1, latex);
+      return;
+    }
+    case 3: {  // \boxed: drawn in a box
+      const std::string body = getBraceParam();
+      ++Flags().processing_fields;
+      fprintRTF("{\\field{\\*\\fldinst  EQ \\\\x(");
+      ConvertString(body);
+      fprintRTF(")}{\\fldrslt %s}}", FieldResult("\\boxed{" + body + "}").c_str());
+      LeaveField();
+      return;
+    }
+    case 4:    // \overset{over}{base}, \stackrel
+    case 5: {  // \underset{under}{base}
+      const std::string mark = getBraceParam();
+      const std::string base = getBraceParam();
+      const char* name = code == 4 ? "\\overset" : "\\underset";
+      const std::string latex = std::string(name) + "{" + mark + "}{" + base + "}";
+      if (code == 4)
+        WriteStackField({mark, base}, "", "", "c", 1, latex);
+      else
+        WriteStackField({base, mark}, "", "", "c", 1, latex);
+      return;
+    }
+    case 6:    // \xrightarrow[below]{above}
+    case 7: {  // \xleftarrow
+      const std::optional<std::string> below = getBracketParam();
+      const std::string above = getBraceParam();
+      const char* arrow = code == 6 ? "\\rightarrow" : "\\leftarrow";
+      std::vector<std::string> parts = {above, arrow};
+      if (below && !below->empty()) parts.push_back(*below);
+      std::string latex = std::string(code == 6 ? "\\xrightarrow" : "\\xleftarrow");
+      if (below) latex += "[" + *below + "]";
+      WriteStackField(parts, "", "", "c", 1, latex + "{" + above + "}");
+      return;
+    }
+    case 8: {  // \substack{line \\ line}
+      const std::string body = getBraceParam();
+      std::vector<std::string> lines;
+      for (const std::vector<std::string>& line : SplitAlignment(body))
+        for (const std::string& cell : line) lines.push_back(cell);
+      WriteStackField(lines, "", "", "c", 1, "\\substack{" + body + "}");
+      return;
+    }
+    case 9:     // \mathinner, \smash[tb]: the argument as it is
+      getBracketParam();
+      ConvertString(getBraceParam());
+      return;
+    case 10: {  // \not: the next relation, crossed out
+      char c = getNonBlank();
+      std::string token(1, c);
+      if (c == '\\') {
+        ungetTexChar(c);
+        token = getSimpleCommand().value_or(std::string());
+      }
+      ConvertString(token);
+      fprintRTF("\\u824?");
+      return;
+    }
+    case 11:  // \hdotsfor[spacing]{columns}
+      getBracketParam();
+      getBraceParam();
+      fprintRTF("\\u8943?");
+      return;
+    case 12: {  // \sideset{left scripts}{right scripts}\operator
+      const std::string left = getBraceParam();
+      const std::string right = getBraceParam();
+      const std::string op = getBraceParam();
+      ConvertString("{}" + left);
+      ConvertString(op + right);
+      return;
+    }
+    default: return;
+  }
+}
+
+namespace {
+
+// The amsmath matrices and the parts of a display, by handler parameter.
+struct MathEnvironment {
+  const char* name;
+  const char* open;
+  const char* close;
+  const char* align;  // of the columns in the EQ array
+  bool argument;      // \begin{name}{..} takes one
+  bool lines;         // directly in a display: a line per row, as an eqnarray's
+};
+constexpr MathEnvironment kMathEnvironments[] = {
+    {"matrix", "", "", "c", false, false},      {"pmatrix", "(", ")", "c", false, false},
+    {"bmatrix", "[", "]", "c", false, false},   {"Bmatrix", "{", "}", "c", false, false},
+    {"vmatrix", "|", "|", "c", false, false},   {"Vmatrix", "|", "|", "c", false, false},
+    {"smallmatrix", "", "", "c", false, false}, {"subarray", "", "", "c", true, false},
+    {"cases", "{", "", "l", false, false},      {"dcases", "{", "", "l", false, false},
+    {"rcases", "", "}", "l", false, false},     {"split", "", "", "r", false, true},
+    {"aligned", "", "", "r", false, true},      {"alignedat", "", "", "r", true, true},
+    {"gathered", "", "", "c", false, true},
+};
+
+// The body of the environment `name`, read up to its own \end (nested ones
+// of the same name included), which is left to be read.
+FormulaSource ReadEnvironmentBody(const std::string& name) {
+  const std::string begin = "\\begin{" + name + "}";
+  const std::string closer = "\\end{" + name + "}";
+  FormulaSource source = ReadFormulaSource(closer, false);
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  while (source.closed && count(source.text, begin) > count(source.text, closer)) {
+    for (size_t i = 0; i < closer.size(); ++i) getTexChar();
+    FormulaSource more = ReadFormulaSource(closer, false);
+    source.text += closer + more.text;
+    source.closed = more.closed;
+  }
+  return source;
+}
+
+}  // namespace
+
+void CmdMathEnvironment(int code) {
+  if (!(code & ON)) return;  // the body was written at \begin
+  code &= ~ON;
+  if (code < 0 || code >= static_cast<int>(sizeof kMathEnvironments / sizeof kMathEnvironments[0]))
+    return;
+  const MathEnvironment& env = kMathEnvironments[code];
+  std::string latex = std::string("\\begin{") + env.name + "}";
+  if (env.argument) latex += "{" + getBraceParam() + "}";
+  const FormulaSource source = ReadEnvironmentBody(env.name);
+  latex += source.text + "\\end{" + env.name + "}";
+  StartParagraphIfVertical();
+  if (Omml()) {
+    // met outside a formula: a formula of its own
+    math::Parsed parsed = ParseFormula(latex, GetTexMode() == MODE_DISPLAYMATH, true);
+    fprintRTF("%s", FormulaRtf(parsed.root, false).c_str());
+  } else if (env.lines && GetTexMode() == MODE_DISPLAYMATH && Flags().processing_fields == 0) {
+    // its cells are formula text, as an eqnarray's
+    const std::vector<std::vector<std::string>> lines = SplitAlignment(source.text);
+    for (size_t r = 0; r < lines.size(); ++r) {
+      if (r > 0) fprintRTF("\\par\n\\tab ");
+      for (const std::string& cell : lines[r]) ConvertString(cell);
+    }
+  } else {
+    const std::vector<std::vector<std::string>> lines = SplitAlignment(source.text);
+    size_t columns = 1;
+    std::vector<std::string> cells;
+    for (const std::vector<std::string>& line : lines) columns = std::max(columns, line.size());
+    for (const std::vector<std::string>& line : lines)
+      for (size_t k = 0; k < columns; ++k) cells.push_back(k < line.size() ? line[k] : std::string());
+    WriteStackField(cells, env.open, env.close, env.align, static_cast<int>(columns), latex);
+  }
+  CloseIfUnclosed(source, std::string("\\end{") + env.name + "}");
 }
 
 void CmdRoot(int) {

@@ -9,8 +9,15 @@ void CmdNonumber(int code);
 // a paragraph per row with its number; \end ends the last row.
 void CmdAmsDisplay(int code);
 void CmdArray(int code);
+// \frac and its amsmath forms (\cfrac, code 3, has an optional position).
 void CmdFraction(int code);
 void CmdRoot(int code);
+// The amsmath constructs EQ fields draw (\binom, \genfrac, \boxed, \overset,
+// \xrightarrow, \substack, ...), each its own code, the result the formula.
+void CmdMathConstruct(int code);
+// The amsmath matrices, cases and display parts met outside a formula
+// tree: one EQ array field, the result the formula; in omml mode an object.
+void CmdMathEnvironment(int code);
 void CmdIntegral(int code);
 void CmdLeftRight(int code);
 void CmdSuperscript(int code);

@@ -125,6 +125,11 @@ void Linear(const Node& n, std::string& out) {
       break;
     case NodeKind::kBar:
     case NodeKind::kGroupChr: Linear(n.kids[0], out); break;
+    case NodeKind::kBox:
+      out += "[";
+      Linear(n.kids[0], out);
+      out += "]";
+      break;
     case NodeKind::kStack:
       Linear(n.kids[0], out);
       out += n.Has(kTop) ? '^' : '_';

@@ -267,6 +267,7 @@ constexpr Symbol kSymbols[] = {
     {"iint", 0x222C, Sym::kLarge},
     {"iiint", 0x222D, Sym::kLarge},
     {"oint", 0x222E, Sym::kLarge},
+    {"iiiint", 0x2A0C, Sym::kLarge},
     {"bigcup", 0x22C3, Sym::kLargeLim},
     {"bigcap", 0x22C2, Sym::kLargeLim},
     {"bigoplus", 0x2A01, Sym::kLargeLim},
@@ -324,6 +325,18 @@ constexpr Symbol kSymbols[] = {
     {"acute", 0x301, Sym::kAccent},
     {"grave", 0x300, Sym::kAccent},
     {"mathring", 0x30A, Sym::kAccent},
+    {"ddddot", 0x20DC, Sym::kAccent},
+    // amsmath's capital forms, for accents on accents: the same marks
+    {"Hat", 0x302, Sym::kAccent},
+    {"Tilde", 0x303, Sym::kAccent},
+    {"Vec", 0x20D7, Sym::kAccent},
+    {"Dot", 0x307, Sym::kAccent},
+    {"Ddot", 0x308, Sym::kAccent},
+    {"Bar", 0x304, Sym::kAccent},
+    {"Breve", 0x306, Sym::kAccent},
+    {"Check", 0x30C, Sym::kAccent},
+    {"Acute", 0x301, Sym::kAccent},
+    {"Grave", 0x300, Sym::kAccent},
     // spaces
     {",", 0x2009, Sym::kSpace},
     {"thinspace", 0x2009, Sym::kSpace},
@@ -936,6 +949,66 @@ class Parser {
     return std::string();
   }
 
+  // The delimiter a \genfrac argument names: "(", "\{", "\langle"; "" for none.
+  std::string DelimiterText(const std::string& text) {
+    if (text.empty()) return text;
+    Parser inner(text, display_, macros_, out_);
+    return inner.ReadDelimiter();
+  }
+
+  // Text of a box inside a formula: its words as upright text.
+  Node ParseTextRow(const std::string& text) {
+    Node row = Row();
+    ParseTextInto(text, row.kids);
+    return row;
+  }
+
+  // One token of a TeX conditional's comparison, as written.
+  std::string ReadToken() {
+    if (AtEnd()) return std::string();
+    size_t start = pos_;
+    if (s_[pos_] == '\\') {
+      ++pos_;
+      ReadName();
+    } else {
+      pos_ += Utf8Length(static_cast<unsigned char>(s_[pos_]));
+      if (pos_ > s_.size()) pos_ = s_.size();
+    }
+    return std::string(s_.substr(start, pos_ - start));
+  }
+
+  // \ifx: the two tokens after it compared as written; when they differ the
+  // text up to the \else (or the \fi) is passed over. A taken branch ends
+  // at its \else, which passes over the rest up to the \fi.
+  void Conditional() {
+    SkipBlanks();
+    const std::string a = ReadToken();
+    SkipBlanks();
+    const std::string b = ReadToken();
+    if (a != b) SkipToFi(true);
+  }
+
+  // Passes over the text of a conditional up to its \fi, nested
+  // conditionals included; with `at_else`, up to an \else of its own.
+  void SkipToFi(bool at_else) {
+    int depth = 0;
+    while (!AtEnd()) {
+      if (s_[pos_] != '\\') {
+        ++pos_;
+        continue;
+      }
+      ++pos_;
+      const std::string name = ReadName();
+      if (name.compare(0, 2, "if") == 0 && name != "iff") {
+        ++depth;
+      } else if (name == "fi") {
+        if (depth-- == 0) return;
+      } else if (name == "else" && depth == 0 && at_else) {
+        return;
+      }
+    }
+  }
+
   Node ParseFenced() {
     Node fenced;
     fenced.kind = NodeKind::kFenced;
@@ -1116,18 +1189,43 @@ class Parser {
     }
     for (int i = first; i < macro.params; ++i) args.push_back(ReadGroupText());
     std::string text;
+    bool after_argument = false;
     for (size_t i = 0; i < macro.body.size(); ++i) {
       char c = macro.body[i];
       if (c == '#' && i + 1 < macro.body.size() && IsDigit(macro.body[i + 1])) {
         size_t n = static_cast<size_t>(macro.body[++i] - '1');
-        if (n < args.size()) text += args[n];
+        if (n < args.size()) AppendTokens(text, args[n]);
+        after_argument = true;
       } else {
-        text += c;
+        if (after_argument) AppendTokens(text, std::string_view(&macro.body[i], 1));
+        else text += c;
+        after_argument = false;
       }
     }
+    // the body's last command name stays apart from the letters after it
+    if (EndsInCommandName(text) && IsLetter(Peek())) text += ' ';
     // the text takes the command's place in the input, as in TeX: a command
     // that stands for \widetilde takes its argument from what follows
     Splice(text);
+  }
+
+  // True when `text` ends in a command name made of letters (\lvert),
+  // which a letter after it would lengthen.
+  static bool EndsInCommandName(const std::string& text) {
+    size_t i = text.size();
+    while (i > 0 && IsLetter(text[i - 1])) --i;
+    if (i == text.size() || i == 0 || text[i - 1] != '\\') return false;
+    // a line break before a letter is no command name
+    size_t slashes = 0;
+    while (i > slashes && text[i - 1 - slashes] == '\\') ++slashes;
+    return slashes % 2 == 1;
+  }
+
+  // Appends `piece` to the text of an expansion; TeX reads the two as
+  // separate tokens, so a command name is not run into the letters after it.
+  static void AppendTokens(std::string& text, std::string_view piece) {
+    if (!piece.empty() && IsLetter(piece[0]) && EndsInCommandName(text)) text += ' ';
+    text += piece;
   }
 
   // Puts `text` in front of what is still to be read.
@@ -1402,21 +1500,23 @@ class Parser {
       return;
     }
     if (name == "overbrace" || name == "underbrace" || name == "overrightarrow" ||
-        name == "overleftarrow") {
+        name == "overleftarrow" || name == "underrightarrow" || name == "underleftarrow" ||
+        name == "overleftrightarrow" || name == "underleftrightarrow") {
       Node brace;
       brace.kind = NodeKind::kGroupChr;
       bool over = name.compare(0, 4, "over") == 0;
-      brace.text = Utf8(name == "overbrace"        ? 0x23DE
-                        : name == "underbrace"     ? 0x23DF
-                        : name == "overrightarrow" ? 0x2192
-                                                   : 0x2190);
+      const std::string mark = name.substr(over ? 4 : 5);
+      brace.text = Utf8(mark == "brace"        ? (over ? 0x23DE : 0x23DF)
+                        : mark == "rightarrow" ? 0x2192
+                        : mark == "leftarrow"  ? 0x2190
+                                               : 0x2194);
       if (over) brace.flags |= kTop;
       brace.kids.push_back(ReadArgument(name.c_str()));
       items.push_back(std::move(brace));
       // a label given as a script is set over or under the brace
       SkipBlanks();
-      char mark = over ? '^' : '_';
-      if ((name == "overbrace" || name == "underbrace") && Peek() == mark) {
+      const char script = over ? '^' : '_';
+      if ((name == "overbrace" || name == "underbrace") && Peek() == script) {
         ++pos_;
         Node stack;
         stack.kind = NodeKind::kStack;
@@ -1437,10 +1537,61 @@ class Parser {
       items.push_back(std::move(stack));
       return;
     }
-    if (name == "boxed" || name == "fbox" || name == "displaystyle" || name == "mathstrut") {
-      if (name == "boxed" || name == "fbox") items.push_back(Unwrap(ReadArgument(name.c_str())));
+    if (name == "boxed" || name == "fbox" || name == "framebox") {
+      Node box;
+      box.kind = NodeKind::kBox;
+      box.kids.push_back(name == "boxed" ? ReadArgument(name.c_str())
+                                         : ParseTextRow(ReadGroupText()));
+      items.push_back(std::move(box));
       return;
     }
+    if (name == "genfrac") {
+      // \genfrac{left}{right}{rule thickness}{style}{numerator}{denominator}
+      const std::string open = ReadGroupText();
+      const std::string close = ReadGroupText();
+      const std::string thickness = ReadGroupText();
+      ReadGroupText();
+      Node frac;
+      frac.kind = NodeKind::kFraction;
+      frac.kids.push_back(ReadArgument(name.c_str()));
+      frac.kids.push_back(ReadArgument(name.c_str()));
+      if (!thickness.empty() && thickness.find_first_not_of("0.ptemx ") == std::string::npos)
+        frac.flags |= kNoBar;
+      if (open.empty() && close.empty()) {
+        items.push_back(std::move(frac));
+        return;
+      }
+      Node fenced;
+      fenced.kind = NodeKind::kFenced;
+      fenced.text = DelimiterText(open);
+      fenced.text2 = DelimiterText(close);
+      fenced.kids.push_back(Row({std::move(frac)}));
+      items.push_back(std::move(fenced));
+      return;
+    }
+    if (name == "smash") {
+      ReadBracketText();
+      items.push_back(Unwrap(ReadArgument(name.c_str())));
+      return;
+    }
+    if (name == "pmb") {
+      items.push_back(Styled(Alphabet::kBold, "pmb"));
+      return;
+    }
+    if (name == "uproot" || name == "leftroot") {
+      ReadGroupText();
+      return;
+    }
+    if (name == "ifx") {
+      Conditional();
+      return;
+    }
+    if (name == "else") {
+      // the end of a branch taken: the other is passed over
+      SkipToFi(false);
+      return;
+    }
+    if (name == "fi") return;
     if (name == "pod") {
       Node fenced;
       fenced.kind = NodeKind::kFenced;

@@ -28,6 +28,7 @@ enum class NodeKind {
   kBar,       // flags: kTop (else underline); kids: base
   kGroupChr,  // text: the brace character; flags: kTop; kids: base
   kStack,     // flags: kTop (over) or under; kids: base, the stacked part
+  kBox,       // kids: the content, framed (\boxed)
 };
 
 enum class OpClass { kOrdinary, kBinary, kRelation, kOpen, kClose, kPunct };

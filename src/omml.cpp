@@ -454,6 +454,13 @@ class Writer {
         Arg("me", n.kids[0]);
         Raw("}");
         break;
+      case NodeKind::kBox:
+        // Word frames it; LibreOffice draws the content alone
+        Raw("{\\mborderBox");
+        Props("mborderBoxPr", "");
+        Arg("me", n.kids[0]);
+        Raw("}");
+        break;
       case NodeKind::kStack: {
         const char* word = n.Has(kTop) ? "mlimUpp" : "mlimLow";
         Raw("{\\");

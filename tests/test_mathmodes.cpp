@@ -204,7 +204,7 @@ const std::set<std::string>& MathWords() {
       "mcount",     "mmcJc",   "mmr",        "meqArr",   "meqArrPr",  "mfunc",       "mfuncPr",
       "mfName",     "mlimLow", "mlimLowPr",  "mlimUpp",  "mlimUppPr", "mlim",        "macc",
       "maccPr",     "mbar",    "mbarPr",     "mpos",     "mgroupChr", "mgroupChrPr", "mvertJc",
-      "u"};
+      "mborderBox", "mborderBoxPr", "u"};
   return words;
 }
 
@@ -312,6 +312,63 @@ TEST(AmsDisplays, DeclaredOperatorsAreFunctionNames) {
             std::string::npos)
       << r.rtf;
   EXPECT_EQ(r.messages.find("tr"), std::string::npos) << r.messages;
+}
+
+}  // namespace
+
+namespace {
+
+// Each amsmath command and inner environment, inline and displayed.
+const char kAmsCommands[] =
+    "$\\dfrac{a}{b} \\tfrac12 \\cfrac[l]{1}{x} \\binom{n}{k} \\dbinom nk \\tbinom{n}{k}"
+    " \\genfrac{(}{)}{0pt}{}{p}{q} \\boxed{E} \\overset{!}{=} \\underset{i}{\\max}"
+    " \\stackrel{d}{=} \\xrightarrow[u]{f} \\xleftarrow{g} \\mathinner{w} \\smash{y}"
+    " a \\not= b \\sideset{_l}{^r}\\sum \\Hat{\\Hat{A}} \\Vec{v} \\Tilde{t} \\Dot{d} \\Ddot{e}"
+    " \\Check{c} \\Breve{r} \\Bar{z} \\Acute{o} \\Grave{u}$ mid"
+    "\\[ \\sum_{\\substack{i<n \\\\ \\text{$i$ odd}}} x_i = \\begin{pmatrix} 1 & 0 \\\\ 0 & 1"
+    " \\end{pmatrix} \\begin{bmatrix} a \\end{bmatrix} \\begin{Bmatrix} b \\end{Bmatrix}"
+    " \\begin{vmatrix} c \\end{vmatrix} \\begin{Vmatrix} d & \\hdotsfor{2} \\end{Vmatrix}"
+    " \\begin{matrix} e \\end{matrix} \\bigl( \\begin{smallmatrix} f & g \\end{smallmatrix}"
+    " \\bigr) \\begin{cases} 1 & \\text{if $x$} \\\\ 0 & \\text{else} \\end{cases} \\]"
+    " between \\begin{equation} \\begin{split} h &= k \\\\ &= l \\end{split} \\end{equation}"
+    " $$ \\begin{aligned} m &= n \\end{aligned} \\quad \\begin{gathered} o \\end{gathered}"
+    " \\sum_{\\begin{subarray}{l} i \\\\ j \\end{subarray}} s $$ after";
+
+TEST(AmsCommands, KnownInEveryModeWithoutWarnings) {
+  for (const char* mode : {"field", "omml", "eq"}) {
+    RunResult r = ConvertBody(kAmsCommands, "", {"-M", mode});
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << mode;
+    EXPECT_EQ(r.messages.find("Warning"), std::string::npos) << mode << "\n" << r.messages;
+    for (const char* text : {"} mid\\par", "between", "(1)", "after"})
+      EXPECT_NE(r.rtf.find(text), std::string::npos) << mode << ": " << text;
+    if (std::string(mode) != "eq") CheckMathZones(r.rtf, mode);
+  }
+}
+
+TEST(AmsCommands, FieldsDrawThemAndHoldTheFormula) {
+  struct Case {
+    const char* body;
+    const char* instruction;  // in field and eq mode
+    const char* result;       // in field mode
+  } cases[] = {
+      {"$\\binom{n}{k}$", "EQ \\\\b (\\\\a \\\\ac(", "{\\mtype noBar}"},
+      {"$\\dfrac{a}{b}$", "EQ \\\\F(", "{\\mf{"},
+      {"$\\boxed{a}$", "EQ \\\\x(", "{\\mborderBox{"},
+      {"$\\overset{a}{=}$", "EQ \\\\a \\\\ac(", "{\\mlimUpp{"},
+      {"$\\begin{bmatrix} a & b \\end{bmatrix}$", "EQ \\\\b \\\\bc\\\\[(\\\\a \\\\ac \\\\co2(",
+       "{\\mbegChr [}"},
+      {"$\\begin{cases} a & b \\end{cases}$", "EQ \\\\b \\\\lc\\\\\\{(\\\\a \\\\al \\\\co2(",
+       "{\\mbegChr \\{}"},
+  };
+  for (const Case& c : cases) {
+    const std::string field = Body(c.body, "field");
+    EXPECT_NE(field.find(c.instruction), std::string::npos) << c.body << "\n" << field;
+    EXPECT_NE(field.find(c.result), std::string::npos) << c.body << "\n" << field;
+    const std::string eq = Body(c.body, "eq");
+    EXPECT_NE(eq.find(c.instruction), std::string::npos) << c.body << "\n" << eq;
+    EXPECT_EQ(eq.find("\\mmath"), std::string::npos) << c.body;
+  }
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ std::string Dump(const Node& n) {
     case NodeKind::kBar: return parts(n.Has(math::kTop) ? "over" : "under");
     case NodeKind::kGroupChr: return parts("brace");
     case NodeKind::kStack: return parts(n.Has(math::kTop) ? "stackup" : "stackdown");
+    case NodeKind::kBox: return parts("box");
   }
   return "?";
 }
@@ -109,6 +110,22 @@ TEST(MathTree, ParsesEachConstructOnce) {
       {"\\begin{rcases} a \\\\ b \\end{rcases}", "(fence} (array:ll a b))"},
       {"a \\pod{2}", "[a (fence() 2)]"},
       {"\\sideset{_a}{^b}\\sum x", "[(sub [] a) (\xE2\x88\x91 [] b x)]"},
+      {"\\dfrac{a}{b}+\\tfrac12+\\cfrac{1}{x}", "[(frac a b) + (frac 1 2) + (frac 1 x)]"},
+      {"\\genfrac{[}{]}{0pt}{}{n}{k}", "(fence[] (nobar n k))"},
+      {"\\genfrac{}{}{1pt}{0}{a}{b}", "(frac a b)"},
+      {"\\boxed{x=1}", "(box [x = 1])"},
+      {"\\Hat{\\Hat{A}}", "(acc (acc A))"},
+      {"\\not= \\not\\in", "[=\xCC\xB8 \xE2\x88\x88\xCC\xB8]"},
+      {"\\mathinner{x}\\smash[b]{y}", "[x y]"},
+      {"\\underrightarrow{ab}", "(brace [a b])"},
+      {"\\sqrt[\\leftroot{-2}\\uproot{2}\\beta]{k}", "(root k \xCE\xB2)"},
+      {"\\begin{smallmatrix} a&b\\\\c&d \\end{smallmatrix}", "(array: [a b] [c d])"},
+      {"\\begin{Bmatrix} a \\end{Bmatrix}", "(fence{} (array: a))"},
+      {"\\begin{vmatrix} a \\end{vmatrix}", "(fence|| (array: a))"},
+      {"\\begin{bmatrix} a & \\hdotsfor{2} \\end{bmatrix}", "(fence[] (array: [a \xE2\x8B\xAF]))"},
+      {"\\ifx aa x\\else y\\fi z", "[x z]"},
+      {"\\ifx ab x\\else y\\fi z", "[y z]"},
+      {"\\ifx ab x\\fi z", "z"},
   };
   for (const Case& c : cases) {
     math::Parsed p = math::ParseMath(c.in, false);
@@ -194,6 +211,10 @@ TEST(MathTree, UserCommandsExpandWithTheirArguments) {
     if (name == "pow") return math::Macro{"#2^{#1}", 2, std::string("2")};
     if (name == "loop") return math::Macro{"\\loop", 0, std::nullopt};
     if (name == "wt") return math::Macro{"\\widetilde", 0, std::nullopt};
+    if (name == "abs") return math::Macro{"\\left\\lvert#1\\right\\rvert", 1, std::nullopt};
+    if (name == "eval")
+      return math::Macro{"\\relax\\ifx#1\\right\\relax \\left.\\fi#2#1\\rvert", 2,
+                         std::string("\\right")};
     return std::nullopt;
   };
   EXPECT_EQ(Dump(math::ParseMath("x\\in\\R^n", false, macros).root),
@@ -205,6 +226,12 @@ TEST(MathTree, UserCommandsExpandWithTheirArguments) {
   // the text takes the command's place: its argument follows it
   EXPECT_EQ(Dump(math::ParseMath("\\wt{u}_h", false, macros).root), "(sub (acc u) h)");
   EXPECT_EQ(Dump(math::ParseMath("P_\\R", false, macros).root), "(sub P bb:R)");
+  // an argument after a command name is a token of its own, as in TeX
+  EXPECT_EQ(Dump(math::ParseMath("\\abs{Du}x", false, macros).root),
+            "[(fence|| [D u]) x]");
+  // \ifx in a command's body compares the argument with a token
+  EXPECT_EQ(Dump(math::ParseMath("\\eval{f}_{t=1} \\eval[\\big]{f}", false, macros).root),
+            "[(sub (fence| f) [t = 1]) f |]");
   // a command that calls itself ends instead of running forever
   EXPECT_EQ(Dump(math::ParseMath("\\loop x", false, macros).root), "x");
 }
