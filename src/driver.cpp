@@ -183,25 +183,9 @@ void ConvertWholeDocument() {
   WriteRtfHeader();
   Flags().processing_preamble = 0;
 
-  SectionChunk chunk = getSection();
-  ConvertString(chunk.body, chunk.line);
-  while (chunk.head || chunk.continues) {
-    if (!chunk.head) {
-      chunk = getSection();
-      ConvertString(chunk.body, chunk.line);
-      continue;
-    }
-    SectionChunk next = getSection();
-    const std::string& head = *chunk.head;
-    Flags().section_label = next.label.value_or(std::string());
-    if (auto tag = ExtractLabelTag(head)) Flags().section_label = *tag;
-    diagnostics(2, "head = <%s>, label = <%s>, body = <%s>, next = <%s>", head.c_str(),
-                Flags().section_label.c_str(), next.body.c_str(),
-                next.head ? next.head->c_str() : "");
-    ConvertString(head, chunk.head_line);
-    ConvertString(next.body, next.line);
-    chunk = std::move(next);
-  }
+  // The body is read where it stands: a heading finds its label by
+  // reading ahead.
+  while (StillSource()) Convert();
 }
 
 // The conversion, in the active converter with its flags set: the input is

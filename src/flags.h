@@ -18,7 +18,7 @@ struct SharedFlags {
   int rtf_warnings = 0;
   int safety_braces = 0;
   int processing_preamble = 1;
-  std::string section_label;  // empty: none
+  std::string section_label;  // the heading being written: its label; empty: none
 
   int processing_fields = 0;
   int processing_arrays = 0;

@@ -461,6 +461,10 @@ void CmdSection(int code) {
   const bool starred = code > 10;
   getBracketParam();  // the short title is not used
   std::string title = getBraceParam();
+  // a label in the title is the heading's, before one in the text after it
+  std::optional<std::string> label = ExtractLabelTag(title);
+  if (!label) label = HeadingLabelAhead();
+  if (label) Flags().section_label = *label;
 
   CmdEndParagraph(0);
   CmdIndent(1);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "converter.h"
@@ -41,6 +40,7 @@ struct InputStackType {
   std::string pushback; // characters pushed back onto a file, last on top
   std::string file_name;
   unsigned long serial = 0;  // tells the sources apart for the saved position
+  bool whole_file = false;   // a file read by its name, not text pushed in its place
   // The line being read: a file counts from 1, a string from the line of
   // the text it was taken from, so that messages point into the file.
   int line = 1;
@@ -63,9 +63,6 @@ struct ParserState {
   // and be popped, while a look-ahead is still going on.
   unsigned long g_parser_saved_serial = 0;
   unsigned long g_parser_next_serial = 0;
-  std::string section_buffer;       // the body being collected, reused by every call
-  long section_buffer_size = 2048;  // its capacity
-  bool section_buffer_allocated = false;
 };
 
 ParserState* NewState(ParserState*) { return new ParserState(); }
@@ -156,6 +153,7 @@ int PushSource(const char* file_name, const char* string, int first_line, std::s
     DropNulBytes(entry.text);
     entry.text = PrepareFileText(std::move(entry.text), FileEncodingToRead());
     entry.is_file = true;
+    entry.whole_file = true;
     entry.file_name = file_name;
   } else {
     if (string) entry.text = string;
@@ -950,270 +948,157 @@ void CmdIgnoreParameter(int code) {
   }
 }
 
-// --- section splitter ----------------------------------------------------
+// --- the label of a heading ----------------------------------------------
 
 namespace {
 
-struct SectionPattern {
-  const char* text;
-  const char* end;  // for the environments copied whole
-};
+// Environments whose text is passed over whole: a heading or a label in
+// them is code, a float's or a formula's.
+constexpr const char* kPassedOver[] = {"verbatim", "figure",     "equation", "eqnarray", "table",
+                                       "description", "lstlisting", "Verbatim", "comment"};
+constexpr const char* kHeadings[] = {"part",          "chapter",   "section",  "subsection",
+                                     "subsubsection", "paragraph", "subparagraph"};
 
-// Table order decides which complete pattern is taken first; the indices
-// group the kinds of action.
-constexpr SectionPattern kSectionPatterns[] = {
-    {"\\begin{verbatim}", "\\end{verbatim}"},
-    {"\\begin{figure}", "\\end{figure}"},
-    {"\\begin{equation}", "\\end{equation}"},
-    {"\\begin{eqnarray}", "\\end{eqnarray}"},
-    {"\\begin{table}", "\\end{table}"},
-    {"\\begin{description}", "\\end{description}"},
-    // code and comments quote whole documents, headings included
-    {"\\begin{lstlisting}", "\\end{lstlisting}"},
-    {"\\begin{Verbatim}", "\\end{Verbatim}"},
-    {"\\begin{comment}", "\\end{comment}"},
-    {"\\part", nullptr},
-    {"\\chapter", nullptr},
-    {"\\section", nullptr},
-    {"\\subsection", nullptr},
-    {"\\subsubsection", nullptr},
-    {"\\section*", nullptr},
-    {"\\subsection*", nullptr},
-    {"\\subsubsection*", nullptr},
-    {"\\label", nullptr},
-    {"\\input", nullptr},
-    {"\\include", nullptr},
-    {"\\verb", nullptr},
-    {"\\url", nullptr},
-};
-constexpr int kPatternCount = sizeof kSectionPatterns / sizeof kSectionPatterns[0];
-constexpr int kFirstSectioning = 9, kLabel = 17, kInput = 18,
-              kInclude = 19, kVerb = 20, kUrl = 21;
-static_assert(kSectionPatterns[kFirstSectioning - 1].end && !kSectionPatterns[kFirstSectioning].end &&
-                  kUrl == kPatternCount - 1,
-              "the pattern indexes follow the table");
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// How many environments begun in a section's text are still open at its
-// end. The count goes on from where the last call stopped, so that a long
-// section with many labels is read once, not once per label.
-struct OpenEnvironmentCount {
-  int open = 0;
-  size_t scanned = 0;
+// Looks for the label in the text ahead of one source, carrying on from
+// where the text of the source above ended.
+class LabelSearch {
+ public:
+  enum Result { kFound, kStopped, kRunOut };
 
-  int In(const std::string& text) {
-    for (size_t at = text.find('\\', std::min(scanned, text.size())); at != std::string::npos;
-         at = text.find('\\', at + 1)) {
-      if (text.compare(at, 7, "\\begin{") == 0) ++open;
-      else if (text.compare(at, 5, "\\end{") == 0 && open > 0) --open;
+  Result In(std::string_view text) {
+    text_ = text;
+    for (at_ = 0; at_ < text_.size();) {
+      const char c = text_[at_++];
+      if (c == '%') {
+        SkipThrough('\n');
+      } else if (IsShortVerb(c)) {
+        SkipThrough(c);
+      } else if (c == '{') {
+        ++braces_;
+      } else if (c == '}') {
+        if (braces_ > 0) --braces_;
+      } else if (c == '\\') {
+        if (Result r = Command(); r != kRunOut) return r;
+      }
     }
-    scanned = text.size();
-    return open;
+    return kRunOut;
   }
+
+  const std::string& label() const { return label_; }
+
+ private:
+  char Next() { return at_ < text_.size() ? text_[at_++] : '\0'; }
+  char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+
+  void SkipThrough(char end) {
+    const size_t found = text_.find(end, at_);
+    at_ = found == std::string_view::npos ? text_.size() : found + 1;
+  }
+
+  // "{name}" at the reading place, which is passed; empty when none.
+  std::string_view EnvironmentName() {
+    if (Peek() != '{') return std::string_view();
+    const size_t close = text_.find('}', at_);
+    if (close == std::string_view::npos) return std::string_view();
+    std::string_view name = text_.substr(at_ + 1, close - at_ - 1);
+    at_ = close + 1;
+    return name;
+  }
+
+  // A braced argument as getBraceParam reads it (blanks and one line end
+  // before it); nothing when no closed group stands there.
+  std::optional<std::string> Argument() {
+    while (Peek() == ' ') ++at_;
+    if (Peek() == '\n') ++at_;
+    while (Peek() == ' ') ++at_;
+    if (Next() != '{') return std::nullopt;
+    std::string result;
+    int depth = 1;
+    char previous = ' ';
+    for (char c = Next(); c != '\0'; c = Next()) {
+      if (c == '}' && previous != '\\' && --depth == 0) return result;
+      if (c == '{' && previous != '\\') ++depth;
+      result += c;
+      previous = c == '\\' && previous == '\\' ? ' ' : c;
+    }
+    return std::nullopt;
+  }
+
+  // After a backslash: a command that ends the search, or one whose text
+  // is passed over.
+  Result Command() {
+    std::string name;
+    while (IsLetter(Peek())) name += Next();
+    if (name.empty()) {
+      Next();  // "\\", "\%", "\{": one character
+      return kRunOut;
+    }
+    for (const char* heading : kHeadings)
+      if (name == heading) return kStopped;
+    if (name == "label") {
+      // A label inside an environment (a theorem, an item list) is that
+      // environment's, not the heading's.
+      std::optional<std::string> text = Argument();
+      if (!text || text->empty() || open_environments_ > 0) return kRunOut;
+      label_ = strdup_nobadchars(*text);
+      return kFound;
+    }
+    if (name == "input" || name == "include") {
+      if (braces_ > 0) return kRunOut;  // an argument's: the command reads it
+      // The search does not follow the reader into a file.
+      std::optional<std::string> file = Argument();
+      if (file && (file->empty() || file->find("german.sty") != std::string::npos ||
+                   file->find("french.sty") != std::string::npos))
+        return kRunOut;
+      return kStopped;
+    }
+    if (name == "verb" || name == "url") {
+      char delimiter = Next();
+      if (name == "verb" && delimiter == '*') delimiter = Next();
+      if (delimiter == '\0') return kRunOut;
+      SkipThrough(name == "url" && delimiter == '{' ? '}' : delimiter);
+      return kRunOut;
+    }
+    if (name == "begin") {
+      std::string_view environment = EnvironmentName();
+      for (const char* passed : kPassedOver) {
+        if (environment != passed) continue;
+        const std::string end = "\\end{" + std::string(environment) + "}";
+        const size_t found = text_.find(end, at_);
+        at_ = found == std::string_view::npos ? text_.size() : found + end.size();
+        return kRunOut;
+      }
+      if (!environment.empty()) ++open_environments_;
+    } else if (name == "end") {
+      if (!EnvironmentName().empty() && open_environments_ > 0) --open_environments_;
+    }
+    return kRunOut;
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+  int braces_ = 0;  // groups begun in the text: an \input in one is an argument's
+  int open_environments_ = 0;
+  std::string label_;
 };
-
-void increase_buffer_size() {
-  try {
-    S().section_buffer.reserve(static_cast<size_t>(S().section_buffer_size) * 2 + 1);
-  } catch (const std::bad_alloc&) {
-    diagnostics(0, "Could not allocate enough memory to process file. Sorry.");
-  }
-  S().section_buffer_size *= 2;
-  diagnostics(4, "Expanded buffer size is now %ld", S().section_buffer_size);
-}
-
-// Grows the buffer until `more` characters (plus two spare places) fit.
-void MakeRoom(size_t more) {
-  while (static_cast<long>(S().section_buffer.size() + more + 2) > S().section_buffer_size)
-    increase_buffer_size();
-}
-
-void AppendToSection(const std::string& text) {
-  MakeRoom(text.size());
-  S().section_buffer += text;
-}
-
-char ReadSectionChar() {
-  MakeRoom(1);
-  char c = getRawTexChar();
-  if (Flags().verbosity_level < 2) return c;  // spare the formatting of every character
-  if (c == '\0')
-    diagnostics(2, "char=\\0");
-  else if (c == '\n')
-    diagnostics(2, "char=\\n");
-  else
-    diagnostics(2, "char=%d %c", c, c);
-  return c;
-}
-
-// Copies raw characters up to and including `delimiter` (or the end).
-void CopyRawThrough(char delimiter) {
-  for (;;) {
-    char c = ReadSectionChar();
-    if (c == '\0') return;
-    S().section_buffer += c;
-    if (c == delimiter) return;
-  }
-}
-
-void DropPatternText(int k) {
-  S().section_buffer.resize(S().section_buffer.size() - strlen(kSectionPatterns[k].text));
-}
-
-void SpliceFile(int k) {
-  std::string name = getBraceParam();
-  diagnostics(4, k == kInput ? "\\input{%s}" : "\\include{%s}", name.c_str());
-  DropPatternText(k);
-  OpenInputFile(name);
-}
 
 }  // namespace
 
-SectionChunk getSection() {
-  if (!S().section_buffer_allocated) {
-    try {
-      S().section_buffer.reserve(static_cast<size_t>(S().section_buffer_size) + 1);
-    } catch (const std::bad_alloc&) {
-      diagnostics(0, "Could not allocate enough memory to process file. Sorry.");
-    }
-    S().section_buffer_allocated = true;
+std::optional<std::string> HeadingLabelAhead() {
+  LabelSearch search;
+  for (auto source = S().g_parser_stack.rbegin(); source != S().g_parser_stack.rend(); ++source) {
+    const std::string pushed(source->pushback.rbegin(), source->pushback.rend());
+    LabelSearch::Result result = search.In(pushed);
+    if (result == LabelSearch::kRunOut && source->pos < source->text.size())
+      result = search.In(std::string_view(source->text).substr(source->pos));
+    if (result == LabelSearch::kFound) return search.label();
+    // a file's end ends the search; the text of a macro or a branch goes
+    // on in the source below it
+    if (result == LabelSearch::kStopped || source->whole_file) return std::nullopt;
   }
-  S().section_buffer.clear();
-  SectionChunk chunk;
-  chunk.line = CurrentLineNumber();
-  const unsigned long source = Top() ? Top()->serial : 0;
-  int backslashes = 0;
-  int braces = 0;  // groups open in the chunk: an \input in one is an argument's
-  bool candidate[kPatternCount] = {};
-  bool matching = false;
-  OpenEnvironmentCount open_environments;
-  size_t position = 0;
-
-  for (;;) {
-    char c = ReadSectionChar();
-    if (c == '\0') break;
-    if (Top()->serial != source) {
-      // an included file has ended: the file below goes on in a chunk of its own
-      ungetTexChar(c);
-      chunk.continues = true;
-      break;
-    }
-    S().section_buffer += c;
-
-    if (IsShortVerb(c) && backslashes % 2 == 0) {
-      CopyRawThrough(c);  // |\section| is verbatim text
-      backslashes = 0;
-      matching = false;
-      continue;
-    }
-    if (c == '%' && backslashes % 2 == 0) {
-      // a comment and its line end are copied unexamined
-      CopyRawThrough('\n');
-      backslashes = 0;
-      matching = false;
-      continue;
-    }
-    if (c == '\\') {
-      ++backslashes;
-      // the second of a pair (a line break) starts nothing
-      matching = backslashes % 2 == 1;
-      if (matching) {
-        for (bool& k : candidate) k = true;
-        position = 1;
-      }
-      continue;
-    }
-    if (backslashes % 2 == 0) {
-      if (c == '{')
-        ++braces;
-      else if (c == '}' && braces > 0)
-        --braces;
-    }
-    backslashes = 0;
-    if (!matching) continue;
-
-    bool any = false;
-    int complete = -1;
-    for (int k = 0; k < kPatternCount; ++k) {
-      if (!candidate[k]) continue;
-      const char* text = kSectionPatterns[k].text;
-      // a pattern still a candidate matched every place before `position`,
-      // so its end shows as the NUL there: no length needs counting
-      if (text[position] != c) {
-        candidate[k] = false;
-        continue;
-      }
-      any = true;
-      if (complete < 0 && text[position + 1] == '\0') complete = k;
-    }
-    if (!any) {
-      matching = false;
-      continue;
-    }
-    if (complete >= kFirstSectioning && complete <= kInclude) {
-      // \partial, \labelitemi or \inputencoding are other commands
-      char next = getRawTexChar();
-      ungetTexChar(next);
-      if (next != ' ' && next != '{') {
-        diagnostics(5, "oops! did not match %s", kSectionPatterns[complete].text);
-        candidate[complete] = false;
-        complete = -1;
-      }
-    }
-    if (complete < 0) {
-      ++position;
-      continue;
-    }
-
-    diagnostics(5, "matched %s", kSectionPatterns[complete].text);
-    matching = false;
-    if (complete == kVerb || complete == kUrl) {
-      char delimiter = ReadSectionChar();
-      if (delimiter == '\0') break;
-      S().section_buffer += delimiter;
-      // \verb* takes its delimiter after the star
-      if (complete == kVerb && delimiter == '*') {
-        delimiter = ReadSectionChar();
-        if (delimiter == '\0') break;
-        S().section_buffer += delimiter;
-      }
-      if (complete == kUrl && delimiter == '{') delimiter = '}';
-      CopyRawThrough(delimiter);
-    } else if ((complete == kInput || complete == kInclude) && braces > 0) {
-      // left for the command: the file's text is part of the argument
-    } else if (complete == kInput || complete == kInclude) {
-      const int depth = SourceDepth();
-      SpliceFile(complete);
-      if (SourceDepth() > depth) {
-        chunk.continues = true;  // the file's text is a chunk of its own
-        break;
-      }
-    } else if (complete == kLabel) {
-      std::string label = getBraceParam();
-      diagnostics(4, "\\label{%s}", label.c_str());
-      // A label inside an environment (a theorem, an item list) is that
-      // environment's, not the heading's.
-      const bool in_environment = open_environments.In(S().section_buffer) > 0;
-      AppendToSection("{" + label + "}");
-      if (!chunk.label && !label.empty() && !in_environment)
-        chunk.label = strdup_nobadchars(label);
-    } else if (complete < kFirstSectioning) {
-      std::string text = getTexUntil(kSectionPatterns[complete].end, true);
-      AppendToSection(text);
-    } else {
-      diagnostics(2, "getSection found command to end section");
-      chunk.head_line = CurrentLineNumber();
-      std::string title = getBraceParam();
-      DropPatternText(complete);
-      chunk.head = std::string(kSectionPatterns[complete].text) + "{" + title + "}";
-      break;
-    }
-  }
-
-  // handed over, not copied: for a document without headings it is the
-  // whole body
-  chunk.body = std::move(S().section_buffer);
-  S().section_buffer.clear();
-  return chunk;
+  return std::nullopt;
 }
 
 std::string_view PeekSourceText() {

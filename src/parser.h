@@ -1,5 +1,5 @@
 // The source stack and character reader, the argument readers, and the
-// section splitter.
+// search for a heading's label.
 #pragma once
 #include <optional>
 #include <string>
@@ -97,16 +97,11 @@ std::optional<int> ReadTexDimension(bool glue);
 std::optional<long> ReadTexNumber();
 void CmdIgnoreParameter(int code);
 
-// --- section splitter ----------------------------------------------------
-// The text up to the next sectioning command (`head`, which ends it), or up
-// to where the reading passes into or out of an \input file (`continues`):
-// each chunk comes from one file, and `line` and `head_line` are its lines.
-struct SectionChunk {
-  std::string body;
-  std::optional<std::string> head;
-  std::optional<std::string> label;
-  int line = 1;
-  int head_line = 1;
-  bool continues = false;
-};
-SectionChunk getSection();
+// --- the label of a heading ----------------------------------------------
+// The label of the heading whose title has just been read: the first
+// \label in the text ahead, up to the next heading, outside the
+// environments begun there (a theorem's, an item's) and outside code,
+// floats and formulas. The search reads nothing; it ends at an \input and
+// at the end of a file, and goes on from a macro's text into the text the
+// macro stands in. The label is made safe for a bookmark name.
+std::optional<std::string> HeadingLabelAhead();

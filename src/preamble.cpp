@@ -488,10 +488,8 @@ std::string TakeEarlyBody(int& line) {
 void CmdHyphenation(int) { getBraceParam(); }
 
 void CmdPreambleInput(int) {
-  // The section splitter splices the \input files of the body text; in the
-  // preamble, and in text the splitter copies whole or a command reads as
-  // its argument (a float, a box, a list), the file is read here, where it
-  // stands, so that its text and definitions are never lost.
+  // In the preamble and the body alike the file is read where it stands,
+  // next, so that its text and definitions are never lost.
   OpenInputFile(getBraceParam());
 }
 

@@ -408,7 +408,7 @@ const Expected kPreamble[] = {
     {"lhead", CmdHeadFoot, 4},
     {"thepage", CmdThePage, 0},
     {"hyphenation", CmdHyphenation, 0},
-    // The splitter splices \input files in the body only.
+    // \input files are read where they stand, in the body too.
     {"input", CmdPreambleInput, 0},
     {"include", CmdPreambleInput, 0},
     {"def", CmdNewDef, 3},
