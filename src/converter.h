@@ -40,6 +40,7 @@ struct ListOptionsState;
 struct TablesState;
 struct TheoremsState;
 struct UtilState;
+struct WriterState;
 struct XrefState;
 
 // Each module defines these two for its own state struct: NewState returns
@@ -71,6 +72,7 @@ ListOptionsState* NewState(ListOptionsState*);
 TablesState* NewState(TablesState*);
 TheoremsState* NewState(TheoremsState*);
 UtilState* NewState(UtilState*);
+WriterState* NewState(WriterState*);
 XrefState* NewState(XrefState*);
 void DeleteState(BiblatexState*);
 void DeleteState(BoundsState*);
@@ -99,6 +101,7 @@ void DeleteState(ListOptionsState*);
 void DeleteState(TablesState*);
 void DeleteState(TheoremsState*);
 void DeleteState(UtilState*);
+void DeleteState(WriterState*);
 void DeleteState(XrefState*);
 
 // Owns one module state; the module alone knows its layout.
@@ -156,6 +159,7 @@ class Converter {
   ModuleState<TablesState> tables;
   ModuleState<TheoremsState> theorems;
   ModuleState<UtilState> util;
+  ModuleState<WriterState> writer;
   ModuleState<XrefState> xref;
 };
 

@@ -151,12 +151,12 @@ std::string ReplaceTexSuffix(const std::string& name, const char* suffix) {
 
 void ConvertLatexPreamble() {
   diagnostics(4, "Reading LaTeX Preamble");
-  FILE* saved = RtfStream();
-  SetRtfStream(stderr);
+  // What the preamble writes belongs to no part of the document.
+  DiscardRtfOutput(true);
   const int line = CurrentLineNumber();
   std::string text = getTexUntil("\\begin{document}", false);
   ConvertString(text, line);
-  SetRtfStream(saved);
+  DiscardRtfOutput(false);
 }
 
 void ConvertWholeDocument() {
@@ -172,7 +172,7 @@ void ConvertWholeDocument() {
   int early_line = 1;
   std::string early_body = TakeEarlyBody(early_line);
   if (!early_body.empty()) PushSourceText(early_body, early_line);
-  // Groups and text written to standard error by the preamble are not the
+  // Groups and text written by the preamble are not the
   // document's: a stray '$' or '{' there must not leave the body a level
   // deep, nor stray text leave it in horizontal mode.
   ResetRtfGroupDepth();
@@ -338,7 +338,7 @@ void CloseRtf() {
   // Stopped before the named file was opened: standard output is not the
   // document's, and gets nothing.
   if (!Flags().output_name.empty() && !s.g_output_file.stream) return;
-  SetRtfStream(s.g_rtf_stream);  // a fatal error in the preamble finds fRtf elsewhere
+  DiscardRtfOutput(false);  // a fatal error in the preamble finds the output discarded
   // Stopped before the header: still leave an (empty) RTF document. The
   // group is written untracked: the font state may be the one that failed.
   if (!s.g_header_begun) {

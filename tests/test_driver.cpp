@@ -204,6 +204,15 @@ TEST(Programs, BothExecutablesConvertAndReport) {
   }
 }
 
+TEST(Programs, AFatalErrorBeforeTheOutputFileOpensWritesNothingToStandardOutput) {
+  TempDir dir;
+  dir.Write("doc.tex", kDoc);
+  EXPECT_EQ(RunProgram(LORVANE_EXE_COMMA, "-o other.rtf doc.txt", dir), 1);
+  EXPECT_NE(dir.Read("err.txt").find("Error!"), std::string::npos);
+  EXPECT_EQ(dir.Read("out.txt"), "");
+  EXPECT_FALSE(dir.Exists("other.rtf"));
+}
+
 TEST(Programs, NoInputWritesAnEmptyDocumentToStandardOutput) {
   TempDir dir;
   EXPECT_EQ(RunProgram(LORVANE_EXE_COMMA, "", dir), 0);
@@ -265,6 +274,23 @@ TEST(Driver, UnclosedGroupInTheSourceIsClosedAtTheEnd) {
 }  // namespace
 
 namespace {
+
+TEST(Driver, ThePreambleWritesNothingOutsideTheDocument) {
+  // Text, groups and (with -W) warnings of the preamble are nobody's RTF:
+  // neither the messages nor the document get them.
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\nstray {\\bf words} \\foo\n\\begin{document}\nx \\baz\n"
+      "\\end{document}\n",
+      {"-W"});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.messages.find("Warning line=2 Command \\foo not found"), std::string::npos)
+      << r.messages;
+  EXPECT_EQ(r.messages.find("stray"), std::string::npos) << r.messages;
+  EXPECT_EQ(r.messages.find("\\plain"), std::string::npos) << r.messages;
+  EXPECT_EQ(r.rtf.find("stray"), std::string::npos) << r.rtf;
+  EXPECT_EQ(r.rtf.find("lorvane:Command \\\\foo"), std::string::npos) << r.rtf;
+  EXPECT_NE(r.rtf.find("lorvane:Command \\\\baz"), std::string::npos) << r.rtf;
+}
 
 TEST(Driver, PreambleLeftoversDoNotReachTheBody) {
   struct Case {
