@@ -656,6 +656,9 @@ struct CommandsState {
 
   // The unknown environments already reported: one warning per name is enough.
   std::set<std::string> g_unknown_environments;
+  // What was left out, for the caller's summary: each time it is met.
+  int unknown_commands = 0;
+  int skipped_environments = 0;
 
   // Name to entry for each table, made on its first lookup: every command
   // read is looked up, and a table holds hundreds of names.
@@ -888,8 +891,13 @@ void TranslateCommand() {
     fprintRTF("%s", CounterText(name.substr(3)).c_str());
     return;
   }
+  ++S().unknown_commands;
   diagnostics(1, "Command \\%s not found - ignored", name.c_str());
 }
+
+void CountSkippedEnvironment() { ++S().skipped_environments; }
+int UnknownCommandCount() { return S().unknown_commands; }
+int SkippedEnvironmentCount() { return S().skipped_environments; }
 
 bool IsKnownEnvironment(const std::string& name) {
   return existsEnvironment(name) >= 0 || FindCommand(params, name.c_str()) != nullptr;
@@ -931,6 +939,7 @@ namespace {
 void BeginUnknownEnvironment(const char* name) {
   const char* type = SearchRtfCmd(std::string("\\") + name, CFG_IGNORE);
   if (type && strcmp(type, "ENVIRONMENT") == 0) {
+    CountSkippedEnvironment();
     diagnostics(1, "Environment <%s> holds no text: skipped", name);
     getEnvironmentText(name);
     return;

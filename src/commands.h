@@ -32,6 +32,12 @@ int CallCommandFunc(const char* name);
 bool IsKnownCommand(const std::string& name);
 // Whether a user environment or the environments' table has `name`.
 bool IsKnownEnvironment(const std::string& name);
+// Counts an environment left out because it holds no text; the caller warns.
+void CountSkippedEnvironment();
+// How many times this conversion met a command no table knows.
+int UnknownCommandCount();
+// How many environments this conversion left out (see CountSkippedEnvironment).
+int SkippedEnvironmentCount();
 int CallParamFunc(const char* name, int code);
 void PushEnvironment(int code);
 void PopEnvironment();

@@ -193,7 +193,7 @@ void ConvertWholeDocument() {
 // output file when `open_output`, else to the stream already set.
 int ConvertDocument(const std::string* text, const lorvane::Options& options, bool open_output) {
   for (const std::string& encoding : options.input_encodings) setPackageInputenc(encoding);
-  SetPictureConversion(options.convert_pictures);
+  SetPictureConversion(options.convert_pictures && !options.restricted);
 
   if (text) {
     PushFileText(Flags().input_name, *text);
@@ -443,14 +443,26 @@ int RunLorvane(int argc, char** argv, FILE* messages) {
   return status;
 }
 
-namespace lorvane {
+namespace {
 
-Result Convert(const std::string& latex, const Options& options) {
+int MathOutputCode(lorvane::MathOutput mode) {
+  switch (mode) {
+    case lorvane::MathOutput::kOmml: return MATH_OMML;
+    case lorvane::MathOutput::kEq: return MATH_EQ;
+    case lorvane::MathOutput::kField: break;
+  }
+  return MATH_FIELD;
+}
+
+// The library's conversion of `latex`, or of the file options.input_name
+// when it is null.
+lorvane::Result ConvertForLibrary(const std::string* latex, const lorvane::Options& options) {
   Converter converter;
   ConverterScope scope(converter);
   SharedFlags& flags = Flags();
   flags.progname = "lorvane";
   flags.input_name = options.input_name;
+  flags.output_name = options.output_name;
   const bool tex_name = Extension(options.input_name) == ".tex";
   auto beside = [&](const std::string& given, const char* suffix) {
     if (!given.empty() || !tex_name) return given;
@@ -462,32 +474,63 @@ Result Convert(const std::string& latex, const Options& options) {
   flags.rtf_warnings = options.rtf_warnings ? 1 : 0;
   flags.safety_braces = options.safety_braces;
   flags.rtf_path = options.rtf_path;
+  flags.math_output = MathOutputCode(options.math_output);
   S().read_file = options.read_file;
   if (options.on_message) SetMessageSink(options.on_message);
+  LimitSettings limits;
+  limits.input_bytes = options.max_input_bytes;
+  limits.output_bytes = options.max_output_bytes;
+  limits.expansions = options.max_expansions;
+  limits.restricted = options.restricted;
+  SetLimits(limits, DirectoryOf(options.input_name));
 
+  const bool to_file = !options.output_name.empty();
   char* buffer = nullptr;
   size_t size = 0;
-  FileHandle out(open_memstream(&buffer, &size));
-  Result result;
-  if (!out) {
-    result.status = 1;
-    return result;
+  FileHandle out;
+  lorvane::Result result;
+  if (!to_file) {
+    out.reset(open_memstream(&buffer, &size));
+    if (!out) {
+      result.status = 1;
+      return result;
+    }
+    SetRtfStream(out.get());
+    S().g_rtf_stream = out.get();
   }
-  SetRtfStream(out.get());
-  S().g_rtf_stream = out.get();
   try {
-    result.status = ConvertDocument(&latex, options, false);
+    result.status = ConvertDocument(latex, options, to_file);
   } catch (const FatalError& e) {
     result.status = EndWithFatal(e);
   } catch (const std::bad_alloc&) {
     result.status = OutOfMemory();
+  }
+  // An output file left open by an early return (an unreadable input) was
+  // never finished.
+  if (S().g_output_file.stream) {
+    if (RtfStream() == S().g_output_file.stream.get()) SetRtfStream(nullptr);
+    DiscardOutputFile(S().g_output_file);
   }
   SetRtfStream(nullptr);
   S().g_rtf_stream = nullptr;
   out.reset();  // the buffer holds all that was written once the stream is closed
   if (buffer) result.rtf.assign(buffer, size);
   free(buffer);
+  result.warnings = WarningCount();
+  result.unknown_commands = UnknownCommandCount();
+  result.skipped_environments = SkippedEnvironmentCount();
+  result.first_error = FatalErrorText();
   return result;
 }
+
+}  // namespace
+
+namespace lorvane {
+
+Result Convert(const std::string& latex, const Options& options) {
+  return ConvertForLibrary(&latex, options);
+}
+
+Result ConvertFile(const Options& options) { return ConvertForLibrary(nullptr, options); }
 
 }  // namespace lorvane

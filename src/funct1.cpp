@@ -1213,6 +1213,7 @@ void CmdIgnoreEnviron(int code) {
   if ((code & ~ON) >= 5) {
     std::string name(marker + 5);  // past "\\end{"
     name.pop_back();
+    CountSkippedEnvironment();
     diagnostics(1, "Environment <%s> holds no text: skipped", name.c_str());
   }
   // Raw, so that a per cent sign in HTML does not hide the end marker.

@@ -9,6 +9,7 @@
 // time in several threads; the output of a call depends only on its text and
 // options (and on the files its resolver returns).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ using MessageSink = std::function<void(const Message& message)>;
 // temporary file).
 using FileResolver = std::function<bool(const std::string& path, std::string& contents)>;
 
+// How formulas are written: EQ fields showing Office Math, Office Math only,
+// or EQ fields only (the program's -M field, omml, eq).
+enum class MathOutput { kField, kOmml, kEq };
+
 struct Options {
   // The document's file name: messages name it, and the .aux and .bbl files
   // are found beside it unless named below. Empty: a text of no file.
@@ -62,14 +67,37 @@ struct Options {
   FileResolver read_file;
   // Where messages go; empty: standard error, as the program writes them.
   MessageSink on_message;
+  MathOutput math_output = MathOutput::kField;
+  // The bounds of the conversion (the program's --max-input, --max-output,
+  // --max-expansions); none: the defaults.
+  std::optional<uint64_t> max_input_bytes;
+  std::optional<uint64_t> max_output_bytes;
+  std::optional<uint64_t> max_expansions;
+  // For untrusted documents: only files below the directory of input_name
+  // are read, no helper program runs, and the default bounds are a tenth.
+  bool restricted = false;
+  // The RTF file to write, as the program writes its output: put in place
+  // only when the conversion ends (also after a fatal error), never over a
+  // file the document reads. Empty: the RTF is returned in Result::rtf.
+  std::string output_name;
 };
 
 struct Result {
   int status = 0;   // 0: converted; 1: a fatal error (the RTF is closed and readable)
-  std::string rtf;  // the RTF document
+  std::string rtf;  // the RTF document; empty when written to Options::output_name
+  // What the conversion left out or complained of, shown or not.
+  int warnings = 0;              // messages of level 1
+  int unknown_commands = 0;      // commands no table knows, each time met
+  int skipped_environments = 0;  // environments left out because they hold no text
+  std::string first_error;       // the fatal error's text; empty when there was none
 };
 
 // Converts the LaTeX document `latex` to RTF.
 Result Convert(const std::string& latex, const Options& options = Options());
+
+// Converts the file options.input_name, read as the program reads its input
+// (through options.read_file when given): a missing or unreadable file ends
+// with status 1 and a message.
+Result ConvertFile(const Options& options);
 
 }  // namespace lorvane

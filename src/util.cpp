@@ -22,6 +22,10 @@ struct UtilState {
   FILE* g_message_stream = nullptr;
   // The library caller's receiver of messages; none: the message stream.
   lorvane::MessageSink sink;
+  // For the caller's summary: warnings given, shown or not, and the text of
+  // the fatal error that ended the conversion.
+  int warnings = 0;
+  std::string fatal_error;
 };
 
 UtilState* NewState(UtilState*) { return new UtilState(); }
@@ -53,6 +57,8 @@ FILE* MessageStream() { return S().g_message_stream ? S().g_message_stream : std
 void SetMessageStream(FILE* stream) { S().g_message_stream = stream; }
 
 void SetMessageSink(lorvane::MessageSink receiver) { S().sink = std::move(receiver); }
+int WarningCount() { return S().warnings; }
+const std::string& FatalErrorText() { return S().fatal_error; }
 
 namespace {
 
@@ -71,6 +77,7 @@ void Fatal(const char* format, ...) {
 }
 
 void ReportFatal(const FatalError& error) {
+  if (S().fatal_error.empty()) S().fatal_error = TrimBlanks(error.message);
   if (S().sink) {
     S().sink({0, error.file, error.line, error.message});
     return;
@@ -90,6 +97,7 @@ void diagnostics(int level, const char* format, ...) {
     va_end(args);
     ThrowFatal(std::move(message));
   }
+  if (level == 1) ++S().warnings;
   // Traces are asked for on every character read; unshown ones cost nothing.
   if (level > Flags().verbosity_level) return;
   FILE* err = MessageStream();

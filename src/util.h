@@ -35,6 +35,10 @@ FILE* MessageStream();
 void SetMessageStream(FILE* stream);
 // Hands every message to `receiver` instead of writing it to the stream.
 void SetMessageSink(lorvane::MessageSink receiver);
+// How many warnings (level 1) this conversion gave, whether shown or not.
+int WarningCount();
+// The text of the fatal error that ended this conversion; empty when none.
+const std::string& FatalErrorText();
 
 // Reports a message at `level` when the verbosity shows it; level 0 is Fatal.
 void diagnostics(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "lorvane.h"
 
 namespace {
@@ -89,6 +91,64 @@ TEST(Library, FatalErrorEndsWithStatusOneAndAClosedDocument) {
     else if (result.rtf[i] == '}') --depth;
   }
   EXPECT_EQ(depth, 0);
+}
+
+// The options the program has on its command line reach the library too,
+// and the result counts what was left out.
+TEST(Library, ProgramOptionsAndTheCountsOfTheResult) {
+  const std::string formula =
+      "\\documentclass{article}\\begin{document}$\\frac{a}{b}$ \\zzone \\zzone\\end{document}\n";
+  lorvane::Options options;
+  options.on_message = [](const lorvane::Message&) {};
+  const struct {
+    lorvane::MathOutput mode;
+    bool omml, eq;
+  } modes[] = {{lorvane::MathOutput::kField, true, true},
+               {lorvane::MathOutput::kOmml, true, false},
+               {lorvane::MathOutput::kEq, false, true}};
+  for (const auto& m : modes) {
+    options.math_output = m.mode;
+    lorvane::Result result = lorvane::Convert(formula, options);
+    EXPECT_EQ(result.rtf.find("\\moMath") != std::string::npos, m.omml);
+    EXPECT_EQ(result.rtf.find("EQ ") != std::string::npos, m.eq);
+    EXPECT_EQ(result.unknown_commands, 2);
+    EXPECT_EQ(result.warnings, 2);
+    EXPECT_TRUE(result.first_error.empty());
+  }
+
+  // a bound ends the conversion with its error as the first error
+  options = lorvane::Options();
+  options.verbosity = 0;  // warnings are counted, shown or not
+  options.on_message = [](const lorvane::Message&) {};
+  options.max_expansions = 5;
+  lorvane::Result bounded = lorvane::Convert(
+      "\\documentclass{article}\\begin{document}\\zzone\\newcommand{\\aa}{x\\aa}\\aa"
+      "\\end{document}",
+      options);
+  EXPECT_EQ(bounded.status, 1);
+  EXPECT_EQ(bounded.warnings, 1);
+  EXPECT_EQ(bounded.first_error, "more than 5 macro expansions, at \\aa");
+
+  // a file, read and written as the program does
+  const fs::path dir = fs::temp_directory_path() / ("lorvane-library-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream((dir / "doc.tex").string()) << "\\documentclass{article}\\begin{document}"
+                                                 "From a file.\\end{document}\n";
+  }
+  options = lorvane::Options();
+  options.on_message = [](const lorvane::Message&) {};
+  options.input_name = (dir / "doc.tex").string();
+  options.output_name = (dir / "doc.rtf").string();
+  lorvane::Result written = lorvane::ConvertFile(options);
+  EXPECT_EQ(written.status, 0);
+  EXPECT_TRUE(written.rtf.empty());
+  EXPECT_NE(ReadText(dir / "doc.rtf").find("From a file."), std::string::npos);
+  options.input_name = (dir / "none.tex").string();
+  options.output_name = (dir / "none.rtf").string();
+  EXPECT_EQ(lorvane::ConvertFile(options).status, 1);
+  EXPECT_FALSE(fs::exists(dir / "none.rtf"));
+  fs::remove_all(dir);
 }
 
 // Eight threads converting every example at once give the bytes that one
