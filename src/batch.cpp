@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "formula.h"
 #include "json.h"
 #include "util.h"
 
@@ -134,15 +135,15 @@ class InterruptWatch {
     sigaddset(&set_, SIGINT);
     pthread_sigmask(SIG_BLOCK, &set_, &saved_);
     waiter_ = std::thread([this, &interrupted] {
-      const timespec tick{0, 100 * 1000 * 1000};
-      while (!done_) {
-        if (sigtimedwait(&set_, nullptr, &tick) != SIGINT) continue;
+      while (sigwaitinfo(&set_, nullptr) == SIGINT || errno == EINTR) {
+        if (done_) return;  // the destructor's own signal
         if (interrupted.exchange(true)) std::_Exit(130);  // the second one: stop now
       }
     });
   }
   ~InterruptWatch() {
     done_ = true;
+    pthread_kill(waiter_.native_handle(), SIGINT);
     waiter_.join();
     // One that came after the last look is taken too, not delivered once
     // the signal is unblocked.
@@ -337,4 +338,34 @@ int RunBatch(const std::vector<std::string>& inputs, const BatchOptions& options
   }
   fflush(messages);
   return status;
+}
+
+bool WantsBatch(const CommandLine& command) {
+  return command.inputs.size() > 1 || command.jobs != 1 || !command.report_name.empty() ||
+         !command.output_dir.empty();
+}
+
+int RunBatchCommand(const CommandLine& command, FILE* messages) {
+  BatchOptions options;
+  lorvane::Options& conversion = options.conversion;
+  conversion.input_encodings = command.input_encodings;
+  conversion.languages = command.languages;
+  conversion.verbosity = command.verbosity;
+  conversion.rtf_warnings = command.rtf_warnings;
+  conversion.safety_braces = command.safety_braces;
+  conversion.convert_pictures = command.convert_pictures;
+  conversion.math_output = command.math_output == MATH_OMML ? lorvane::MathOutput::kOmml
+                           : command.math_output == MATH_EQ ? lorvane::MathOutput::kEq
+                                                            : lorvane::MathOutput::kField;
+  conversion.max_input_bytes = command.limits.input_bytes;
+  conversion.max_output_bytes = command.limits.output_bytes;
+  conversion.max_expansions = command.limits.expansions;
+  conversion.restricted = command.limits.restricted;
+  options.jobs = command.jobs;
+  options.output_dir = command.output_dir;
+  options.report_name = command.report_name;
+  options.messages = messages;
+  options.summary_to_messages = command.inputs.size() > 1;
+  options.catch_interrupt = true;
+  return RunBatch(command.inputs, options);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "lorvane.h"
 
 struct BatchOptions {
@@ -53,6 +54,14 @@ std::string BatchOutputName(const std::string& input, const std::string& output_
 // `inputs` (those never started are missing from an interrupted batch).
 int RunBatch(const std::vector<std::string>& inputs, const BatchOptions& options,
              std::vector<DocumentOutcome>* outcomes = nullptr);
+
+// Whether the command line asks for a batch: several inputs, -j, --report
+// or --output-dir (the parser has refused what a batch cannot have).
+bool WantsBatch(const CommandLine& command);
+
+// Runs the batch the command line asks for, with its options for every
+// document, messages and the summary to `messages`; returns the exit status.
+int RunBatchCommand(const CommandLine& command, FILE* messages);
 
 // The report row of `outcome`, one line of JSON without its line feed.
 std::string ReportRow(const DocumentOutcome& outcome);

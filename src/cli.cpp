@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,13 +25,15 @@ enum LongOnly {
   kOptMaxInput,
   kOptMaxOutput,
   kOptMaxExpansions,
+  kOptReport,
+  kOptOutputDir,
 };
 
 // '-' first: file arguments come back in place (code 1), so options after
 // them are read too, whatever POSIXLY_CORRECT says; ':' next: a missing
 // argument is told apart from an unknown option.
-constexpr const char kShortOptions[] = "-:a:b:C:d:hi:lM:o:qvVWZ:";
-constexpr const char kOptionLetters[] = "abCdhilMoqvVWZ";
+constexpr const char kShortOptions[] = "-:a:b:C:d:hi:j:lM:o:qvVWZ:";
+constexpr const char kOptionLetters[] = "abCdhijlMoqvVWZ";
 
 constexpr struct option kLongOptions[] = {
     {"aux", required_argument, nullptr, 'a'},
@@ -39,6 +42,7 @@ constexpr struct option kLongOptions[] = {
     {"debug", required_argument, nullptr, 'd'},
     {"extra-braces", required_argument, nullptr, 'Z'},
     {"help", no_argument, nullptr, kOptHelp},
+    {"jobs", required_argument, nullptr, 'j'},
     {"language", required_argument, nullptr, 'i'},
     {"latin1", no_argument, nullptr, 'l'},
     {"math", required_argument, nullptr, 'M'},
@@ -47,7 +51,9 @@ constexpr struct option kLongOptions[] = {
     {"max-output", required_argument, nullptr, kOptMaxOutput},
     {"no-convert", no_argument, nullptr, kOptNoConvert},
     {"output", required_argument, nullptr, 'o'},
+    {"output-dir", required_argument, nullptr, kOptOutputDir},
     {"quiet", no_argument, nullptr, 'q'},
+    {"report", required_argument, nullptr, kOptReport},
     {"restricted", no_argument, nullptr, kOptRestricted},
     {"rtfpath", no_argument, nullptr, 'V'},
     {"version", no_argument, nullptr, kOptVersion},
@@ -63,6 +69,7 @@ constexpr const char kOptionsTable[] =
     "\t -d#           : debug level (# is 0-6)\n"
     "\t -h            : display this help\n"
     "\t -i language   : babel idiom (german, french)\n"
+    "\t -j N          : convert N documents at a time (0: one per core)\n"
     "\t -l            : use latin1 encoding\n"
     "\t -M mode       : formulas as field (EQ fields showing Office Math, default),\n"
     "\t                 omml (Office Math only) or eq (EQ fields only)\n"
@@ -94,6 +101,9 @@ constexpr const char kOptionsTable[] =
     "\t --max-input=SIZE      : largest file read (default 512M)\n"
     "\t --max-output=SIZE     : largest RTF (default 1000 times the input, 1M-1G)\n"
     "\t --max-expansions=N    : most macro expansions (default 10M)\n"
+    "\t --jobs=N              : the same as -j\n"
+    "\t --output-dir=DIR      : write each RTF into DIR rather than beside its input\n"
+    "\t --report=FILE         : one JSON line per document, then a summary, into FILE\n"
     "An input file - is standard input, an outputfile - standard output.\n\n";
 
 std::string BaseName(const std::string& path) {
@@ -149,6 +159,29 @@ UsageError OptionFault(int code, int argc, char** argv, const std::string& progn
   return Fault(progname, std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
 }
 
+// What a batch cannot have: one output name or one .aux or .bbl for its
+// documents, standard input among them, or no input at all.
+std::variant<CommandLine, UsageError> BatchFault(const CommandLine& command) {
+  const std::string& name = command.progname;
+  const size_t inputs = command.inputs.size();
+  if (inputs > 1 && command.output_name)
+    return Fault(name, "-o names the output of one input, not of " + std::to_string(inputs) +
+                           " (see --output-dir)");
+  const bool batch = inputs > 1 || command.jobs != 1 || !command.report_name.empty() ||
+                     !command.output_dir.empty();
+  if (!batch) return command;
+  if (command.output_name)
+    return Fault(name, "-o cannot go with -j, --report or --output-dir: each RTF goes beside "
+                       "its input or into --output-dir");
+  if (command.aux_name || command.bbl_name)
+    return Fault(name, "-a and -b name the files of one document: in a batch each reads its own");
+  if (inputs == 0)
+    return Fault(name, "-j, --report and --output-dir convert input files, and none is given");
+  for (const std::string& input : command.inputs)
+    if (input == "-") return Fault(name, "standard input (-) cannot be one of a batch's inputs");
+  return command;
+}
+
 // -d and -Z take the first character of their argument as a digit up to `max`.
 bool DigitArgument(const char* arg, int max, int& value) {
   if (arg[0] < '0' || arg[0] > '0' + max) return false;
@@ -189,6 +222,16 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
                                  "' for -i (german, ngerman, french or english)");
         command.languages.push_back(arg);
         break;
+      case 'j': {
+        char* end = nullptr;
+        errno = 0;
+        const long jobs = strtol(arg, &end, 10);
+        if (end == arg || *end != '\0' || errno != 0 || jobs < 0 || jobs > 4096)
+          return Fault(name, std::string("-j takes a number of documents at once (0: one per "
+                                         "core), not '") + arg + "'");
+        command.jobs = static_cast<int>(jobs);
+        break;
+      }
       case 'l': command.input_encodings.push_back("latin1"); break;
       case 'M':
         if (MathOutputByName(arg) < 0)
@@ -207,6 +250,8 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
       case kOptHelp: command.action = CliAction::kHelp; return command;
       case kOptVersion: command.action = CliAction::kVersionOut; return command;
       case kOptNoConvert: command.convert_pictures = false; break;
+      case kOptReport: command.report_name = arg; break;
+      case kOptOutputDir: command.output_dir = arg; break;
       case kOptRestricted:
         command.limits.restricted = true;
         command.convert_pictures = false;
@@ -231,13 +276,11 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) command.inputs.push_back(argv[i]);  // after "--"
-  if (command.inputs.size() > 1)
-    return Fault(name, "one input file at most, not " + std::to_string(command.inputs.size()));
-  return command;
+  return BatchFault(command);
 }
 
 std::string UsageText(const std::string& progname) {
-  return "Usage:\n\t " + progname + " [options] [input[.tex]]\nOptions:\n" + kOptionsTable +
+  return "Usage:\n\t " + progname + " [options] [input[.tex] ...]\nOptions:\n" + kOptionsTable +
          "RTFPATH designates the directory for configuration files (*.cfg)\n\t RTFPATH = '" +
          RtfPathValue() + "'\n\n";
 }

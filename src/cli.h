@@ -37,6 +37,10 @@ struct CommandLine {
   int math_output = 0;                       // -M, a MathOutput (formula.h)
   bool convert_pictures = true;              // --no-convert, --restricted
   LimitSettings limits;                      // --restricted, --max-*
+  // A batch: several inputs, or any of these (see batch.h).
+  int jobs = 1;             // -j: documents converted at once; 0: one per core
+  std::string report_name;  // --report: the JSON report; empty: none
+  std::string output_dir;   // --output-dir: where the RTF files go; empty: beside the inputs
 };
 
 // A command line that cannot be run: `message` says why in one line (no line

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "batch.h"
 #include "biblatex.h"
 #include "bounds.h"
 #include "cfg.h"
@@ -250,6 +251,7 @@ int Run(int argc, char** argv) {
     if (information.to_stdout && fflush(stdout) != 0) return 1;
     return information.status;
   }
+  if (WantsBatch(command)) return RunBatchCommand(command, MessageStream());
   request.input_encodings = command.input_encodings;
   request.languages = command.languages;
   request.convert_pictures = command.convert_pictures;

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <variant>
 
 #include "batch.h"
 #include "harness.h"
@@ -239,6 +240,31 @@ TEST(Batch, InterruptFinishesTheDocumentsInFlightAndWritesTheReportSoFar) {
   EXPECT_NE(report.back().find("\"interrupted\":true,\"status\":130"), std::string::npos)
       << report.back();
   EXPECT_NE(run.messages.find("not started (interrupted)"), std::string::npos);
+}
+
+// The batch options on the command line, and when they make a batch.
+TEST(Batch, CommandLineOptions) {
+  auto parse = [](std::vector<std::string> args) {
+    args.insert(args.begin(), "lorvane");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    auto parsed = ParseCommandLine(static_cast<int>(args.size()), argv.data());
+    EXPECT_TRUE(std::holds_alternative<CommandLine>(parsed));
+    return std::holds_alternative<CommandLine>(parsed) ? std::get<CommandLine>(parsed)
+                                                      : CommandLine();
+  };
+  CommandLine c = parse({"a.tex", "-j", "0", "--report=r.json", "b", "--output-dir", "out"});
+  EXPECT_EQ(c.inputs, (std::vector<std::string>{"a.tex", "b"}));
+  EXPECT_EQ(c.jobs, 0);
+  EXPECT_EQ(c.report_name, "r.json");
+  EXPECT_EQ(c.output_dir, "out");
+  EXPECT_TRUE(WantsBatch(c));
+  EXPECT_EQ(parse({"--jobs=7", "a"}).jobs, 7);
+  EXPECT_TRUE(WantsBatch(parse({"--report", "a.json", "a.tex"})));  // one document, reported
+  EXPECT_TRUE(WantsBatch(parse({"a.tex", "b.tex"})));
+  EXPECT_FALSE(WantsBatch(parse({"-o", "x.rtf", "a.tex"})));
+  EXPECT_FALSE(WantsBatch(parse({"-j1", "a.tex"})));
 }
 
 TEST(Json, StringsAreEscapedAndAlwaysValidUtf8) {

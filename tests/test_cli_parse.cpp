@@ -59,7 +59,7 @@ TEST(CommandLineParser, FileNamesAndOptionsMayComeInAnyOrder) {
   EXPECT_EQ(Parsed({"-W", "--", "-d3"}).inputs, std::vector<std::string>{"-d3"});
   EXPECT_EQ(Parsed({"-o", "-", "doc"}).output_name.value_or(""), "-");
   // An unambiguous abbreviation is its option.
-  EXPECT_EQ(Parsed({"--out=x.rtf"}).output_name.value_or(""), "x.rtf");
+  EXPECT_EQ(Parsed({"--ext=2"}).safety_braces, 2);
   EXPECT_TRUE(Parsed({"--restricted"}).limits.restricted);
   EXPECT_EQ(Parsed({"--max-input=2K"}).limits.input_bytes.value_or(0), 2048u);
 }
@@ -87,7 +87,8 @@ TEST(CommandLineParser, FaultsAreUsageErrorsThatSayWhat) {
       {{"--max=3"}, "lorvane: option '--max' is ambiguous"},
       {{"--latin1=yes"}, "lorvane: option '--latin1' doesn't allow an argument"},
       {{"doc", "-o"}, "lorvane: option requires an argument -- 'o'"},
-      {{"--out"}, "lorvane: option '--output' requires an argument"},
+      {{"--output"}, "lorvane: option '--output' requires an argument"},
+      {{"--out=x.rtf"}, "lorvane: option '--out' is ambiguous"},  // --output, --output-dir
       {{"-d7"}, "lorvane: debug level must be 0--6"},
       {{"--debug=x"}, "lorvane: debug level must be 0--6"},
       {{"-Z-"}, "lorvane: Added number of braces must be 0--9"},
@@ -95,7 +96,13 @@ TEST(CommandLineParser, FaultsAreUsageErrorsThatSayWhat) {
       {{"-i", "spanish"}, "lorvane: unknown language 'spanish' for -i"},
       {{"-C", "utf-8"}, "lorvane: unknown code page 'utf-8' for -C"},
       {{"--max-output=lots"}, "lorvane: --max-output needs a number"},
-      {{"a", "b"}, "lorvane: one input file at most, not 2"},
+      {{"-o", "x.rtf", "a", "b"}, "lorvane: -o names the output of one input, not of 2"},
+      {{"--report=r.json", "-o", "x.rtf", "a"}, "lorvane: -o cannot go with -j, --report"},
+      {{"-a", "x.aux", "a", "b"}, "lorvane: -a and -b name the files of one document"},
+      {{"-j", "4"}, "lorvane: -j, --report and --output-dir convert input files"},
+      {{"a", "-", "b"}, "lorvane: standard input (-) cannot be one of a batch's inputs"},
+      {{"-j", "x", "a"}, "lorvane: -j takes a number of documents at once"},
+      {{"-j-1", "a"}, "lorvane: -j takes a number of documents at once"},
   };
   for (const auto& c : cases) {
     auto result = Parse(c.args);
