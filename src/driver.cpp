@@ -57,6 +57,9 @@ struct DriverState {
   bool g_last_paragraph_ended = false;
   // A fatal error is being handled: another one met while closing is lost.
   bool g_fatal = false;
+  // A whole document is being converted, so every output capture open is
+  // one of its own (a caller that converts pieces may hold one itself).
+  bool g_whole_document = false;
   // The RTF could not be written out completely (a full disk, a closed pipe),
   // or was not put in place: the run must not end as a success.
   bool g_rtf_write_failed = false;
@@ -177,6 +180,7 @@ void ConvertWholeDocument() {
   // document's: a stray '$' or '{' there must not leave the body a level
   // deep, nor stray text leave it in horizontal mode.
   ResetRtfGroupDepth();
+  DiscardPendingCharacter();
   ResetStack();
   InitializeStack();
   SetTexMode(MODE_VERTICAL);
@@ -193,6 +197,7 @@ void ConvertWholeDocument() {
 // `text` when given, else the file Flags().input_name; the RTF goes to the
 // output file when `open_output`, else to the stream already set.
 int ConvertDocument(const std::string* text, const lorvane::Options& options, bool open_output) {
+  S().g_whole_document = true;
   for (const std::string& encoding : options.input_encodings) setPackageInputenc(encoding);
   SetPictureConversion(options.convert_pictures && !options.restricted);
 
@@ -344,7 +349,10 @@ void CloseRtf() {
   // Stopped before the header: still leave an (empty) RTF document. The
   // group is written untracked: the font state may be the one that failed.
   if (!s.g_header_begun) {
+    // What the preamble held back is not the document's.
+    while (s.g_whole_document && OutputCaptureActive()) PopOutputCapture();
     ResetRtfGroupDepth();
+    DiscardPendingCharacter();
     static const char kEmptyHeader[] = "{\\rtf1\\ansi\n";
     WriteRtfRaw(kEmptyHeader, sizeof kEmptyHeader - 1);
     s.g_header_begun = true;
@@ -363,6 +371,12 @@ void CloseRtf() {
     }
   }
   SetRtfStream(s.g_rtf_stream);
+  // Text that a fatal error left held back goes out: its groups are
+  // counted, and closed below.
+  while (s.g_whole_document && OutputCaptureActive()) {
+    const std::string held = PopOutputCapture();
+    WriteRtfRaw(held.data(), held.size());
+  }
   // Groups left open by a fatal error or an unclosed group in the source are
   // closed, so the document stays readable; the last one is the document's
   // own, unless a stray closing brace has already ended it.

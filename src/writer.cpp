@@ -271,3 +271,4 @@ unsigned long long RtfInkCount() { return S().ink; }
 
 int RtfGroupDepth() { return S().group_depth; }
 void ResetRtfGroupDepth() { S().group_depth = 0; }
+void DiscardPendingCharacter() { S().utf8.Reset(); }

@@ -49,6 +49,9 @@ unsigned long long RtfInkCount();
 int RtfGroupDepth();
 // Forgets the groups counted so far (the preamble's are not the body's).
 void ResetRtfGroupDepth();
+// Drops the UTF-8 character begun and not finished: bytes of text that is
+// not the document's (the preamble) must not become a character before it.
+void DiscardPendingCharacter();
 
 // Output capture: while active, everything written to the RTF goes into a
 // buffer instead of the stream. Captures nest; Pop returns what was captured.

@@ -399,9 +399,14 @@ void CmdBibliography(int) {
     // is no part of the bibliography.
     std::string preamble = getTexUntil("\\begin{thebibliography}", false);
     const int mode = GetTexMode();
+    const int depth_before = RtfGroupDepth();
     PushOutputCapture();
     ConvertString(preamble);
     PopOutputCapture();
+    // A group the discarded text opened or closed stays so, as the list is
+    // inside it for TeX: the RTF gets the braces its group count holds.
+    for (int d = RtfGroupDepth(); d > depth_before; --d) WriteRtfRaw("{", 1);
+    for (int d = RtfGroupDepth(); d < depth_before; ++d) WriteRtfRaw("}", 1);
     // a paragraph the discarded text started was never written
     if (mode == MODE_VERTICAL) SetTexMode(MODE_VERTICAL);
   }

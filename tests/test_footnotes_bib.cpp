@@ -177,6 +177,23 @@ TEST(NotesRun, BblPreambleDefinesAndPrintsNothing) {
   EXPECT_LT(body.find("Text."), body.find("Author"));
 }
 
+// Braces before the list that do not pair up leave the RTF whole.
+TEST(NotesRun, BblPreambleWithUnpairedBraces) {
+  for (const char* bbl : {"{\\begin{thebibliography}{9}\\bibitem{k} Knuth.\n",
+                          "{{\\bf\n\\begin{thebibliography}{9}\\bibitem{k} Knuth.\n\\end{thebibliography}}\n",
+                          "}\\begin{thebibliography}{9}\\bibitem{k} Knuth.\n\\end{thebibliography}\n"}) {
+    SCOPED_TRACE(bbl);
+    RunResult r = ConvertTex(
+        "\\documentclass{article}\n\\begin{document}\nText \\cite{k}.\n\\bibliography{x}\n"
+        "After.\n\\end{document}\n",
+        {}, {{"doc.bbl", bbl}});
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+    EXPECT_NE(r.rtf.find("Knuth."), std::string::npos);
+    EXPECT_NE(r.rtf.find("After."), std::string::npos);
+  }
+}
+
 TEST(NotesRun, BibliographyFromBblWithCitations) {
   const std::string tex =
       "\\documentclass{CLASS}\n\\begin{document}\n"

@@ -167,6 +167,21 @@ TEST(Hostile, EachEndsAsExpectedAndLeavesAWholeRtf) {
        nullptr, false},
       {"restricted: limits at a tenth", Exponential(36), {"--restricted"}, nullptr, 1,
        "the output passes its limit of 104857 bytes while \\a is expanded", nullptr, true},
+      // A UTF-8 character cut short in the preamble belongs to no text that is
+      // written: nothing may come before the header.
+      {"UTF-8 cut short in the preamble",
+       "\\documentclass{article}\\usepackage[utf8]{inputenc}\\def\\x{\xc3}\\x"
+       "\\begin{document}x\\end{document}\n", {},
+       nullptr, 0, "", "\\u-3", true},
+      {"UTF-8 cut short before a fatal preamble",
+       "\\documentclass{article}\\usepackage[utf8]{inputenc}\xc3\\def\\a{\\a}\\a"
+       "\\begin{document}x\\end{document}\n",
+       {}, nullptr, 1, "To many BeginSource() calls", "\\u-3", true},
+      {"fatal error while text is held back", Doc("\\cite{k}\\bibliography{x}"), {},
+       [](const TempDir& d) {
+         d.Write("doc/doc.bbl", "\\bibitem{\n\\begin{thebibliography}{9}\\bibitem{k} K.\n");
+       },
+       1, "Misplaced '}'", nullptr, true},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
