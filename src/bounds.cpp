@@ -78,16 +78,19 @@ bool Refused(const std::string& name, bool named_by_document) {
 }  // namespace
 
 InputRead ReadInputFile(const std::string& name, bool named_by_document, std::string& text) {
-  BoundsState& s = S();
   if (Refused(name, named_by_document)) return InputRead::kSkipped;
   if (!ReadSourceFile(HostPath(name), text)) return InputRead::kMissing;
-  if (text.size() > s.input_limit) TooLarge(name);
-  s.input_read += text.size();
+  CountInputText(name, text.size());
   NoteFileRead(name);
   return InputRead::kRead;
 }
 
 uint64_t InputLimit() { return S().input_limit; }
+
+void CountInputText(const std::string& name, uint64_t size) {
+  if (size > S().input_limit) TooLarge(name);
+  S().input_read += size;
+}
 
 void TooLarge(const std::string& name) {
   Fatal("%s is larger than the input limit of %llu bytes", name.c_str(),

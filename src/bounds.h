@@ -49,8 +49,9 @@ void NoteFileRead(const std::string& name);
 // Whether `name` is a file this conversion has read.
 bool ReadByConversion(const std::string& name);
 
-// Counts `n` bytes of input read: the default output bound grows with them.
-void CountInputBytes(uint64_t n);
+// Counts the text of `name` as input: one over the input limit ends the
+// run with a fatal error, and the default output bound grows with the rest.
+void CountInputText(const std::string& name, uint64_t size);
 // Counts `n` bytes written to the RTF; past the output bound the run ends
 // with a fatal error that names the macro being expanded.
 void CountOutputBytes(uint64_t n);

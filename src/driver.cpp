@@ -202,6 +202,7 @@ int ConvertDocument(const std::string* text, const lorvane::Options& options, bo
   SetPictureConversion(options.convert_pictures && !options.restricted);
 
   if (text) {
+    CountInputText(Flags().input_name.empty() ? "the document" : Flags().input_name, text->size());
     PushFileText(Flags().input_name, *text);
   } else if (Flags().input_name.empty()) {
     PushString("");
@@ -530,7 +531,8 @@ lorvane::Result ConvertForLibrary(const std::string* latex, const lorvane::Optio
   SetRtfStream(nullptr);
   S().g_rtf_stream = nullptr;
   out.reset();  // the buffer holds all that was written once the stream is closed
-  if (buffer) result.rtf.assign(buffer, size);
+  // An RTF the restricted mode refused is not handed out.
+  if (buffer && !OutputRefused()) result.rtf.assign(buffer, size);
   free(buffer);
   result.warnings = WarningCount();
   result.unknown_commands = UnknownCommandCount();

@@ -68,14 +68,21 @@ struct Options {
   // Where messages go; empty: standard error, as the program writes them.
   MessageSink on_message;
   MathOutput math_output = MathOutput::kField;
-  // The bounds of the conversion (the program's --max-input, --max-output,
-  // --max-expansions); none: the defaults.
-  std::optional<uint64_t> max_input_bytes;
-  std::optional<uint64_t> max_output_bytes;
-  std::optional<uint64_t> max_expansions;
-  // For untrusted documents: only files below the directory of input_name
-  // are read, no helper program runs, and the default bounds are a tenth.
+  // For a document that is not trusted: \input, \include, pictures and the
+  // .aux and .bbl are read only from input_name's directory and below (no
+  // absolute names, no "..", no symbolic link out of it), no picture helper
+  // runs, each default bound below is a tenth, and an RTF that would hold a
+  // field or object that makes a word processor fetch or run something ends
+  // the conversion with status 1 and no RTF.
   bool restricted = false;
+  // The bounds of one conversion; past one it ends with status 1 (the
+  // program's --max-input, --max-output, --max-expansions). None: the
+  // default. The largest text converted or file read (default 512 MiB):
+  std::optional<uint64_t> max_input_bytes;
+  // The largest RTF (default 1000 times the input, at least 1 MiB, at most 1 GiB):
+  std::optional<uint64_t> max_output_bytes;
+  // The most macro expansions (default 10 million):
+  std::optional<uint64_t> max_expansions;
   // The RTF file to write, as the program writes its output: put in place
   // only when the conversion ends (also after a fatal error), never over a
   // file the document reads. Empty: the RTF is returned in Result::rtf.

@@ -6,10 +6,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 
 #include "harness.h"
+#include "lorvane.h"
 
 namespace fs = std::filesystem;
 
@@ -211,6 +214,85 @@ TEST(Hostile, EachEndsAsExpectedAndLeavesAWholeRtf) {
     }
     if (c.present) {
       EXPECT_NE(rtf.find(c.present), std::string::npos);
+    }
+  }
+}
+
+// The same bounds and mode through the library's options. The resolver
+// serves every name it is asked for, so only the mode can refuse one.
+TEST(Hostile, LibraryOptionsBoundAndRestrict) {
+  struct LibraryCase {
+    const char* name;
+    std::string tex;
+    std::function<void(lorvane::Options&)> set;
+    int status;
+    const char* message;  // in the messages
+    const char* absent;   // never in the RTF, or null
+    bool rtf;             // an RTF is handed out
+  };
+  const LibraryCase cases[] = {
+      {"text over the input limit", Doc(std::string(5000, 'x')),
+       [](lorvane::Options& o) { o.max_input_bytes = 4096; }, 1,
+       "/d/doc.tex is larger than the input limit of 4096 bytes", "xxxx", true},
+      {"\\input over the input limit", Doc("\\input{big}"),
+       [](lorvane::Options& o) { o.max_input_bytes = 4096; }, 1,
+       "big.tex is larger than the input limit of 4096 bytes", "BIG", true},
+      {"output limit", Exponential(36), [](lorvane::Options& o) { o.max_output_bytes = 65536; }, 1,
+       "the output passes its limit of 65536 bytes while \\a is expanded", nullptr, true},
+      {"expansion limit", Exponential(36), [](lorvane::Options& o) { o.max_expansions = 1000; }, 1,
+       "more than 1000 macro expansions, at \\a", nullptr, true},
+      // A large text allows a large RTF, as a large file does.
+      {"large text, default output bound", Doc(std::string(3 << 20, 'y')), nullptr, 0, "", nullptr,
+       true},
+      {"restricted: absolute \\input", Doc("\\input{/etc/passwd}"),
+       [](lorvane::Options& o) { o.restricted = true; }, 0,
+       "not reading /etc/passwd.tex: an absolute file name", "SERVED", true},
+      {"restricted: \\input above the directory", Doc("\\input{../up}"),
+       [](lorvane::Options& o) { o.restricted = true; }, 0,
+       "not reading ../up.tex: a file name with '..'", "SERVED", true},
+      {"restricted: no picture helper", Doc("\\includegraphics{fig.pdf}"),
+       [](lorvane::Options& o) { o.restricted = true; }, 0,
+       "converting pictures is turned off", nullptr, true},
+      {"restricted: limits at a tenth", Exponential(36),
+       [](lorvane::Options& o) { o.restricted = true; }, 1,
+       "the output passes its limit of 104857 bytes while \\a is expanded", nullptr, true},
+      {"restricted: INCLUDEPICTURE attempt",
+       Doc("\\begin{thebibliography}{9}\\bibitem[{\\field{\\*\\fldinst{INCLUDEPICTURE "
+           "\"http://example.invalid/x.png\" \\\\d}}{\\fldrslt{x}}}]{k} K.\\end{thebibliography}"),
+       [](lorvane::Options& o) { o.restricted = true; }, 1,
+       "restricted mode: the RTF would hold an INCLUDEPICTURE field; no output is written", nullptr,
+       false},
+  };
+  for (const LibraryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    lorvane::Options options;
+    options.input_name = "/d/doc.tex";
+    options.read_file = [](const std::string& path, std::string& contents) {
+      if (path.size() > 4 && path.compare(path.size() - 4, 4, ".cfg") == 0) {
+        std::ifstream in(path, std::ios::binary);  // the build's configuration
+        contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return static_cast<bool>(in);
+      }
+      contents = path.find("big") != std::string::npos ? std::string(8192, 'B') + "BIG"
+                 : path.find("fig.pdf") != std::string::npos ? std::string("%PDF-1.4\n%%EOF\n")
+                                                              : std::string("SERVED");
+      return path.find(".aux") == std::string::npos && path.find(".bbl") == std::string::npos;
+    };
+    std::string messages;
+    options.on_message = [&](const lorvane::Message& m) { messages += m.text + "\n"; };
+    if (c.set) c.set(options);
+    lorvane::Result result = lorvane::Convert(c.tex, options);
+    EXPECT_EQ(result.status, c.status) << messages;
+    EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    if (c.rtf) {
+      EXPECT_EQ(result.rtf.rfind("{\\rtf1", 0), 0u) << result.rtf.substr(0, 200);
+      EXPECT_TRUE(BracesBalanced(result.rtf));
+      EXPECT_EQ(FetchingParts(result.rtf), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(result.rtf, "");
+    }
+    if (c.absent) {
+      EXPECT_EQ(result.rtf.find(c.absent), std::string::npos);
     }
   }
 }

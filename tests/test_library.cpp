@@ -1,6 +1,7 @@
 // The library entry point: text in, RTF out, its two seams, and conversions
 // running at once in several threads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +154,32 @@ TEST(Library, ProgramOptionsAndTheCountsOfTheResult) {
 
 // Eight threads converting every example at once give the bytes that one
 // conversion after the other gives.
+// With a receiver of its own for the messages, a caller's standard error
+// gets nothing, not even the stray text of a preamble.
+TEST(Library, WritesNothingToStandardErrorWhenMessagesHaveAReceiver) {
+  fflush(stderr);
+  const int saved = dup(2);
+  FILE* capture = tmpfile();
+  ASSERT_TRUE(capture);
+  dup2(fileno(capture), 2);
+  lorvane::Options options;
+  int messages = 0;
+  options.on_message = [&](const lorvane::Message&) { ++messages; };
+  lorvane::Result result = lorvane::Convert(
+      "\\documentclass{article}\nSTRAY preamble text \\zzunknown\n\\begin{document}\nBody.\n"
+      "\\end{document}\n",
+      options);
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_EQ(ftell(capture), 0L);
+  fclose(capture);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.rtf.find("Body."), std::string::npos);
+  EXPECT_EQ(result.rtf.find("STRAY"), std::string::npos);
+  EXPECT_GT(messages, 0);
+}
+
 TEST(Library, ConversionsInEightThreadsMatchOneAfterTheOther) {
   // The header holds the time of the run: a slow build must not see the
   // minute change between the two rounds.

@@ -1,4 +1,5 @@
-// Converts every example and every fuzz seed many times in one process and
+// Converts every example and every fuzz seed many times in one process,
+// through the library's entry point, and
 // fails when the memory in use grows from round to round or an output
 // differs from the first one: state left over from one conversion would show
 // as either.
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "lorvane.h"
 
 namespace fs = std::filesystem;
 
@@ -66,8 +67,15 @@ int main(int argc, char** argv) {
   }
   std::sort(documents.begin(), documents.end());
 
-  FILE* sink = fopen("/dev/null", "w");
   const fs::path home = fs::current_path();
+  std::vector<std::string> texts;
+  for (const fs::path& dir : documents) texts.push_back(ReadFile(dir / "doc.tex"));
+  lorvane::Options options;
+  // Relative to the document's directory, which is the working directory
+  // during its conversion, as for the program.
+  options.input_name = "doc.tex";
+  options.convert_pictures = false;
+  options.on_message = [](const lorvane::Message&) {};
   std::vector<std::string> first(documents.size());
   std::vector<int> first_status(documents.size());
   size_t baseline = 0;
@@ -75,15 +83,10 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds && failures == 0; ++round) {
     for (size_t i = 0; i < documents.size(); ++i) {
       fs::current_path(documents[i]);
-      const char* args[] = {"lorvane", "--no-convert", "-o", "doc.rtf", "doc.tex", nullptr};
-      // The run ends by writing a line feed to standard output.
-      fflush(stdout);
-      FILE* saved = stdout;
-      stdout = sink;
-      int status = RunLorvane(5, const_cast<char**>(args), sink);
-      stdout = saved;
-      std::string rtf = ReadFile("doc.rtf");
+      lorvane::Result result = lorvane::Convert(texts[i], options);
       fs::current_path(home);
+      const int status = result.status;
+      std::string& rtf = result.rtf;
       if (round == 0) {
         first[i] = std::move(rtf);
         first_status[i] = status;
@@ -105,7 +108,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "memory grew by %zu bytes\n", end - baseline);
     ++failures;
   }
-  fclose(sink);
   std::error_code ignored;
   fs::remove_all(work, ignored);
   return failures == 0 ? 0 : 1;
