@@ -779,8 +779,11 @@ void CmdItem(int code) {
       fprintRTF("\\tab ");
       break;
     case 4: {
-      int& n = ItemNumber(S().g_enumerate_depth);
-      if (!WriteListLabel(n)) switch (S().g_enumerate_depth) {
+      // A label may hold a list of its own, which moves the numbers: the
+      // number is found again by its depth, never held across the label.
+      const int depth = S().g_enumerate_depth;
+      const int n = ItemNumber(depth);
+      if (!WriteListLabel(n)) switch (depth) {
         case 1: fprintRTF("%d.", n); break;
         case 2:
           fprintRTF("(");
@@ -795,7 +798,7 @@ void CmdItem(int code) {
         default: break;
       }
       fprintRTF("\\tab ");
-      ++n;
+      ItemNumber(depth) = n + 1;
       break;
     }
     case 5: fprintRTF("\\tab "); break;

@@ -19,6 +19,7 @@
 #include "lengths.h"
 #include "bounds.h"
 #include "parser.h"
+#include "stack.h"
 #include "platform.h"
 #include "preamble.h"
 #include "toc.h"
@@ -400,11 +401,22 @@ void CmdBibliography(int) {
     std::string preamble = getTexUntil("\\begin{thebibliography}", false);
     const int mode = GetTexMode();
     const int depth_before = RtfGroupDepth();
+    const int groups_before = OpenGroupCount();
     PushOutputCapture();
     ConvertString(preamble);
+    // What the text opens ends with it: a tabbing or a group left open
+    // would hold the list, or write into the capture after it is gone.
+    for (int open = OpenGroupCount(); open > groups_before;) {
+      const OpenGroupT& inner = *InnermostGroup();
+      ConvertString(inner.kind == GroupKind::kEnvironment ? "\\end{" + inner.environment + "}"
+                    : inner.kind == GroupKind::kMath      ? std::string("$")
+                                                          : std::string("}"));
+      if (OpenGroupCount() >= open) break;
+      open = OpenGroupCount();
+    }
     PopOutputCapture();
-    // A group the discarded text opened or closed stays so, as the list is
-    // inside it for TeX: the RTF gets the braces its group count holds.
+    // A group of the document that the text closed stays closed: the RTF
+    // gets the braces its group count holds.
     for (int d = RtfGroupDepth(); d > depth_before; --d) WriteRtfRaw("{", 1);
     for (int d = RtfGroupDepth(); d < depth_before; ++d) WriteRtfRaw("}", 1);
     // a paragraph the discarded text started was never written

@@ -177,11 +177,13 @@ TEST(NotesRun, BblPreambleDefinesAndPrintsNothing) {
   EXPECT_LT(body.find("Text."), body.find("Author"));
 }
 
-// Braces before the list that do not pair up leave the RTF whole.
+// Braces or an environment before the list that do not pair up leave the
+// RTF whole.
 TEST(NotesRun, BblPreambleWithUnpairedBraces) {
   for (const char* bbl : {"{\\begin{thebibliography}{9}\\bibitem{k} Knuth.\n",
                           "{{\\bf\n\\begin{thebibliography}{9}\\bibitem{k} Knuth.\n\\end{thebibliography}}\n",
-                          "}\\begin{thebibliography}{9}\\bibitem{k} Knuth.\n\\end{thebibliography}\n"}) {
+                          "}\\begin{thebibliography}{9}\\bibitem{k} Knuth.\n\\end{thebibliography}\n",
+                          "\\begin{tabbing}a\\=b\\begin{thebibliography}{9}\\bibitem{k} Knuth.\n"}) {
     SCOPED_TRACE(bbl);
     RunResult r = ConvertTex(
         "\\documentclass{article}\n\\begin{document}\nText \\cite{k}.\n\\bibliography{x}\n"
