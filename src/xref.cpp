@@ -117,31 +117,27 @@ void WriteAuxText(const std::string& text) {
     if (c != '\0') putRtfSourceChar(c);
 }
 
-// The author's label of a \bibitem is written as it stands, groups and all;
-// only a brace that would end a group it did not open is dropped, and groups
-// left open are closed.
-void WriteRawLabel(const std::string& label) {
-  std::string text;
+// `text` with a closing brace that ends no group of its own dropped, groups
+// left open closed, and a backslash at its very end dropped: converted, it
+// cannot close a group of the text around it.
+std::string BalanceGroups(const std::string& text) {
+  std::string balanced;
   int depth = 0;
-  for (size_t i = 0; i < label.size(); ++i) {
-    const char c = label[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '\\') {
-      if (i + 1 == label.size()) break;  // a lone backslash would take the "]"
-      text += c;
-      text += label[++i];
-    } else if (c == '{') {
-      ++depth;
-      text += c;
-    } else if (c == '}') {
-      if (depth == 0) continue;
-      --depth;
-      text += c;
-    } else {
-      text += c;
+      if (i + 1 == text.size()) break;
+      balanced += c;
+      balanced += text[++i];
+      continue;
     }
+    if (c == '}' && depth == 0) continue;
+    if (c == '{') ++depth;
+    if (c == '}') --depth;
+    balanced += c;
   }
-  text.append(depth, '}');
-  fprintRTF("[%s]", text.c_str());
+  balanced.append(static_cast<size_t>(depth), '}');
+  return balanced;
 }
 
 // A footnote mark or an index entry that opens a paragraph belongs to that
@@ -477,13 +473,18 @@ void CmdBibitem(int) {
     EndBibliographyLabel();
     return;
   }
-  if (label) WriteRawLabel(*label);
-
   const std::string tag = strdup_nobadchars(key);
-  std::optional<std::string> number = ScanAux("bibcite", key, 0);
   fprintRTF("[");
   fprintRTF("{\\*\\bkmkstart BIB_%s}", tag.c_str());
-  WriteAuxText(number.value_or(""));
+  // The author's label stands in place of the number, as LaTeX prints it; it
+  // is document text, converted like any other.
+  if (label) {
+    fprintRTF("{");
+    ConvertString(BalanceGroups(*label));
+    fprintRTF("}");
+  } else {
+    WriteAuxText(ScanAux("bibcite", key, 0).value_or(""));
+  }
   fprintRTF("{\\*\\bkmkend BIB_%s}", tag.c_str());
   fprintRTF("]");
 

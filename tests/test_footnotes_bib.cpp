@@ -61,21 +61,22 @@ TEST_F(Notes, BibitemMarksTheNumber) {
   EXPECT_NE(out.find("\\fi-450 "), std::string::npos) << out;
   EXPECT_EQ(getLength("parindent"), parindent);
 
+  // The author's label takes the number's place, as LaTeX prints it.
   out = Run("\\bibitem[Kn84]{knuth} x");
-  EXPECT_NE(out.find("\\li450 [Kn84][{\\*\\bkmkstart BIB_knuth}3{\\*\\bkmkend BIB_knuth}]\\tab x"),
+  EXPECT_NE(out.find("\\li450 [{\\*\\bkmkstart BIB_knuth}{Kn84}{\\*\\bkmkend BIB_knuth}]\\tab x"),
             std::string::npos)
       << out;
 
-  // The author's label is written as it stands, but cannot unbalance the
+  // The author's label is converted as text, and cannot unbalance the
   // groups around it.
   struct Label {
     const char* in;
     const char* out;
   } labels[] = {
-      {"\\bibitem[{Knuth(1984)}]{knuth}", "[{Knuth(1984)}]["},
-      {"\\bibitem[a}b]{knuth}", "[ab]["},
-      {"\\bibitem[{a]{knuth}", "[{a}]["},
-      {"\\bibitem[\\{x]{knuth}", "[\\{x]["},
+      {"\\bibitem[{Knuth(1984)}]{knuth}", "BIB_knuth}{{Knuth(1984)}}{"},
+      {"\\bibitem[a}b]{knuth}", "BIB_knuth}{ab}{"},
+      {"\\bibitem[{a]{knuth}", "BIB_knuth}{{a}}{"},
+      {"\\bibitem[\\{x]{knuth}", "BIB_knuth}{\\{x}{"},
   };
   for (const Label& l : labels) {
     out = Run(l.in);
@@ -147,6 +148,29 @@ TEST_F(Notes, MarksThatOpenAParagraphStartItFirst) {
     std::string out = Run(tex);
     EXPECT_EQ(out.rfind("\\qj\\li0 \\fi300 {", 0), 0u) << tex << ": " << out;
     EXPECT_EQ(out.find("\\qj", 1), std::string::npos) << tex << ": " << out;
+  }
+}
+
+// The author's label is what a reader sees in place of the number, as text:
+// its escapes and accents are converted, and the RTF it may hold is not.
+TEST(NotesRun, BibitemLabelIsConvertedText) {
+  struct Case {
+    const char* label;
+    const char* shown;
+  } cases[] = {
+      {"Smith \\& M\\\"uller 1990", "[Smith & M\xc3\xbcller 1990]\tOne."},
+      {"{\\field{\\*\\fldinst{INCLUDEPICTURE \"http://example.invalid/x.png\" \\\\d}}"
+       "{\\fldrslt{x}}}",
+       "d"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertBody(std::string("\\begin{thebibliography}{9}\n\\bibitem[") + c.label +
+                              "]{sj} One.\n\\end{thebibliography}");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_NE(VisibleBody(r.rtf).find(c.shown), std::string::npos) << VisibleBody(r.rtf);
+    EXPECT_EQ(VisibleBody(r.rtf).find("[]"), std::string::npos) << VisibleBody(r.rtf);
+    EXPECT_EQ(r.rtf.find("\\field"), std::string::npos) << r.rtf;
+    EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
   }
 }
 

@@ -162,12 +162,11 @@ TEST(Hostile, EachEndsAsExpectedAndLeavesAWholeRtf) {
       {"restricted: picture path out", Doc("\\graphicspath{{" + outside.path() + "/}}\\includegraphics{pic}"),
        {"--restricted"}, nullptr, 0,
        "not shown: restricted mode: a file outside the document's directory", "\\pngblip", true},
+      // The label is text: the field never forms (see the configuration case below).
       {"restricted: INCLUDEPICTURE attempt",
        Doc("\\begin{thebibliography}{9}\\bibitem[{\\field{\\*\\fldinst{INCLUDEPICTURE "
            "\"http://example.invalid/x.png\" \\\\d}}{\\fldrslt{x}}}]{k} K.\\end{thebibliography}"),
-       {"--restricted"}, nullptr, 1,
-       "restricted mode: the RTF would hold an INCLUDEPICTURE field; no output is written",
-       nullptr, false},
+       {"--restricted"}, nullptr, 0, "", nullptr, true},
       {"restricted: limits at a tenth", Exponential(36), {"--restricted"}, nullptr, 1,
        "the output passes its limit of 104857 bytes while \\a is expanded", nullptr, true},
       // A UTF-8 character cut short in the preamble belongs to no text that is
@@ -359,3 +358,32 @@ TEST(Hostile, ExhaustedMemoryEndsThroughTheFatalPath) {
     EXPECT_EQ(rtf.find("xxxx"), std::string::npos);
   }
 }
+
+namespace {
+
+// No document text makes a fetching field any more; a configuration entry
+// still can ("**" there is one asterisk), and the restricted mode refuses
+// the output that holds one.
+TEST(Hostile, RestrictedModeRefusesAFetchingFieldFromTheConfiguration) {
+  TempDir cfg;
+  for (const char* name : {"fonts.cfg", "ignore.cfg", "english.cfg"}) cfg.Write(name, "");
+  cfg.Write("direct.cfg",
+            "\\fetch,{\\field{\\**\\fldinst{INCLUDEPICTURE \"http://example.invalid/x.png\" "
+            "\\\\d}}{\\fldrslt{x}}}.\n");
+  const char* old = getenv("RTFPATH");
+  const std::string saved = old ? old : "";
+  setenv("RTFPATH", cfg.path().c_str(), 1);
+  RunResult r = ConvertTex(Doc("text \\fetch"), {"--restricted"});
+  if (old)
+    setenv("RTFPATH", saved.c_str(), 1);
+  else
+    unsetenv("RTFPATH");
+  EXPECT_EQ(r.status, 1) << r.messages;
+  EXPECT_NE(r.messages.find(
+                "restricted mode: the RTF would hold an INCLUDEPICTURE field; no output is written"),
+            std::string::npos)
+      << r.messages;
+  EXPECT_EQ(r.rtf.find("{\\rtf1"), std::string::npos) << "the refused file was written";
+}
+
+}  // namespace
