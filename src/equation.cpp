@@ -418,10 +418,12 @@ void WriteStackField(const std::vector<std::string>& parts, const std::string& o
   const bool bracketed = !open.empty() || !close.empty();
   if (bracketed) {
     fprintRTF("\\\\b ");
+    // A bracket of EQ is one character; it is document text, so a brace or
+    // a backslash is escaped, and anything longer is no bracket at all.
     auto side = [](const char* which, const std::string& d) {
-      if (d.empty()) return;
-      const bool brace = d == "{" || d == "}";
-      fprintRTF("\\\\%s\\\\%s%s", which, brace ? "\\" : "", brace ? d.c_str() : d.c_str());
+      if (d.size() != 1) return;
+      const bool escaped = d == "{" || d == "}" || d == "\\";
+      fprintRTF("\\\\%s\\\\%s%s", which, escaped ? "\\" : "", d.c_str());
     };
     if (open == "(" && close == ")") {
     } else if (open == close || (open == "[" && close == "]") || (open == "{" && close == "}")) {

@@ -171,7 +171,12 @@ std::string Hyperlatex(const std::string& use) {
 const std::set<std::string> kMakesActive = {
     // formulas, and the accents and operators that make one in text
     "(", "[", "array", "frac", "Frac", "sqrt", "int", "sum", "prod", "left", "acute", "b", "bar",
-    "breve", "c", "check", "d", "ddot", "dot", "grave", "hat", "r", "tilde", "u", "v", "vec", "ensuremath", "equation", "equation*", "displaymath", "math", "eqnarray",
+    "breve", "c", "check", "d", "ddot", "dot", "grave", "hat", "r", "tilde", "u", "v", "vec",
+    "Acute", "Bar", "Breve", "Check", "Ddot", "Dot", "Grave", "Hat", "Tilde", "Vec", "binom",
+    "dbinom", "tbinom", "boxed", "cfrac", "dfrac", "tfrac", "genfrac", "overset", "underset",
+    "stackrel", "substack", "xleftarrow", "xrightarrow", "matrix", "pmatrix", "bmatrix",
+    "Bmatrix", "vmatrix", "Vmatrix", "smallmatrix", "cases", "dcases", "rcases", "aligned",
+    "alignedat", "gathered", "split", "subarray", "ensuremath", "equation", "equation*", "displaymath", "math", "eqnarray",
     "eqnarray*", "align", "align*", "gather", "gather*", "multline", "multline*", "flalign",
     "flalign*", "alignat", "alignat*", "subequations", "dmath", "dmath*",
     // references and links
