@@ -255,12 +255,25 @@ TEST(Hostile, LibraryOptionsBoundAndRestrict) {
       {"restricted: limits at a tenth", Exponential(36),
        [](lorvane::Options& o) { o.restricted = true; }, 1,
        "the output passes its limit of 104857 bytes while \\a is expanded", nullptr, true},
+      // The label is text: the field never forms.
       {"restricted: INCLUDEPICTURE attempt",
        Doc("\\begin{thebibliography}{9}\\bibitem[{\\field{\\*\\fldinst{INCLUDEPICTURE "
            "\"http://example.invalid/x.png\" \\\\d}}{\\fldrslt{x}}}]{k} K.\\end{thebibliography}"),
-       [](lorvane::Options& o) { o.restricted = true; }, 1,
-       "restricted mode: the RTF would hold an INCLUDEPICTURE field; no output is written", nullptr,
-       false},
+       [](lorvane::Options& o) { o.restricted = true; }, 0, "", nullptr, true},
+      // A configuration entry still can make one ("**" is one asterisk there).
+      {"restricted: INCLUDEPICTURE from the configuration", Doc("text \\fetch"),
+       [](lorvane::Options& o) {
+         o.restricted = true;
+         o.read_file = [inner = o.read_file](const std::string& path, std::string& contents) {
+           if (path.size() < 10 || path.compare(path.size() - 10, 10, "direct.cfg") != 0)
+             return inner(path, contents);
+           contents = "\\fetch,{\\field{\\**\\fldinst{INCLUDEPICTURE \"http://example.invalid/x\"}}"
+                      "{\\fldrslt{x}}}.\n";
+           return true;
+         };
+       },
+       1, "restricted mode: the RTF would hold an INCLUDEPICTURE field; no output is written",
+       nullptr, false},
   };
   for (const LibraryCase& c : cases) {
     SCOPED_TRACE(c.name);
