@@ -31,7 +31,6 @@
 #include "parser.h"
 #include "preamble.h"
 #include "siunitx.h"
-#include "stack.h"
 #include "tablelayout.h"
 #include "tables.h"
 #include "theorems.h"
@@ -738,26 +737,15 @@ bool TranslateOneCharacter(char c, int mode) {
       return true;
     case '-':
       ToHorizontal(mode);
-      if (TabbingOn()) {
-        PopBrace();
-        PushBrace();
-      } else {
-        fprintRTF("\\-");
-      }
+      if (!TabbingOn()) fprintRTF("\\-");
       return true;
     case '+': case '<':
       ToHorizontal(mode);
-      if (TabbingOn()) {
-        PopBrace();
-        PushBrace();
-      }
       return true;
     case '>':
       ToHorizontal(mode);
       if (TabbingOn()) {
-        PopBrace();
         CmdTabjump();
-        PushBrace();
       } else {
         CmdSpace(0.5f);
       }
@@ -766,8 +754,7 @@ bool TranslateOneCharacter(char c, int mode) {
     case '\'':
       ToHorizontal(mode);
       if (TabbingOn()) {
-        PopBrace();
-        PushBrace();
+        // a tab stop command: nothing is written for it
       } else if (c == '`') {
         CmdLApostrophChar(0);
       } else {
@@ -777,9 +764,7 @@ bool TranslateOneCharacter(char c, int mode) {
     case '=':
       ToHorizontal(mode);
       if (TabbingOn()) {
-        PopBrace();
         CmdTabset();
-        PushBrace();
       } else {
         CmdMacronChar(0);
       }

@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include <map>
+#include <vector>
 
 #include "commands.h"
 #include "conditionals.h"
@@ -11,14 +12,34 @@
 #include "fieldsep.h"
 #include "funct1.h"
 #include "parser.h"
-#include "stack.h"
 #include "tables.h"
 #include "util.h"
+
+namespace {
+
+// One running character loop.
+struct Loop {
+  // A close that leaves this many groups open, or fewer, ends the loop; -1
+  // for a loop no command started, which only its source ends.
+  int floor;
+  // The groups open when this loop last read a command or opened or closed
+  // a group: the floor of a loop that a handler starts from here.
+  int floor_below;
+  bool ended = false;
+};
+
+// Deeper than this, a document nests arguments that no TeX run would take;
+// each loop costs a frame of the machine's stack.
+constexpr size_t kMaxLoops = 150;
+
+}  // namespace
 
 // This module's part of a converter: what one conversion changes here.
 struct ConvertState {
   int g_TeX_mode = MODE_VERTICAL;
   std::map<char32_t, std::string> declared_characters;  // \DeclareUnicodeCharacter
+  std::vector<OpenGroupT> open_groups;  // innermost last
+  std::vector<Loop*> loops;             // the running loops, innermost last
 };
 
 ConvertState* NewState(ConvertState*) { return new ConvertState(); }
@@ -36,6 +57,32 @@ bool IsMath(int mode) { return mode == MODE_MATH || mode == MODE_DISPLAYMATH; }
 
 void ToHorizontal() {
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+}
+
+// A character loop for the length of its scope.
+class LoopScope {
+ public:
+  LoopScope() {
+    std::vector<Loop*>& loops = S().loops;
+    if (loops.size() >= kMaxLoops)
+      Fatal("Nesting too deep: more than %d arguments and groups inside one another",
+            static_cast<int>(kMaxLoops));
+    const int open = OpenGroupCount();
+    loop_ = {loops.empty() ? -1 : loops.back()->floor_below, open};
+    loops.push_back(&loop_);
+  }
+  ~LoopScope() { S().loops.pop_back(); }
+  LoopScope(const LoopScope&) = delete;
+  LoopScope& operator=(const LoopScope&) = delete;
+
+  Loop& loop() { return loop_; }
+
+ private:
+  Loop loop_;
+};
+
+void SetFloorBelow(int open) {
+  if (!S().loops.empty()) S().loops.back()->floor_below = open;
 }
 
 // Counts a run of `c` (the first already read) for dashes and quotes.
@@ -82,6 +129,46 @@ void SetTexMode(int mode) {
   S().g_TeX_mode = mode;
 }
 
+bool LoopEnded() { return !S().loops.empty() && S().loops.back()->ended; }
+
+int LoopDepth() { return static_cast<int>(S().loops.size()); }
+
+void OpenGroup(GroupKind kind, const std::string& environment) {
+  SetFloorBelow(OpenGroupCount());
+  S().open_groups.push_back({kind, environment, CurrentLineNumber(), RtfGroupDepth()});
+}
+
+void CloseGroup() {
+  if (S().open_groups.empty()) return;
+  S().open_groups.pop_back();
+  const int open = OpenGroupCount();
+  // Floors grow inwards: the loops that end are the innermost ones.
+  for (auto loop = S().loops.rbegin(); loop != S().loops.rend() && (*loop)->floor >= open; ++loop)
+    (*loop)->ended = true;
+  SetFloorBelow(open);
+}
+
+bool CloseRtfInsideInnermost() {
+  if (S().open_groups.empty()) return true;
+  const int depth = S().open_groups.back().rtf_depth;
+  while (RtfGroupDepth() > depth) fprintRTF("}");
+  return RtfGroupDepth() == depth;
+}
+
+void CloseInnermostGroup() {
+  const bool own_open = CloseRtfInsideInnermost();
+  CloseGroup();
+  if (own_open) fprintRTF("}");
+}
+
+const OpenGroupT* InnermostGroup() { return S().open_groups.empty() ? nullptr : &S().open_groups.back(); }
+
+int OpenGroupCount() { return static_cast<int>(S().open_groups.size()); }
+
+const OpenGroupT& OpenGroupAt(int index) { return S().open_groups[static_cast<size_t>(index)]; }
+
+void ForgetOpenGroups() { S().open_groups.clear(); }
+
 bool CloseBraceGroup() {
   const OpenGroupT* group = InnermostGroup();
   if (!group || group->kind != GroupKind::kBrace) {
@@ -89,9 +176,7 @@ bool CloseBraceGroup() {
     diagnostics(1, "Unmatched '}' skipped");
     return false;
   }
-  const bool own_open = CloseRtfInsideInnermost();
-  LevelsToUnwind() = CloseGroup();
-  if (own_open) fprintRTF("}");
+  CloseInnermostGroup();
   return true;
 }
 
@@ -105,21 +190,19 @@ void CloseMathGroup() {
     CloseGroup();
     fprintRTF("}");
   }
-  LevelsToUnwind() = CloseGroup();
+  CloseGroup();
 }
 
 void Convert() {
-  diagnostics(3, "Entering Convert ret = %d", LevelsToUnwind());
-  ++RecursionLevel();
-  PushLevels();
+  LoopScope scope;
+  Loop& loop = scope.loop();
+  diagnostics(3, "Entering Convert, floor %d", loop.floor);
   char previous = '\0';
 
   for (;;) {
     char c = getTexChar();
     if (c == '\0') {
-      --RecursionLevel();
-      DropFinishedLevels(RecursionLevel());
-      diagnostics(5, "Exiting Convert via exhaustion ret = %d", LevelsToUnwind());
+      diagnostics(5, "Exiting Convert at the end of its source");
       return;
     }
     if (ConditionalSkipPending()) {
@@ -142,26 +225,20 @@ void Convert() {
     }
     const int mode = GetTexMode();
     const bool math = IsMath(mode);
-    const char* unwind_via = nullptr;
 
     switch (c) {
       case '\\':
-        PushLevels();
+        loop.floor_below = OpenGroupCount();
         TranslateCommand();
-        CleanStack();
-        unwind_via = "TranslateCommand";
         break;
 
       case '{':
-        CleanStack();
         fprintRTF("{");
         OpenGroup(GroupKind::kBrace);
         break;
 
       case '}':
-        CleanStack();
-        if (!CloseBraceGroup()) break;
-        unwind_via = "'}'";
+        CloseBraceGroup();
         break;
 
       case '$': {
@@ -177,7 +254,6 @@ void Convert() {
           OpenGroup(GroupKind::kMath);
         } else {
           CloseMathGroup();
-          unwind_via = "Math";
         }
         break;
       }
@@ -376,10 +452,8 @@ void Convert() {
     CountTabCharacter();
     previous = c;
 
-    if (unwind_via && LevelsToUnwind() > 0) {
-      --LevelsToUnwind();
-      --RecursionLevel();
-      diagnostics(5, "Exiting Convert via %s ret = %d", unwind_via, LevelsToUnwind());
+    if (loop.ended) {
+      diagnostics(5, "Exiting Convert: its group has closed");
       return;
     }
   }
@@ -396,13 +470,15 @@ void ConvertString(const std::string& text, int first_line) {
 void ConvertAllttString(const std::string& text) {
   diagnostics(4, "Entering Convert() from StringAllttConvert()");
   PushString(text);
+  // a loop of its own for the handlers it runs, which the closes in the
+  // text do not end: the text is converted to its end
+  LoopScope scope;
   while (StillSource()) {
     char c = getRawTexChar();
     if (c == '\0') break;
     if (c == '\\') {
-      PushLevels();
+      scope.loop().floor_below = OpenGroupCount();
       TranslateCommand();
-      CleanStack();
     } else if (c == '{') {
       fprintRTF("{");
       OpenGroup(GroupKind::kBrace);

@@ -35,7 +35,6 @@
 #include "parser.h"
 #include "platform.h"
 #include "preamble.h"
-#include "stack.h"
 #include "tables.h"
 #include "theorems.h"
 #include "util.h"
@@ -181,8 +180,7 @@ void ConvertWholeDocument() {
   // deep, nor stray text leave it in horizontal mode.
   ResetRtfGroupDepth();
   DiscardPendingCharacter();
-  ResetStack();
-  InitializeStack();
+  ForgetOpenGroups();
   SetTexMode(MODE_VERTICAL);
   S().g_header_begun = true;
   WriteRtfHeader();
@@ -227,7 +225,6 @@ int ConvertDocument(const std::string* text, const lorvane::Options& options, bo
   // closed RTF where the document's would have been.
   ReadCfg();
   for (const std::string& language : options.languages) setPackageBabel(language);
-  InitializeStack();
   InitializeLatexLengths();
   InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
 

@@ -29,7 +29,6 @@
 #include "parser.h"
 #include "platform.h"
 #include "preamble.h"
-#include "stack.h"
 #include "styles.h"
 #include "tables.h"
 #include "theorems.h"
@@ -67,8 +66,8 @@ struct Funct1State {
   std::vector<int> item_number;  // per enumerate depth
   int previous_indentation = 0;
   int previous_parindent = 0;
-  // The recursion and brace levels of the text of each item being converted,
-  // innermost last (see CmdItem).
+  // The loop depth and the open groups of the text of each item being
+  // converted, innermost last (see CmdItem).
   std::vector<std::pair<int, int>> pending_items;
   // The target of the last \link: kept, never written.
   std::optional<std::string> hyperref;
@@ -207,10 +206,6 @@ void CmdSlashSlash(int) {
     return;
   }
 
-  if (TabbingOn()) {
-    PopBrace();
-    PushBrace();
-  }
   CmdEndParagraph(0);
   CmdIndent(2);
   SetTabCounter(0);
@@ -344,12 +339,6 @@ void RunEnvironmentCode(const std::string& name, bool begin) {
     CallParamFunc(name.c_str(), 0);
     CmdIndent(2);  // text right after an environment starts flush left
   }
-}
-
-void CloseInnermostGroup() {
-  const bool own_open = CloseRtfInsideInnermost();
-  LevelsToUnwind() = CloseGroup();
-  if (own_open) fprintRTF("}");
 }
 
 // Closes the groups opened inside environment `name` and still open, as
@@ -762,7 +751,7 @@ void CmdItem(int code) {
   // the depth limit, and the output is the same.
   const bool follows_item =
       !S().pending_items.empty() &&
-      S().pending_items.back() == std::make_pair(RecursionLevel(), BraceLevel());
+      S().pending_items.back() == std::make_pair(LoopDepth(), OpenGroupCount());
   CmdEndParagraph(0);
   CmdIndent(1);
   CmdStartParagraph(0);
@@ -807,14 +796,15 @@ void CmdItem(int code) {
 
   if (follows_item) return;
   // The list's \end makes the pending conversion return.
-  S().pending_items.emplace_back(RecursionLevel() + 1, BraceLevel());
+  S().pending_items.emplace_back(LoopDepth() + 1, OpenGroupCount());
   // The item's text has no group of its own, so closing a group opened
-  // inside it ({\bf x}, $x$) unwinds this conversion too; the item goes on
-  // until a close reaches below the level it started at (the list's \end).
-  const int item_brace = BraceLevel();
+  // inside it ({\bf x}, $x$) ends this loop too; the item goes on until a
+  // close reaches below the depth it started at (the list's \end), or ends
+  // the loop that read the \item.
+  const int item_groups = OpenGroupCount();
   do {
     Convert();
-  } while (LevelsToUnwind() == 0 && BraceLevel() >= item_brace && StillSource());
+  } while (!LoopEnded() && OpenGroupCount() >= item_groups && StillSource());
   S().pending_items.pop_back();
   CmdEndParagraph(0);
   CmdIndent(1);

@@ -11,7 +11,6 @@
 #include "funct1.h"
 #include "graphics.h"
 #include "parser.h"
-#include "stack.h"
 #include "tablelayout.h"
 #include "util.h"
 

@@ -12,7 +12,6 @@
 #include "fonts.h"
 #include "lorvane.h"
 #include "parser.h"
-#include "stack.h"
 #include "unicode.h"
 
 namespace {}  // namespace
@@ -123,10 +122,10 @@ void diagnostics(int level, const char* format, ...) {
     case 5:
     case 6: {
       fprintf(err, "\n%s %4d rec=%d ", CurrentFileName().c_str(), CurrentLineNumber(),
-              RecursionLevel());
-      for (int i = 0; i < BraceLevel(); ++i) fputc('{', err);
-      for (int i = BraceLevel(); i < 8; ++i) fputc(' ', err);
-      for (int i = 0; i < RecursionLevel(); ++i) fputs("  ", err);
+              LoopDepth());
+      for (int i = 0; i < OpenGroupCount(); ++i) fputc('{', err);
+      for (int i = OpenGroupCount(); i < 8; ++i) fputc(' ', err);
+      for (int i = 0; i < LoopDepth(); ++i) fputs("  ", err);
       break;
     }
     default: fprintf(err, "\nline=%d ", CurrentLineNumber()); break;

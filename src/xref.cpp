@@ -19,7 +19,6 @@
 #include "lengths.h"
 #include "bounds.h"
 #include "parser.h"
-#include "stack.h"
 #include "platform.h"
 #include "preamble.h"
 #include "toc.h"

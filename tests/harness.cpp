@@ -14,7 +14,6 @@
 #include "driver.h"
 #include "fieldsep.h"
 #include "fonts.h"
-#include "stack.h"
 #include "unicode.h"
 #include "util.h"
 
@@ -196,7 +195,6 @@ void ModuleTest::SetUp() {
   messages_ = tmpfile();
   SetMessageStream(messages_);
   ReadCfg();
-  InitializeStack();
   InitializeLatexLengths();
   InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
   // Body text is written inside two groups, the one the header opens and

@@ -1,5 +1,5 @@
 // The character loop: what each character writes in each mode, and how
-// groups unwind the Convert calls that handlers start.
+// the close of a group ends the loops that handlers start.
 #include <gtest/gtest.h>
 
 #include "convert.h"
@@ -7,7 +7,6 @@
 #include "driver.h"
 #include "harness.h"
 #include "parser.h"
-#include "stack.h"
 #include "tables.h"
 #include "util.h"
 
@@ -127,20 +126,29 @@ TEST_F(Loop, ClosingBraceEndsOnlyItsOwnGroup) {
   EXPECT_EQ(Run("{\\bf x} y"), Run("{\\bf x}") + " y");
 }
 
-TEST_F(Loop, ClosingBraceUnwindsTheHandlersConvert) {
-  // Like a footnote handler: Convert called for the rest of the input
-  // returns at the brace that closes the enclosing group.
-  SetTexMode(MODE_HORIZONTAL);
-  PushString("{inner} rest");
-  PushLevels();  // what the dispatching Convert records before the handler
-  Output();
-  int level = RecursionLevel();
-  Convert();
-  EXPECT_EQ(RecursionLevel(), level);
-  EXPECT_EQ(LevelsToUnwind(), 0);
-  EXPECT_EQ(Output(), "{inner}");
-  EXPECT_EQ(getTexChar(), ' ');
-  PopSource();
+// The loops that the handlers of the body's commands start.
+class HandlerLoops : public BodyTest {};
+
+TEST_F(HandlerLoops, ClosingBraceEndsTheHandlersLoop) {
+  // \mbox converts its argument in a loop of its own, in restricted
+  // horizontal mode (a blank is a tie): the loop ends at the brace that
+  // closes its argument, and the text after it is the outer loop's.
+  EXPECT_EQ(Run("\\mbox{a b} c d"), "{a\\~b} c d");
+  EXPECT_EQ(Run("\\mbox{x \\mbox{y z} w} v"), "{x\\~{y\\~z}\\~w} v");
+  // a group inside the argument ends only itself
+  EXPECT_EQ(Run("\\mbox{{a b} c} d"), "{{a\\~b}\\~c} d");
+  EXPECT_EQ(LoopDepth(), 0);
+  EXPECT_FALSE(LoopEnded());
+}
+
+TEST_F(HandlerLoops, TheCloseOfAnEnclosingGroupEndsTheLoopsInside) {
+  // An item's text is a loop with no group of its own: the list's \end
+  // ends it, and a group closed inside the item does not end the item.
+  EXPECT_EQ(VisibleText(Run("\\begin{itemize}\\item {\\bf x} y\\item z\\end{itemize}after")),
+            VisibleText(Run("\\begin{itemize}\\item x y\\item z\\end{itemize}after")));
+  // the brace that closes the group around the box ends the box's loop too
+  EXPECT_EQ(Run("{\\mbox a b} c"), "{a\\~b} c");
+  EXPECT_EQ(LoopDepth(), 0);
 }
 
 TEST_F(Loop, LevelStackLimits) {
@@ -149,7 +157,7 @@ TEST_F(Loop, LevelStackLimits) {
   // Every brace also opens an RTF group, and the font state's 100 levels may
   // run out before the level stack does; either limit ends the run.
   std::string messages = Messages();
-  EXPECT_TRUE(messages.find("Nesting too deep.  lorvane bug, if file TeXs properly") !=
+  EXPECT_TRUE(messages.find("Nesting too deep") !=
                   std::string::npos ||
               messages.find("FontInfoDepth too large, cannot PushFontSettings()!") !=
                   std::string::npos)
@@ -166,32 +174,6 @@ TEST_F(Loop, AllttTextIsEscapedAndKeepsLines) {
   ConvertAllttString("a\\{b\\}\n%x {y}");
   // \{ is a command; the rest is escaped document text, comments included.
   EXPECT_EQ(Output(), "a\\{b\\}\n\\par %x {y}");
-}
-
-TEST(LevelStack, PopBraceFindsTheOwningRecursionLevel) {
-  Converter converter;
-  ConverterScope scope(converter);
-  InitializeStack();
-  // Convert at level 2 dispatches a handler at brace level 1, which runs a
-  // Convert at level 3 that opens a brace.
-  RecursionLevel() = 2;
-  PushLevels();
-  RecursionLevel() = 3;
-  PushLevels();
-  PushBrace();
-  EXPECT_EQ(BraceLevel(), 2);
-  EXPECT_EQ(PopBrace(), 2);
-  EXPECT_EQ(BraceLevel(), 1);
-}
-
-TEST(LevelStack, CleanStackCollapsesRepeats) {
-  Converter converter;
-  ConverterScope scope(converter);
-  InitializeStack();
-  RecursionLevel() = 2;
-  for (int i = 0; i < 200; ++i) PushLevels();  // would overflow without cleaning
-  PushBrace();
-  EXPECT_EQ(PopBrace(), 2);
 }
 
 }  // namespace
