@@ -20,6 +20,7 @@ struct CodePage {
 constexpr CodePage kCodePages[] = {
     {"applemac", applemac_2_ansi, applemac_2_unicode},
     {"cp437", cp437_2_ansi, cp437_2_unicode},
+    {"cp437de", cp437de_2_ansi, cp437de_2_unicode},
     {"cp850", cp850_2_ansi, cp850_2_unicode},
     {"cp852", cp852_2_ansi, cp852_2_unicode},
     {"cp865", cp865_2_ansi, cp865_2_unicode},

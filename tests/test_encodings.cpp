@@ -118,7 +118,9 @@ TEST_F(EncodingTest, CharacteristicBytesOfEveryCodePage) {
       {"next", 0xF5, U(0x0131)},         {"next", 0xC1, "`"},
       {"next", 0xFE, ""},
 
-      {"cp437de", 0x82, ""},
+      // 437 as German documents have it: the sharp s is a letter, not beta.
+      {"cp437de", 0x82, "\\'E9"},      {"cp437de", 0xE1, "\\'DF"},
+      {"cp437de", 0xE3, U(0x03C0)},     {"cp437de", 0x9E, U(0x20A7)},
   };
   for (const auto& c : cases) {
     std::string rtf = Write(c.encoding, c.byte);
@@ -169,6 +171,16 @@ TEST(EncodingRun, VerbatimTextIsWrittenForTheInputCodePage) {
     ++count;
   EXPECT_EQ(count, 4u) << r.rtf;
   for (char c : r.rtf) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << r.rtf;
+}
+
+// A document in code page 437 as German users wrote it reads as its
+// letters: the umlauts and the sharp s of "Gr\x94\xE1e" are "Größe".
+TEST(EncodingRun, GermanCodePage437ShowsEveryLetter) {
+  RunResult r = ConvertBody("Gr\x94\xE1" "e \x84\x81\x8E\x9A\n", "\\usepackage[cp437de]{inputenc}");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(VisibleBody(r.rtf).find("Gr\xC3\xB6\xC3\x9F" "e \xC3\xA4\xC3\xBC\xC3\x84\xC3\x9C"),
+            std::string::npos)
+      << r.rtf;
 }
 
 // In code page 1252 the bytes 0x80, 0x8E and 0x9E are the euro sign, Z and z
@@ -228,7 +240,7 @@ TEST(EncodingTables, MatchTheGeneratorForEveryCodePageIconvKnows) {
                     << ", the rule gives " << entry;
     }
   }
-  EXPECT_EQ(checked, 14 * 2 * 128);  // every page but NeXTSTEP, two tables each
+  EXPECT_EQ(checked, 15 * 2 * 128);  // every page but NeXTSTEP, two tables each
   EXPECT_EQ(wrong, 0);
 }
 

@@ -44,6 +44,8 @@ import sys
 CODE_PAGES = [
     ("applemac", None),
     ("cp437", "CP437"),
+    # inputenc's German form of 437: byte 0xE1 is the sharp s, not beta.
+    ("cp437de", "CP437"),
     ("cp850", "IBM850"),
     ("cp852", "IBM852"),
     ("cp865", "IBM865"),
@@ -140,6 +142,7 @@ SYMBOL = {
 # line is drawn as the double arrow.
 SYMBOL_SUBSTITUTES = {
     "cp437": {0xE1: 0x62, 0xED: 0xC6},
+    "cp437de": {0xED: 0xC6},
     "cp865": {0xE1: 0x62, 0xED: 0xC6},
     "cp850": {0xF2: 0xDB},
 }
@@ -152,6 +155,7 @@ _PC = {0x9F: "nothing", 0xF8: "nothing", 0xFA: "nothing",  # f-hook, degree, mid
        0xF9: 0xB7}                                          # bullet operator: middle dot
 ANSI_DEVIATIONS = {
     "cp437": _PC,
+    "cp437de": {k: v for k, v in _PC.items() if k != 0xE1},
     "cp865": _PC,
     "cp850": {0x9F: "nothing", 0xF7: "nothing", 0xE6: "symbol", 0xFA: "special",
               0xEE: 0x97},                                  # macron as em dash
@@ -171,6 +175,7 @@ CONSULTED_SYMBOL = {
                  0xB7: 0xE5, 0xB8: 0xD5, 0xB9: 0x70, 0xBA: 0xF2, 0xBD: 0x57,
                  0xC3: 0xD6, 0xC5: 0xBB, 0xC6: 0x44, 0xD7: 0xE0, 0xDA: 0xA4},
     "cp437": _PC_SYM,
+    "cp437de": {k: v for k, v in _PC_SYM.items() if k != 0xE1},
     "cp865": _PC_SYM,
     "cp850": {0xE6: 0x6D, 0xF2: 0xDB},
     "next": {0xA4: 0xA4},
