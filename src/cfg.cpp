@@ -1,6 +1,8 @@
 #include "cfg.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdarg>
 #include <cstdlib>
 #include <new>
@@ -116,6 +118,8 @@ FileHandle open_cfg(const std::string& name) {
   const char* env = getenv("RTFPATH");
   std::string rtfpath = Flags().rtf_path ? *Flags().rtf_path : env ? env : "";
   diagnostics(4, "RTFPATH=`%s'", rtfpath.c_str());
+  // The directories tried, for the message when none holds the file.
+  std::string searched;
 
   if (!rtfpath.empty()) {
     size_t start = 0;
@@ -132,17 +136,27 @@ FileHandle open_cfg(const std::string& name) {
         diagnostics(4, "Opened config file %s", path.c_str());
         return file;
       }
+      searched += "\t" + HostPath(WithSeparator(element)) + " (from RTFPATH)\n";
     }
   }
 
   std::string dir = DefaultConfigDir();
   if (dir.size() > 2) dir = WithSeparator(dir);
   std::string path = HostPath(dir + name);
+  errno = 0;
   FileHandle file = TryOpen(path);
   if (!file) {
+    const int error = errno;
     diagnostics(4, "Path: %s", path.c_str());
     diagnostics(4, "cfg-Path: %s", rtfpath.c_str());
-    diagnostics(0, "cannot open config file '%s'", name.c_str());
+    searched += "\t" + HostPath(dir) + " (the default directory)\n";
+    const std::string reason =
+        error && !HasFileResolver() ? std::string(" (") + strerror(error) + ")" : "";
+    diagnostics(0,
+                "cannot open config file '%s'%s; searched:\n%s"
+                "Set RTFPATH to the directory that holds the configuration files (*.cfg),\n"
+                "several separated by ';', e.g. export RTFPATH=/usr/local/share/lorvane/cfg",
+                name.c_str(), reason.c_str(), searched.c_str());
   }
   diagnostics(4, "Opened default config file %s", path.c_str());
   return file;

@@ -30,6 +30,7 @@
 #include "links.h"
 #include "parser.h"
 #include "preamble.h"
+#include "runreport.h"
 #include "siunitx.h"
 #include "tablelayout.h"
 #include "tables.h"
@@ -653,8 +654,6 @@ struct CommandsState {
   const CommandArray* Environments[kMaxEnvironments];
   int iEnvCount = 0;
 
-  // The unknown environments already reported: one warning per name is enough.
-  std::set<std::string> g_unknown_environments;
   // What was left out, for the caller's summary: each time it is met.
   int unknown_commands = 0;
   int skipped_environments = 0;
@@ -838,6 +837,7 @@ void SkipAfterName(char c) {
 void TranslateCommand() {
   char c = getTexChar();
   const int line = CurrentLineNumber();
+  const unsigned long source = SourceSerial();
   const int mode = GetTexMode();
   if (TraceShown(5)) diagnostics(5, "Beginning TranslateCommand() \\%c", c);
 
@@ -853,7 +853,7 @@ void TranslateCommand() {
     }
     SkipAfterName(c);
     // the line end after the name is skipped, but the command stands before it
-    PinLineNumber(line);
+    PinLineNumber(line, source);
   } else {
     // \1 reads as 1: the character stays for the loop.
     SkipAfterName(c);
@@ -877,7 +877,8 @@ void TranslateCommand() {
     return;
   }
   ++S().unknown_commands;
-  diagnostics(1, "Command \\%s not found - ignored", name.c_str());
+  if (NoteSkipped(Skipped::kUnknownCommand, "\\" + name))
+    diagnostics(1, "Command \\%s not found - ignored", name.c_str());
 }
 
 void CountSkippedEnvironment() { ++S().skipped_environments; }
@@ -905,7 +906,9 @@ int CallCommandFunc(const char* name) {
   for (int i = S().iEnvCount - 1; i >= 0; --i) {
     const CommandArray* table = S().Environments[i];
     if (const CommandArray* entry = table ? FindCommand(table, name) : nullptr) {
-      if (entry->func == CmdIgnoreParameter) diagnostics(1, "Command \\%s ignored", name);
+      if (entry->func == CmdIgnoreParameter &&
+          NoteSkipped(Skipped::kIgnoredCommand, std::string("\\") + name))
+        diagnostics(1, "Command \\%s ignored", name);
       diagnostics(5, "CallCommandFunc Found %s iEnvCount=%d number=%d", name, S().iEnvCount,
                   entry->param);
       entry->func(entry->param);
@@ -929,7 +932,7 @@ void BeginUnknownEnvironment(const char* name) {
     getEnvironmentText(name);
     return;
   }
-  if (S().g_unknown_environments.insert(name).second)
+  if (NoteSkipped(Skipped::kUnknownEnvironment, name))
     diagnostics(1, "Environment <%s> unknown: its text is converted", name);
 }
 

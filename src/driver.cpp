@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include "parser.h"
 #include "platform.h"
 #include "preamble.h"
+#include "runreport.h"
 #include "tables.h"
 #include "theorems.h"
 #include "util.h"
@@ -68,6 +70,8 @@ struct DriverState {
   // Where files come from: the library caller's resolver, or none for the
   // file system.
   lorvane::FileResolver read_file;
+  // The document's own file is being opened: failing to read it ends the run.
+  bool reading_document = false;
 };
 
 DriverState* NewState(DriverState*) { return new DriverState(); }
@@ -79,16 +83,19 @@ namespace {
 DriverState& S() { return *ActiveConverter().driver; }
 
 // A directory or an unreadable file is skipped with a warning, like a
-// missing one; a file over the input limit ends the run.
+// missing one; a file over the input limit ends the run, and so does the
+// document's own file when it cannot be read.
 bool ReadFromFileSystem(const std::string& path, std::string& text) {
+  const int level = S().reading_document ? 0 : 1;
   switch (ReadWholeFile(path, InputLimit(), text)) {
     case ReadResult::kRead: return true;
     case ReadResult::kMissing: return false;
     case ReadResult::kDirectory:
-      diagnostics(1, "%s is a directory, not a file; skipped", path.c_str());
+      diagnostics(level, "%s is a directory, not a file%s", path.c_str(), level ? "; skipped" : "");
       return false;
     case ReadResult::kUnreadable:
-      diagnostics(1, "Cannot read %s; skipped", path.c_str());
+      diagnostics(level, "Cannot read %s: %s%s", path.c_str(), strerror(errno),
+                  level ? "; skipped" : "");
       return false;
     case ReadResult::kTooLarge: TooLarge(path);
   }
@@ -105,11 +112,18 @@ void OpenRtfFile(const std::string& name) {
   if (!file) {
     SetRtfStream(nullptr);
     S().g_rtf_open = false;
-    diagnostics(0, "Error opening RTF file %s\n", name.c_str());
+    diagnostics(0, "Error opening RTF file %s: %s\n", name.c_str(), strerror(errno));
   }
   S().g_output_file = std::move(*file);
   SetRtfStream(S().g_output_file.stream.get());
   S().g_rtf_stream = S().g_output_file.stream.get();
+}
+
+// The RTF could not be written out whole: the run fails, and says why when
+// the system has told (`error` is the errno of the failed call, or 0).
+void ClosingFailed(int error) {
+  S().g_rtf_write_failed = true;
+  diagnostics(1, "Error closing RTF-File%s%s", error ? ": " : "", error ? strerror(error) : "");
 }
 
 // Puts the closed RTF file in place, unless the run must not replace what
@@ -117,19 +131,17 @@ void OpenRtfFile(const std::string& name) {
 // name is a file the document has read.
 void FinishRtfFile() {
   DriverState& s = S();
-  if (fflush(s.g_output_file.stream.get()) != 0 || ferror(s.g_output_file.stream.get())) {
-    s.g_rtf_write_failed = true;
-    diagnostics(1, "Error closing RTF-File");
-  }
+  errno = 0;
+  if (fflush(s.g_output_file.stream.get()) != 0 || ferror(s.g_output_file.stream.get()))
+    ClosingFailed(errno);
   const std::string& name = Flags().output_name;
   const bool read = ReadByConversion(name);
   if (read) diagnostics(1, "RTF file %s is read by the document; not written", name.c_str());
   if (s.g_rtf_write_failed || read || OutputRefused()) {
     s.g_rtf_write_failed = true;
     DiscardOutputFile(s.g_output_file);
-  } else if (!CommitOutputFile(s.g_output_file)) {
-    s.g_rtf_write_failed = true;
-    diagnostics(1, "Error closing RTF-File");
+  } else if (errno = 0; !CommitOutputFile(s.g_output_file)) {
+    ClosingFailed(errno);
   }
 }
 
@@ -204,8 +216,11 @@ int ConvertDocument(const std::string* text, const lorvane::Options& options, bo
     PushFileText(Flags().input_name, *text);
   } else if (Flags().input_name.empty()) {
     PushString("");
-  } else if (!PushSource(Flags().input_name)) {
-    return 1;
+  } else {
+    S().reading_document = true;
+    const int pushed = PushSource(Flags().input_name);
+    S().reading_document = false;
+    if (!pushed) return 1;
   }
 
   if (open_output) {
@@ -234,7 +249,7 @@ int ConvertDocument(const std::string* text, const lorvane::Options& options, bo
   return S().g_rtf_write_failed ? 1 : 0;
 }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, const ProgramStreams& streams) {
   lorvane::Options request;
   Flags().progname = argc > 0 && argv[0] ? argv[0] : "lorvane";
   SetRtfStream(stdout);
@@ -269,8 +284,13 @@ int Run(int argc, char** argv) {
   if (have_bbl) Flags().bbl_name = *command.bbl_name;
   if (have_output) Flags().output_name = *command.output_name;
   const LimitSettings& limits = command.limits;
+  EnableProgress(streams.show_progress && command.verbosity >= 1);
 
-  const size_t remaining = command.inputs.size();
+  // "-o -" is standard output, as no -o is for a document read from it.
+  if (Flags().output_name == "-") Flags().output_name.clear();
+  const bool from_stdin =
+      command.inputs.empty() ? streams.read_piped_input : command.inputs[0] == "-";
+  const size_t remaining = from_stdin ? 0 : command.inputs.size();
   if (remaining == 1) {
     const std::string& name = command.inputs[0];
     std::string ext = Extension(name);
@@ -293,21 +313,37 @@ int Run(int argc, char** argv) {
   }
 
   SetLimits(limits, DirectoryOf(Flags().input_name));
-  int status = ConvertDocument(nullptr, request, true);
+  // A run that fails before its output file is open leaves no RTF anywhere:
+  // standard output carries none when the document goes to a file.
+  if (!Flags().output_name.empty()) {
+    SetRtfStream(nullptr);
+    S().g_rtf_stream = nullptr;
+  }
+  std::string piped;
+  if (from_stdin) {
+    // The document has no directory of its own: its files are found from
+    // the working directory, as for a file named there.
+    const ReadResult read = ReadWholeStream(stdin, InputLimit(), piped);
+    if (read == ReadResult::kTooLarge) TooLarge("standard input");
+    if (read != ReadResult::kRead)
+      diagnostics(0, "Cannot read standard input: %s", strerror(errno));
+  }
+  int status = ConvertDocument(from_stdin ? &piped : nullptr, request, true);
   if (status != 0 && !S().g_rtf_write_failed) return status;
   // Standard output carries nothing but the document, and only when it is
   // the output.
   if (Flags().output_name.empty()) fputc('\n', stdout);
-  if (fflush(stdout) != 0 && Flags().output_name.empty() && !S().g_rtf_write_failed) {
-    S().g_rtf_write_failed = true;
-    diagnostics(1, "Error closing RTF-File");
-  }
+  errno = 0;
+  if (fflush(stdout) != 0 && Flags().output_name.empty() && !S().g_rtf_write_failed)
+    ClosingFailed(errno);
   return S().g_rtf_write_failed ? 1 : 0;
 }
 
 }  // namespace
 
 bool HasFileResolver() { return static_cast<bool>(S().read_file); }
+
+bool ReadingDocumentFile() { return S().reading_document; }
 
 bool ReadSourceFile(const std::string& path, std::string& contents) {
   contents.clear();
@@ -382,19 +418,16 @@ void CloseRtf() {
   for (int depth = RtfGroupDepth() + s.g_untracked_groups; depth > 0; --depth) closing += '}';
   closing += '\n';
   closing.append(static_cast<size_t>(Flags().safety_braces), '}');
-  if (!FinishColorTable()) {
-    s.g_rtf_write_failed = true;
-    diagnostics(1, "Error closing RTF-File");
-  }
+  errno = 0;
+  if (!FinishColorTable()) ClosingFailed(errno);
   WriteRtfRaw(closing.data(), closing.size());
   // Closed before anything below can fail: the document is not closed twice.
   s.g_rtf_open = false;
   if (s.g_output_file.stream && RtfStream() == s.g_output_file.stream.get()) {
     SetRtfStream(nullptr);
     FinishRtfFile();
-  } else if (fflush(RtfStream()) != 0 || ferror(RtfStream())) {
-    s.g_rtf_write_failed = true;
-    diagnostics(1, "Error closing RTF-File");
+  } else if (errno = 0; fflush(RtfStream()) != 0 || ferror(RtfStream())) {
+    ClosingFailed(errno);
   }
   SetRtfStream(nullptr);
   diagnostics(4, "Closed RTF file");
@@ -433,14 +466,14 @@ int OutOfMemory() {
 
 }  // namespace
 
-int RunLorvane(int argc, char** argv, FILE* messages) {
+int RunLorvane(int argc, char** argv, FILE* messages, ProgramStreams streams) {
   Converter converter;
   ConverterScope scope(converter);
   if (messages) SetMessageStream(messages);
   clearerr(stdout);
   int status;
   try {
-    status = Run(argc, argv);
+    status = Run(argc, argv, streams);
   } catch (const FatalError& e) {
     status = EndWithFatal(e);
   } catch (const std::bad_alloc&) {
@@ -453,6 +486,18 @@ int RunLorvane(int argc, char** argv, FILE* messages) {
     DiscardOutputFile(S().g_output_file);
   }
   SetRtfStream(nullptr);
+  EndProgress();
+  EndMessageLine();
+  // What was left out, counted, at the end where it is read; -q and -d0
+  // leave it out with the warnings.
+  if (Flags().verbosity_level >= 1) {
+    const std::string summary = SkippedSummary();
+    for (size_t start = 0; start < summary.size();) {
+      const size_t end = summary.find('\n', start);
+      fprintf(MessageStream(), "Skipped: %s\n", summary.substr(start, end - start).c_str());
+      start = end + 1;
+    }
+  }
   fflush(MessageStream());
   return status;
 }

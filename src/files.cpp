@@ -55,16 +55,20 @@ ReadResult ReadWholeFile(const std::string& name, uint64_t limit, std::string& t
   // One allocation of the file's size, so a large document is held once and
   // not copied as the string grows; a pipe has no size and grows as it reads.
   if (S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(text.size() + static_cast<size_t>(st.st_size));
+  return ReadWholeStream(f.get(), limit, text);
+}
+
+ReadResult ReadWholeStream(FILE* stream, uint64_t limit, std::string& text) {
   char buffer[65536];
   size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f.get())) > 0) {
+  while ((n = fread(buffer, 1, sizeof buffer, stream)) > 0) {
     if (text.size() + n > limit) {
       text.clear();
       return ReadResult::kTooLarge;
     }
     text.append(buffer, n);
   }
-  if (ferror(f.get())) {
+  if (ferror(stream)) {
     text.clear();
     return ReadResult::kUnreadable;
   }

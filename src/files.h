@@ -16,6 +16,8 @@ enum class ReadResult { kRead, kMissing, kDirectory, kUnreadable, kTooLarge };
 // it is read; anything else (a device, a pipe) is read until it passes the
 // limit, so `text` never holds more than `limit` bytes.
 ReadResult ReadWholeFile(const std::string& name, uint64_t limit, std::string& text);
+// The same for an open stream (standard input), read to its end.
+ReadResult ReadWholeStream(FILE* stream, uint64_t limit, std::string& text);
 
 // Why the restricted mode refuses to read `name` for a document whose
 // directory is `root`, or none when it may be read: a file that lies outside

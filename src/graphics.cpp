@@ -18,6 +18,7 @@
 #include "parser.h"
 #include "platform.h"
 #include "preamble.h"
+#include "runreport.h"
 #include "subprocess.h"
 #include "util.h"
 
@@ -158,6 +159,7 @@ void WritePlaceholder(const std::string& shown_name) {
 }
 
 void Refuse(const std::string& shown_name, const std::string& reason) {
+  NoteSkipped(Skipped::kPicture, shown_name);
   diagnostics(1, "picture %s not shown: %s", shown_name.c_str(), reason.c_str());
   WritePlaceholder(shown_name);
 }

@@ -1,6 +1,7 @@
 #include "parser.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "lengths.h"
 #include "bounds.h"
 #include "platform.h"
+#include "runreport.h"
 #include "util.h"
 
 namespace {
@@ -54,6 +56,10 @@ struct ParserState {
   // The line of a command name that ended a line, for the messages about the
   // command: kept until the next character is read (0 when none).
   int g_parser_pinned_line = 0;
+  unsigned long g_parser_pinned_source = 0;
+  // The file popped last, for a message pinned to its last line.
+  unsigned long g_parser_popped_serial = 0;
+  std::string g_parser_popped_name;
   bool g_parser_at_letter = false;
   int g_parser_include_level = 0;
   int g_parser_backslashes = 0;
@@ -146,7 +152,16 @@ int PushSource(const char* file_name, const char* string, int first_line, std::s
     } else {
       switch (ReadInputFile(file_name, named_by_document, entry.text)) {
         case InputRead::kRead: break;
-        case InputRead::kMissing: diagnostics(1, "Cannot open <%s>\n", file_name); return 0;
+        case InputRead::kMissing: {
+          // The reason is the file system's, unless a library caller's
+          // resolver answered. Without the document's own file there is
+          // nothing to convert.
+          const int error = errno;
+          const std::string reason = HasFileResolver() ? "" : std::string(": ") + strerror(error);
+          diagnostics(ReadingDocumentFile() ? 0 : 1, "Cannot open <%s>%s\n", file_name,
+                      reason.c_str());
+          return 0;
+        }
         case InputRead::kSkipped: return 0;
       }
     }
@@ -184,7 +199,11 @@ void PopSource() {
     else
       diagnostics(5, "Closing Source string <%s>", First(top->text, top->pos, 25).c_str());
   }
-  if (top->is_file) --S().g_parser_include_level;
+  if (top->is_file) {
+    --S().g_parser_include_level;
+    S().g_parser_popped_serial = top->serial;
+    S().g_parser_popped_name = std::move(top->file_name);
+  }
   S().g_parser_stack.pop_back();
   top = Top();
   if (top && TraceShown(5)) {
@@ -264,14 +283,32 @@ int CurrentLineNumber() {
   return top ? top->line : 1;
 }
 
-void PinLineNumber(int line) { S().g_parser_pinned_line = line; }
+void PinLineNumber(int line, unsigned long source) {
+  S().g_parser_pinned_line = line;
+  S().g_parser_pinned_source = source;
+}
+
+unsigned long SourceSerial() {
+  const InputStackType* top = Top();
+  return top ? top->serial : 0;
+}
 
 std::string CurrentFileName() {
+  const ParserState& s = S();
+  if (s.g_parser_pinned_line > 0 && s.g_parser_pinned_source != 0 &&
+      s.g_parser_pinned_source == s.g_parser_popped_serial && SourceSerial() != s.g_parser_popped_serial)
+    return s.g_parser_popped_name;
   InputStackType* top = Top();
   return top ? top->file_name : std::string();
 }
 
 int SourceDepth() { return static_cast<int>(S().g_parser_stack.size()); }
+
+double DocumentFractionRead() {
+  const auto& stack = S().g_parser_stack;
+  if (stack.empty() || stack.front().text.empty()) return 0;
+  return static_cast<double>(stack.front().pos) / static_cast<double>(stack.front().text.size());
+}
 
 char getRawTexChar() {
   ParserState& s = S();
@@ -302,7 +339,7 @@ char getRawTexChar() {
     if (top->pos >= top->text.size()) return '\0';
     c = top->text[top->pos++];
   }
-  if (c == '\n') ++top->line;
+  if (c == '\n' && (++top->line & 63) == 0 && top->is_file) ShowProgress(DocumentFractionRead());
   return c;
 }
 

@@ -35,10 +35,17 @@ int StillSource();
 // The line of the innermost source now read, for the messages.
 int CurrentLineNumber();
 // Makes CurrentLineNumber() give `line` until the next character is read:
-// a command name that ends a line is reported on that line.
-void PinLineNumber(int line);
+// a command name that ends a line is reported on that line, and when that
+// line was the last of an included file (`source`, from SourceSerial before
+// the name was read), CurrentFileName() gives that file.
+void PinLineNumber(int line, unsigned long source = 0);
+// Tells the sources apart: the one on top now.
+unsigned long SourceSerial();
 std::string CurrentFileName();
 int SourceDepth();  // number of sources on the stack
+// How much of the source at the bottom of the stack (the document's own
+// file) has been read, from 0 to 1; 0 when none is open.
+double DocumentFractionRead();
 
 char getRawTexChar();
 char getTexChar();

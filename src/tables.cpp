@@ -11,6 +11,7 @@
 #include "funct1.h"
 #include "graphics.h"
 #include "parser.h"
+#include "runreport.h"
 #include "tablelayout.h"
 #include "util.h"
 
@@ -166,7 +167,8 @@ void AppendColumns(const std::string& format, std::string& letters, int depth) {
       case 'm':
       case 'b':
         letters += 'l';
-        if (c == 'p') diagnostics(1, " 'p{width}' not fully supported");
+        if (c == 'p' && NoteSkipped(Skipped::kColumnFormat, "p{width}"))
+          diagnostics(1, " 'p{width}' not fully supported");
         if (std::optional<std::string> width = TakeGroup(format, next))
           NoteColumnWidth(static_cast<int>(letters.size()) - 1, *width);
         i = next - 1;
@@ -175,7 +177,8 @@ void AppendColumns(const std::string& format, std::string& letters, int depth) {
       case '!':
       case '>':
       case '<':
-        if (c == '@') diagnostics(1, " '@{text}' not supported.\n");
+        if (c == '@' && NoteSkipped(Skipped::kColumnFormat, "@{text}"))
+          diagnostics(1, " '@{text}' not supported.\n");
         TakeGroup(format, next);
         i = next - 1;
         break;

@@ -25,6 +25,9 @@ struct UtilState {
   // the fatal error that ended the conversion.
   int warnings = 0;
   std::string fatal_error;
+  // The last line on the message stream has no line feed yet: the next
+  // message starts with one, and the run ends with one.
+  bool message_line_open = false;
 };
 
 UtilState* NewState(UtilState*) { return new UtilState(); }
@@ -61,6 +64,25 @@ const std::string& FatalErrorText() { return S().fatal_error; }
 
 namespace {
 
+void WriteMessageText(const std::string& text) {
+  if (text.empty()) return;
+  fputs(text.c_str(), MessageStream());
+  S().message_line_open = text.back() != '\n';
+}
+
+// A message's prefix starts its own line.
+void WriteMessagePrefix(const std::string& prefix) {
+  if (S().message_line_open) WriteMessageText("\n");
+  WriteMessageText(prefix);
+}
+
+// Where a message is: "line=12 ", with the file's name in front for a line
+// of another file than the document's own ("chapter2.tex line=12 ").
+std::string MessagePlace(const std::string& file, int line) {
+  const std::string place = "line=" + std::to_string(line) + " ";
+  return file.empty() || file == Flags().input_name ? place : file + " " + place;
+}
+
 [[noreturn]] void ThrowFatal(std::string message) {
   throw FatalError{1, std::move(message), CurrentFileName(), CurrentLineNumber()};
 }
@@ -81,11 +103,15 @@ void ReportFatal(const FatalError& error) {
     S().sink({0, error.file, error.line, error.message});
     return;
   }
-  FILE* err = MessageStream();
-  fprintf(err, "\nError! line=%d ", error.line);
-  fputs(error.message.c_str(), err);
-  fputc('\n', err);
-  fflush(err);
+  WriteMessagePrefix("Error! " + MessagePlace(error.file, error.line));
+  // Some messages end with a line feed of their own; the error ends one line.
+  const size_t end = error.message.find_last_not_of('\n');
+  WriteMessageText(error.message.substr(0, end == std::string::npos ? 0 : end + 1) + "\n");
+  fflush(MessageStream());
+}
+
+void EndMessageLine() {
+  if (S().message_line_open) WriteMessageText("\n");
 }
 
 void diagnostics(int level, const char* format, ...) {
@@ -99,7 +125,6 @@ void diagnostics(int level, const char* format, ...) {
   if (level == 1) ++S().warnings;
   // Traces are asked for on every character read; unshown ones cost nothing.
   if (level > Flags().verbosity_level) return;
-  FILE* err = MessageStream();
   va_list args;
   va_start(args, format);
   std::string message = FormatV(format, args);
@@ -115,22 +140,26 @@ void diagnostics(int level, const char* format, ...) {
   }
 
   switch (level) {
-    case 1: fprintf(err, "\nWarning line=%d ", CurrentLineNumber()); break;
+    case 1:
+      WriteMessagePrefix("Warning " + MessagePlace(CurrentFileName(), CurrentLineNumber()));
+      break;
     case 2:
     case 3:
     case 4:
     case 5:
     case 6: {
-      fprintf(err, "\n%s %4d rec=%d ", CurrentFileName().c_str(), CurrentLineNumber(),
-              LoopDepth());
-      for (int i = 0; i < OpenGroupCount(); ++i) fputc('{', err);
-      for (int i = OpenGroupCount(); i < 8; ++i) fputc(' ', err);
-      for (int i = 0; i < LoopDepth(); ++i) fputs("  ", err);
+      char line[16];
+      snprintf(line, sizeof line, " %4d", CurrentLineNumber());
+      std::string prefix = CurrentFileName() + line + " rec=" + std::to_string(LoopDepth()) + " ";
+      prefix.append(static_cast<size_t>(OpenGroupCount()), '{');
+      if (OpenGroupCount() < 8) prefix.append(static_cast<size_t>(8 - OpenGroupCount()), ' ');
+      prefix.append(2 * static_cast<size_t>(LoopDepth()), ' ');
+      WriteMessagePrefix(prefix);
       break;
     }
-    default: fprintf(err, "\nline=%d ", CurrentLineNumber()); break;
+    default: WriteMessagePrefix("line=" + std::to_string(CurrentLineNumber()) + " "); break;
   }
-  fputs(message.c_str(), err);
+  WriteMessageText(message);
 }
 
 std::string TrimBlanks(const std::string& text) {

@@ -30,6 +30,10 @@ std::string FormatV(const char* format, va_list args) __attribute__((format(prin
 // stream as "Error! line=N text".
 void ReportFatal(const FatalError& error);
 
+// Ends the last line on the message stream when a message left it open:
+// each message begins its own line, and the stream ends with a line end.
+void EndMessageLine();
+
 // Where messages go (standard error by default; tests point it elsewhere).
 FILE* MessageStream();
 void SetMessageStream(FILE* stream);

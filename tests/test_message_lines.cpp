@@ -27,14 +27,16 @@ TEST(MessageLines, CountCommentsIncludedFilesAndReadAhead) {
       "\\end{document}\n";
   RunResult r = ConvertTex(doc, {}, {{"part.tex", "one\n\n% two\n\\partfoo\n"}});
   ASSERT_EQ(r.status, 0) << r.messages;
+  // A line of another file than the document's own is named with its file.
   struct Case {
     const char* command;
-    int line;
+    const char* place;
   } cases[] = {
-      {"preamblefoo", 5}, {"bodyfoo", 8}, {"figurefoo", 11}, {"partfoo", 4}, {"afterfoo", 15},
+      {"preamblefoo", "line=5"},        {"bodyfoo", "line=8"},    {"figurefoo", "line=11"},
+      {"partfoo", "part.tex line=4"}, {"afterfoo", "line=15"},
   };
   for (const Case& c : cases) {
-    std::string expected = "Warning line=" + std::to_string(c.line) + " Command \\" + c.command +
+    std::string expected = std::string("Warning ") + c.place + " Command \\" + c.command +
                            " not found - ignored";
     EXPECT_NE(r.messages.find(expected), std::string::npos) << expected << "\n" << r.messages;
   }

@@ -33,10 +33,16 @@ TEST_F(Output, CaptureNests) {
 }
 
 TEST_F(Output, DiagnosticsPrefixes) {
+  // The first message starts the stream, each later one a line of its own.
   diagnostics(1, "careful %d", 7);
-  EXPECT_EQ(Messages(), "\nWarning line=1 careful 7");
+  EXPECT_EQ(Messages(), "Warning line=1 careful 7");
   diagnostics(2, "hidden");  // above the default level
-  EXPECT_EQ(Messages(), "\nWarning line=1 careful 7");
+  EXPECT_EQ(Messages(), "Warning line=1 careful 7");
+  diagnostics(1, "again");
+  EXPECT_EQ(Messages(), "Warning line=1 careful 7\nWarning line=1 again");
+  EndMessageLine();
+  EndMessageLine();  // a line already ended is not ended twice
+  EXPECT_EQ(Messages(), "Warning line=1 careful 7\nWarning line=1 again\n");
   Flags().verbosity_level = 2;
   diagnostics(2, "trace");
   EXPECT_NE(Messages().find("rec="), std::string::npos);
@@ -47,7 +53,7 @@ TEST_F(Output, DiagnosticsPrefixes) {
 TEST_F(Output, FatalThrowsItsMessage) {
   Flags().verbosity_level = -1;  // a fatal error is shown at every level
   EXPECT_TRUE(EndsInFatal([&] { diagnostics(0, "broken %s", "here"); }));
-  EXPECT_NE(Messages().find("\nError! line=1 broken here\n"), std::string::npos);
+  EXPECT_NE(Messages().find("Error! line=1 broken here\n"), std::string::npos);
   EXPECT_EQ(this->ModuleTest::Output(), "");
 }
 

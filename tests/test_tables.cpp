@@ -9,6 +9,7 @@
 #include "driver.h"
 #include "harness.h"
 #include "parser.h"
+#include "runreport.h"
 #include "tables.h"
 #include "util.h"
 
@@ -69,14 +70,14 @@ TEST_F(Tables, ColumnFormatScan) {
   } cases[] = {
       {"{|l|c|r|}", "lcr", nullptr},
       // Letters inside a width or an inserted text are no columns.
+      // Each kind is warned once; the summary at the end counts the rest.
       {"{p{3cm}}", "l", "'p{width}' not fully supported"},
-      {"{|p{3cm}|r|r|}", "lrr", "'p{width}' not fully supported"},
+      {"{|p{3cm}|r|r|}", "lrr", nullptr},
       {"{m{1cm}b{2cm}c}", "llc", nullptr},
       {"{*{3}{lc}r}", "lclclcr", nullptr},
       {"{*{2}{c*{2}{r}}}", "crrcrr", nullptr},
       {"{l@{ : }r}", "lr", "'@{text}' not supported."},
-      {"{@{\\extracolsep{\\fill}}l>{\\centering}c<{\\relax}!{\\vline}r}", "lcr",
-       "'@{text}' not supported."},
+      {"{@{\\extracolsep{\\fill}}l>{\\centering}c<{\\relax}!{\\vline}r}", "lcr", nullptr},
       {"[t]{rl}", "rl", nullptr},
       // siunitx's number columns, with their options
       {"{lS[table-format=2.1]s}", "lcl", nullptr},
@@ -94,6 +95,9 @@ TEST_F(Tables, ColumnFormatScan) {
       EXPECT_EQ(messages.find("Warning"), std::string::npos) << c.format << messages;
     CmdTabular(1);
   }
+  EXPECT_NE(SkippedSummary().find("2 column formats not kept (@{text} \u00d72, p{width} \u00d72)"),
+            std::string::npos)
+      << SkippedSummary();
 }
 
 TEST_F(Tables, WidthFirstTablesTakeItAsTheWidth) {
