@@ -180,7 +180,10 @@ TEST(Batch, BadInputsAreReportedInTheirRowsAndTheBatchGoesOn) {
 TEST(Batch, MessagesOfOneDocumentAreNeverInterleaved) {
   TempDir dir;
   std::string body;
-  for (int i = 0; i < 200; ++i) body += "\\zzunknown" + std::to_string(i % 10) + "x\n";
+  // 200 different unknown commands: each is warned once.
+  for (int i = 0; i < 200; ++i)
+    body += std::string("\\zzunknown") + static_cast<char>('a' + i / 26) +
+            static_cast<char>('a' + i % 26) + "x\n";
   std::vector<std::string> inputs;
   for (int d = 0; d < 12; ++d) {
     inputs.push_back("doc" + std::to_string(d) + ".tex");

@@ -98,7 +98,7 @@ TEST(Library, FatalErrorEndsWithStatusOneAndAClosedDocument) {
 // and the result counts what was left out.
 TEST(Library, ProgramOptionsAndTheCountsOfTheResult) {
   const std::string formula =
-      "\\documentclass{article}\\begin{document}$\\frac{a}{b}$ \\zzone \\zzone\\end{document}\n";
+      "\\documentclass{article}\\begin{document}$\\frac{a}{b}$ \\zzone \\zztwo\\end{document}\n";
   lorvane::Options options;
   options.on_message = [](const lorvane::Message&) {};
   const struct {
