@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -62,6 +63,16 @@ std::string InputName(const std::string& given, std::string& refusal) {
   return name;
 }
 
+// The row of a document not converted for `why`.
+DocumentOutcome Refused(const std::string& given, const std::string& why, std::string& messages) {
+  DocumentOutcome outcome;
+  outcome.input = given;
+  outcome.status = 1;
+  outcome.first_error = why;
+  messages += FormatMessage(given, given, {0, std::string(), 0, why});
+  return outcome;
+}
+
 // One document, start to end, on the calling thread; its messages are
 // appended to `messages`.
 DocumentOutcome ConvertOne(const std::string& given, const std::string& clash,
@@ -70,11 +81,9 @@ DocumentOutcome ConvertOne(const std::string& given, const std::string& clash,
   DocumentOutcome outcome;
   outcome.input = given;
   auto fail = [&](const std::string& why) {
-    outcome.status = 1;
-    outcome.first_error = why;
-    messages += FormatMessage(given, given, {0, std::string(), 0, why});
-    outcome.seconds = SecondsSince(start);
-    return outcome;
+    DocumentOutcome refused = Refused(given, why, messages);
+    refused.seconds = SecondsSince(start);
+    return refused;
   };
   std::string refusal;
   const std::string name = InputName(given, refusal);
@@ -89,10 +98,25 @@ DocumentOutcome ConvertOne(const std::string& given, const std::string& clash,
   conversion.output_name = output;
   conversion.aux_name.clear();
   conversion.bbl_name.clear();
+  std::error_code error;
+  const fs::path start_dir = fs::current_path(error);
+  if (options.from_document_dir) {
+    // The output's name is the batch's, not the document directory's.
+    conversion.output_name = fs::absolute(output, error).string();
+    const fs::path input(name);
+    if (input.has_parent_path() && chdir(input.parent_path().c_str()) != 0)
+      return fail("Cannot change to the directory of " + name + ": " + strerror(errno));
+    conversion.input_name = input.filename().string();
+  }
   conversion.on_message = [&](const lorvane::Message& message) {
-    messages += FormatMessage(given, name, message);
+    messages += FormatMessage(given, conversion.input_name, message);
   };
   lorvane::Result result = lorvane::ConvertFile(conversion);
+  if (options.from_document_dir && chdir(start_dir.c_str()) != 0) {
+    // The next document's names would be read from the wrong place.
+    fprintf(stderr, "lorvane: cannot return to %s: %s\n", start_dir.c_str(), strerror(errno));
+    std::_Exit(1);
+  }
   outcome.status = result.status == 0 ? 0 : 1;
   outcome.warnings = result.warnings;
   outcome.unknown_commands = result.unknown_commands;
@@ -288,11 +312,18 @@ int RunBatch(const std::vector<std::string>& inputs, const BatchOptions& options
     std::optional<InterruptWatch> watch;
     if (options.catch_interrupt) watch.emplace(interrupted);
     auto work = [&] {
+      // A working directory of this thread's own, which the documents'
+      // directories are entered in.
+      const bool own_directory = !options.from_document_dir || unshare(CLONE_FS) == 0;
       while (!interrupted) {
         const size_t i = next++;
         if (i >= inputs.size()) return;
         std::string text;
-        DocumentOutcome outcome = ConvertOne(inputs[i], clashes[i], options, text);
+        DocumentOutcome outcome =
+            own_directory ? ConvertOne(inputs[i], clashes[i], options, text)
+                          : Refused(inputs[i], "this system gives a thread no working directory "
+                                               "of its own: " + std::string(strerror(errno)),
+                                    text);
         std::lock_guard<std::mutex> hold(done_lock);
         fwrite(text.data(), 1, text.size(), messages);
         fflush(messages);
@@ -342,7 +373,7 @@ int RunBatch(const std::vector<std::string>& inputs, const BatchOptions& options
 
 bool WantsBatch(const CommandLine& command) {
   return command.inputs.size() > 1 || command.jobs != 1 || !command.report_name.empty() ||
-         !command.output_dir.empty();
+         !command.output_dir.empty() || command.from_document_dir;
 }
 
 int RunBatchCommand(const CommandLine& command, FILE* messages) {
@@ -366,6 +397,7 @@ int RunBatchCommand(const CommandLine& command, FILE* messages) {
   options.report_name = command.report_name;
   options.messages = messages;
   options.summary_to_messages = command.inputs.size() > 1;
+  options.from_document_dir = command.from_document_dir;
   options.catch_interrupt = true;
   return RunBatch(command.inputs, options);
 }

@@ -19,6 +19,11 @@ struct BatchOptions {
   std::string report_name;  // the JSON report (one line per document, then a summary); empty: none
   FILE* messages = stderr;  // each document's messages, written whole when it ends, and the summary
   bool summary_to_messages = true;  // the summary line also goes to `messages`
+  // Each document is converted in its own directory, as LaTeX run there
+  // would read it: the names it gives (\input files, pictures), its .aux
+  // and .bbl, and the restricted mode's bound are taken from there. Each
+  // worker thread has a working directory of its own for this (Linux).
+  bool from_document_dir = false;
   // SIGINT ends the batch: the documents in flight are finished, the report
   // is written so far, and the status is 130. A second SIGINT ends at once.
   bool catch_interrupt = false;
@@ -55,8 +60,9 @@ std::string BatchOutputName(const std::string& input, const std::string& output_
 int RunBatch(const std::vector<std::string>& inputs, const BatchOptions& options,
              std::vector<DocumentOutcome>* outcomes = nullptr);
 
-// Whether the command line asks for a batch: several inputs, -j, --report
-// or --output-dir (the parser has refused what a batch cannot have).
+// Whether the command line asks for a batch: several inputs, -j, --report,
+// --output-dir or --document-dir (the parser has refused what a batch
+// cannot have).
 bool WantsBatch(const CommandLine& command);
 
 // Runs the batch the command line asks for, with its options for every

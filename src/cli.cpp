@@ -27,6 +27,7 @@ enum LongOnly {
   kOptMaxExpansions,
   kOptReport,
   kOptOutputDir,
+  kOptDocumentDir,
 };
 
 // '-' first: file arguments come back in place (code 1), so options after
@@ -40,6 +41,7 @@ constexpr struct option kLongOptions[] = {
     {"bbl", required_argument, nullptr, 'b'},
     {"codepage", required_argument, nullptr, 'C'},
     {"debug", required_argument, nullptr, 'd'},
+    {"document-dir", no_argument, nullptr, kOptDocumentDir},
     {"extra-braces", required_argument, nullptr, 'Z'},
     {"help", no_argument, nullptr, kOptHelp},
     {"jobs", required_argument, nullptr, 'j'},
@@ -104,6 +106,7 @@ constexpr const char kOptionsTable[] =
     "\t --jobs=N              : the same as -j\n"
     "\t --output-dir=DIR      : write each RTF into DIR rather than beside its input\n"
     "\t --report=FILE         : one JSON line per document, then a summary, into FILE\n"
+    "\t --document-dir        : read the files each document names from its directory\n"
     "An input file - is standard input, an outputfile - standard output.\n\n";
 
 std::string BaseName(const std::string& path) {
@@ -168,15 +171,16 @@ std::variant<CommandLine, UsageError> BatchFault(const CommandLine& command) {
     return Fault(name, "-o names the output of one input, not of " + std::to_string(inputs) +
                            " (see --output-dir)");
   const bool batch = inputs > 1 || command.jobs != 1 || !command.report_name.empty() ||
-                     !command.output_dir.empty();
+                     !command.output_dir.empty() || command.from_document_dir;
   if (!batch) return command;
   if (command.output_name)
-    return Fault(name, "-o cannot go with -j, --report or --output-dir: each RTF goes beside "
-                       "its input or into --output-dir");
+    return Fault(name, "-o cannot go with -j, --report, --output-dir or --document-dir: each "
+                       "RTF goes beside its input or into --output-dir");
   if (command.aux_name || command.bbl_name)
     return Fault(name, "-a and -b name the files of one document: in a batch each reads its own");
   if (inputs == 0)
-    return Fault(name, "-j, --report and --output-dir convert input files, and none is given");
+    return Fault(name, "-j, --report, --output-dir and --document-dir convert input files, "
+                       "and none is given");
   for (const std::string& input : command.inputs)
     if (input == "-") return Fault(name, "standard input (-) cannot be one of a batch's inputs");
   return command;
@@ -252,6 +256,7 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
       case kOptNoConvert: command.convert_pictures = false; break;
       case kOptReport: command.report_name = arg; break;
       case kOptOutputDir: command.output_dir = arg; break;
+      case kOptDocumentDir: command.from_document_dir = true; break;
       case kOptRestricted:
         command.limits.restricted = true;
         command.convert_pictures = false;

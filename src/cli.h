@@ -41,6 +41,7 @@ struct CommandLine {
   int jobs = 1;             // -j: documents converted at once; 0: one per core
   std::string report_name;  // --report: the JSON report; empty: none
   std::string output_dir;   // --output-dir: where the RTF files go; empty: beside the inputs
+  bool from_document_dir = false;  // --document-dir: each document read from its directory
 };
 
 // A command line that cannot be run: `message` says why in one line (no line

@@ -175,6 +175,52 @@ TEST(Batch, BadInputsAreReportedInTheirRowsAndTheBatchGoesOn) {
       << report.back();
 }
 
+// Two documents in directories of their own, each with a chapter of the
+// same name and its own .aux: converted from their directories, each finds
+// its own files, as the program run in that directory does.
+TEST(Batch, DocumentsReadFromTheirOwnDirectories) {
+  TempDir dir;
+  for (const char* name : {"one", "two"}) {
+    fs::create_directory(dir.File(name));
+    dir.Write(std::string(name) + "/paper.tex",
+              "\\documentclass{article}\\begin{document}\\input{chapter}\n"
+              "See \\ref{s} and \\input{../outside}.\\end{document}\n");
+    dir.Write(std::string(name) + "/chapter.tex", std::string("Chapter of ") + name + ".");
+    dir.Write(std::string(name) + "/paper.aux",
+              std::string("\\newlabel{s}{{") + (name[0] == 'o' ? "11" : "22") + "}{1}}\n");
+  }
+  dir.Write("outside.tex", "Outside text.");
+  const std::vector<std::string> inputs = {"one/paper.tex", "two/paper.tex"};
+  for (bool restricted : {false, true}) {
+    BatchOptions options;
+    options.jobs = 2;
+    options.from_document_dir = true;
+    options.conversion.restricted = restricted;
+    const fs::path cwd = fs::current_path();
+    BatchRun run = RunBatchIn(dir.path(), inputs, options);
+    EXPECT_EQ(fs::current_path(), cwd);
+    ASSERT_EQ(run.rows.size(), 2u);
+    for (const std::string& name : {"one", "two"}) {
+      const DocumentOutcome& row = run.rows[name == "one" ? 0 : 1];
+      EXPECT_EQ(row.status, 0) << run.messages;
+      EXPECT_EQ(row.output, name + "/paper.rtf");
+      // the program run in the document's directory writes the same
+      std::vector<std::string> args = {"-o", "alone.rtf", "paper.tex"};
+      if (restricted) args.insert(args.begin(), "--restricted");
+      RunResult alone = RunIn(dir.File(name), args);
+      const std::string expected = dir.Read(name + "/alone.rtf");
+      EXPECT_NE(expected.find("Chapter of " + name), std::string::npos);
+      EXPECT_NE(expected.find(name == "one" ? "11" : "22"), std::string::npos);
+      EXPECT_EQ(expected.find("Outside text") == std::string::npos, restricted);
+      EXPECT_TRUE(dir.Read(row.output) == expected) << name << (restricted ? ", restricted" : "");
+    }
+  }
+  // without it, the names are read from the working directory
+  BatchOptions options;
+  BatchRun run = RunBatchIn(dir.path(), {"one/paper.tex"}, options);
+  EXPECT_NE(run.messages.find("Cannot open <chapter.tex>"), std::string::npos) << run.messages;
+}
+
 // Four threads, documents that each warn many times: every document's
 // lines form one block.
 TEST(Batch, MessagesOfOneDocumentAreNeverInterleaved) {
@@ -268,6 +314,8 @@ TEST(Batch, CommandLineOptions) {
   EXPECT_TRUE(WantsBatch(parse({"a.tex", "b.tex"})));
   EXPECT_FALSE(WantsBatch(parse({"-o", "x.rtf", "a.tex"})));
   EXPECT_FALSE(WantsBatch(parse({"-j1", "a.tex"})));
+  EXPECT_TRUE(parse({"--document-dir", "a.tex"}).from_document_dir);
+  EXPECT_TRUE(WantsBatch(parse({"--document-dir", "a.tex"})));
 }
 
 TEST(Json, StringsAreEscapedAndAlwaysValidUtf8) {

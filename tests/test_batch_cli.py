@@ -145,8 +145,8 @@ def parallel_tests(lorvane, examples, work):
         "one host": ("find archive -name '*.tex' | parallel -j 16 lorvane --report {.}.json {}",
                      "ref"),
         "in the document's directory":
-            ("find archive -name '*.tex' | parallel -j 16 "
-             "'cd {//} && lorvane --report {/.}.json {/}'", "ref-in-dir"),
+            ("find archive -name '*.tex' | parallel -j 16 lorvane --document-dir "
+             "--report {.}.json {}", "ref-in-dir"),
         "ssh": ("find archive -name '*.tex' | parallel -j 16 --sshlogin : --workdir . "
                 "lorvane --report {.}.json {}", "ref"),
     }

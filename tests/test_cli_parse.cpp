@@ -99,7 +99,7 @@ TEST(CommandLineParser, FaultsAreUsageErrorsThatSayWhat) {
       {{"-o", "x.rtf", "a", "b"}, "lorvane: -o names the output of one input, not of 2"},
       {{"--report=r.json", "-o", "x.rtf", "a"}, "lorvane: -o cannot go with -j, --report"},
       {{"-a", "x.aux", "a", "b"}, "lorvane: -a and -b name the files of one document"},
-      {{"-j", "4"}, "lorvane: -j, --report and --output-dir convert input files"},
+      {{"-j", "4"}, "lorvane: -j, --report, --output-dir and --document-dir convert input files"},
       {{"a", "-", "b"}, "lorvane: standard input (-) cannot be one of a batch's inputs"},
       {{"-j", "x", "a"}, "lorvane: -j takes a number of documents at once"},
       {{"-j-1", "a"}, "lorvane: -j takes a number of documents at once"},
