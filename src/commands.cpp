@@ -600,6 +600,7 @@ const CommandArray params[] = {
     {"aligned", CmdMathEnvironment, 12},
     {"alignedat", CmdMathEnvironment, 13},
     {"gathered", CmdMathEnvironment, 14},
+    {"subequations", CmdSubequations, 0},
     {"multicolumn", CmdMultiCol, 0},
     {"displaymath", CmdDisplayMath, 13},
     {"equation", CmdDisplayMath, 10},

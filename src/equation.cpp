@@ -18,6 +18,7 @@
 #include "lengths.h"
 #include "parser.h"
 #include "util.h"
+#include "xref.h"
 
 namespace {
 
@@ -45,6 +46,10 @@ struct EquationState {
   // in g_open_lefts and g_open_arrays: the formula from opener to closer.
   std::vector<std::string> g_left_results;
   std::vector<std::string> g_array_results;
+  // Inside subequations: the number they share, and how many lettered
+  // numbers ("3a", "3b") were given.
+  std::optional<std::string> g_sub_parent;
+  int g_sub_count = 0;
 };
 
 EquationState* NewState(EquationState*) { return new EquationState(); }
@@ -174,19 +179,47 @@ void LeaveField() {
   if (Flags().processing_fields > 0) --Flags().processing_fields;
 }
 
+// The number LaTeX printed for `label` as the .aux records it (when it is
+// plain text), else `counted`.
+std::string PrintedNumber(const std::string& label, const std::string& counted) {
+  if (label.empty()) return counted;
+  std::optional<std::string> printed = ScanAux("newlabel", label, 1);
+  if (printed && !printed->empty() && printed->find('\\') == std::string::npos) return *printed;
+  return counted;
+}
+
+// The number of the next numbered equation: the counter stepped (or the
+// next letter inside subequations), or, for a label the .aux knows, the
+// number LaTeX gave it, so the number and every \ref to it agree.
+std::string NextEquationNumber(const std::string& label) {
+  std::string number;
+  if (S().g_sub_parent) {
+    const int n = S().g_sub_count++;
+    number = *S().g_sub_parent;
+    if (n >= 26) number += static_cast<char>('a' + n / 26 - 1);
+    number += static_cast<char>('a' + n % 26);
+  } else {
+    StepCounter("equation");
+    number = CounterText("equation");
+  }
+  return PrintedNumber(label, number);
+}
+
 // The number of the current equation or eqnarray row, if it gets one:
 // tabs up to the number's stop, then `open`, the label's bookmarks around
 // the counter's value, then `close`. The label is consumed.
 void WriteEquationNumber(const char* open, const char* close) {
   if (!Flags().show_equation_number || Flags().suppress_equation_number) return;
-  StepCounter("equation");
+  const std::string number = NextEquationNumber(Flags().equation_label);
   while (Flags().equation_column <= 2) {
     fprintRTF("\\tab ");
     ++Flags().equation_column;
   }
   fprintRTF("%s", open);
   if (!Flags().equation_label.empty()) fprintRTF("{\\*\\bkmkstart LBL_%s}", Flags().equation_label.c_str());
-  fprintRTF("%s", CounterText("equation").c_str());
+  std::string rtf;
+  math::AppendRtfText(rtf, number);
+  fprintRTF("%s", rtf.c_str());
   if (!Flags().equation_label.empty()) fprintRTF("{\\*\\bkmkend LBL_%s}", Flags().equation_label.c_str());
   fprintRTF("%s", close);
   Flags().equation_label.clear();
@@ -740,8 +773,7 @@ void WriteRowNumber(const math::DisplayRow& row, bool numbered, int tabs) {
     math::Parsed tag = ParseFormula(*row.tag, false, false);
     number = math::LinearText(tag.root);
   } else {
-    StepCounter("equation");
-    number = CounterText("equation");
+    number = NextEquationNumber(row.label);
   }
   for (int i = 0; i < tabs; ++i) fprintRTF("\\tab ");
   fprintRTF("%s", row.tag_starred ? "" : "(");
@@ -833,6 +865,33 @@ void CmdAmsDisplay(int code) {
     if (!last) fprintRTF("\\par\n");
   }
   CloseIfUnclosed(source, closer);
+}
+
+void CmdSubequations(int code) {
+  if (code & ON) {
+    StepCounter("equation");
+    S().g_sub_parent = CounterText("equation");
+    S().g_sub_count = 0;
+    // a \label right after \begin names the shared number: its bookmark
+    // holds that number, hidden, as LaTeX shows none there
+    char c = getNonBlank();
+    ungetTexChar(c);
+    if (c != '\\') return;
+    const std::string name = getSimpleCommand().value_or(std::string());
+    if (name != "\\label") {
+      for (size_t i = name.size(); i-- > 0;) ungetTexChar(name[i]);
+      return;
+    }
+    const std::string label = getBraceParam();
+    const std::string number = PrintedNumber(label, *S().g_sub_parent);
+    const std::string safe = strdup_nobadchars(label);
+    std::string rtf;
+    math::AppendRtfText(rtf, number);
+    fprintRTF("{\\*\\bkmkstart LBL_%s}{\\v %s}{\\*\\bkmkend LBL_%s}", safe.c_str(), rtf.c_str(),
+              safe.c_str());
+  } else {
+    S().g_sub_parent.reset();
+  }
 }
 
 void ForgetOpenFormulas() {

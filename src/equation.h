@@ -18,6 +18,9 @@ void CmdMathConstruct(int code);
 // The amsmath matrices, cases and display parts met outside a formula
 // tree: one EQ array field, the result the formula; in omml mode an object.
 void CmdMathEnvironment(int code);
+// subequations: the equations inside share the next number, lettered
+// ("3a", "3b").
+void CmdSubequations(int code);
 void CmdIntegral(int code);
 void CmdLeftRight(int code);
 void CmdSuperscript(int code);

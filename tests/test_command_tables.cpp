@@ -627,6 +627,7 @@ const Expected kParams[] = {
     {"aligned", CmdMathEnvironment, 12},
     {"alignedat", CmdMathEnvironment, 13},
     {"gathered", CmdMathEnvironment, 14},
+    {"subequations", CmdSubequations, 0},
     {"multicolumn", CmdMultiCol, 0},
     {"displaymath", CmdDisplayMath, 13},
     {"equation", CmdDisplayMath, 10},

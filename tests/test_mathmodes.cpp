@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -368,6 +371,66 @@ TEST(AmsCommands, FieldsDrawThemAndHoldTheFormula) {
     const std::string eq = Body(c.body, "eq");
     EXPECT_NE(eq.find(c.instruction), std::string::npos) << c.body << "\n" << eq;
     EXPECT_EQ(eq.find("\\mmath"), std::string::npos) << c.body;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(LORVANE_SOURCE_DIR) + "/tests/acceptance/amsmath/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The document with every amsmath display: its equation numbers are
+// pdflatex's, read from its .aux, and counted the same without one.
+TEST(AmsDocument, NumbersAsPdflatexGivesThemInEveryMode) {
+  const std::string tex = ReadFixture("amsmath.tex");
+  const std::string aux = ReadFixture("amsmath.aux");
+  ASSERT_FALSE(tex.empty());
+  ASSERT_FALSE(aux.empty());
+  const char* numbers[] = {"(1.1)", "(1.2)", "(T)",   "(1.3)", "(1.4)",
+                           "(1.5)", "(1.6a)", "(1.6b)", "(2.1)", "(2.2)"};
+  for (const char* mode : {"field", "omml", "eq"}) {
+    for (bool with_aux : {true, false}) {
+      std::map<std::string, std::string> files;
+      if (with_aux) files["doc.aux"] = aux;
+      RunResult r = ConvertTex(tex, {"-M", mode}, files);
+      ASSERT_EQ(r.status, 0) << r.messages;
+      EXPECT_TRUE(BracesBalanced(r.rtf)) << mode;
+      if (with_aux) EXPECT_EQ(r.messages.find("Warning"), std::string::npos) << mode << r.messages;
+      const std::string text = VisibleText(r.rtf);
+      size_t at = 0;
+      for (const char* number : numbers) {
+        at = text.find(number, at);
+        ASSERT_NE(at, std::string::npos) << mode << (with_aux ? " aux: " : ": ") << number;
+      }
+      // the references after the last display: the numbers the .aux gives
+      if (with_aux)
+        EXPECT_NE(text.find("See (1.1), (1.2), (1.3), (1.5), (1.6), (1.6a), (1.6b), (2.1) and 2.2."),
+                  std::string::npos)
+            << mode << "\n"
+            << text;
+    }
+  }
+}
+
+// A number the .aux records for a label is the number shown, whatever the
+// count says, so that it and every \ref agree.
+TEST(AmsDocument, TheAuxNumberOfALabelWins) {
+  const std::string aux = "\\newlabel{x}{{7}{1}}\n\\newlabel{y}{{9b}{1}}\n";
+  for (const char* body : {"\\begin{equation} a \\label{x} \\end{equation}",
+                           "\\begin{align} a \\label{x} \\\\ b \\end{align}"}) {
+    RunResult r = ConvertTex(std::string("\\documentclass{article}\n\\begin{document}\n") + body +
+                                 "\\begin{gather} c \\label{y} \\end{gather}\n\\end{document}\n",
+                             {}, {{"doc.aux", aux}});
+    const std::string text = VisibleText(r.rtf);
+    const size_t seven = text.find("(7)");
+    EXPECT_NE(seven, std::string::npos) << body << "\n" << text;
+    EXPECT_NE(text.find("(9b)", seven), std::string::npos) << body << "\n" << text;
   }
 }
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Converts every example with both programs and checks what a reader sees.
 
-Usage: LORVANE=... LORVANE_SEMICOLON=... run_acceptance.py EXAMPLES_DIR
+Usage: LORVANE=... LORVANE_SEMICOLON=... run_acceptance.py EXAMPLES_DIR [EXPECTATIONS]
+
+EXPECTATIONS names the expectations module for the directory (default:
+expectations.py beside this script).
 
 For each examples/NAME.tex (with NAME.aux and NAME.bbl when present) and each
 program: the conversion must exit with 0 and write an RTF file whose braces
@@ -57,9 +60,9 @@ def q(prefixed):
     return "{%s}%s" % (NS[prefix], local)
 
 
-def load_expectations():
+def load_expectations(path=None):
     spec = importlib.util.spec_from_file_location(
-        "expectations", os.path.join(HERE, "expectations.py"))
+        "expectations", path or os.path.join(HERE, "expectations.py"))
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
@@ -771,8 +774,8 @@ def check_rtf_fragments(tally, exp, name, label, rtf, separator):
 
 
 def main(argv):
-    if len(argv) != 2:
-        print("usage: run_acceptance.py EXAMPLES_DIR", file=sys.stderr)
+    if len(argv) not in (2, 3):
+        print("usage: run_acceptance.py EXAMPLES_DIR [EXPECTATIONS]", file=sys.stderr)
         return 2
     example_dir = os.path.abspath(argv[1])
     programs = []
@@ -783,7 +786,7 @@ def main(argv):
             return 1
         programs.append((os.path.basename(exe), exe, sep))
 
-    exp = load_expectations()
+    exp = load_expectations(os.path.abspath(argv[2]) if len(argv) == 3 else None)
     names = sorted(f[:-4] for f in os.listdir(example_dir) if f.endswith(".tex"))
     tally = Tally()
     for name in names:
