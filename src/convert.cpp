@@ -296,6 +296,8 @@ void Convert() {
         if (Flags().processing_arrays) {
           fprintRTF("%c", kFieldSeparator);
         } else if (IsMath(GetTexMode())) {
+          if (!Flags().processing_eqnarray && !Flags().processing_tabular)
+            diagnostics(1, "stray & in a formula");
           fprintRTF("\\tab ");
           ++Flags().equation_column;
         } else if (Flags().processing_tabular) {

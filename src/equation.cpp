@@ -50,6 +50,9 @@ struct EquationState {
   // numbers ("3a", "3b") were given.
   std::optional<std::string> g_sub_parent;
   int g_sub_count = 0;
+  // The \tag of the display being converted, which stands for its number.
+  std::optional<std::string> g_tag;
+  bool g_tag_starred = false;
 };
 
 EquationState* NewState(EquationState*) { return new EquationState(); }
@@ -147,6 +150,10 @@ void WriteFormulaObject(const std::string& closer, bool display) {
   if (display) {
     TakeDisplayLabel(parsed.label);
     if (parsed.no_number) Flags().suppress_equation_number = 1;
+    if (parsed.tag) {
+      S().g_tag = parsed.tag;
+      S().g_tag_starred = parsed.tag_starred;
+    }
   }
   CloseIfUnclosed(source, closer);
 }
@@ -209,19 +216,31 @@ std::string NextEquationNumber(const std::string& label) {
 // tabs up to the number's stop, then `open`, the label's bookmarks around
 // the counter's value, then `close`. The label is consumed.
 void WriteEquationNumber(const char* open, const char* close) {
-  if (!Flags().show_equation_number || Flags().suppress_equation_number) return;
-  const std::string number = NextEquationNumber(Flags().equation_label);
+  std::string number;
+  std::string before = open, after = close;
+  if (S().g_tag) {
+    // the tag's text, upright; \tag* without the parentheses
+    number = math::LinearText(ParseFormula(*S().g_tag, false, false).root);
+    if (S().g_tag_starred) {
+      before.erase(before.rfind('('), 1);
+      after.erase(after.find(')'), 1);
+    }
+    S().g_tag.reset();
+  } else {
+    if (!Flags().show_equation_number || Flags().suppress_equation_number) return;
+    number = NextEquationNumber(Flags().equation_label);
+  }
   while (Flags().equation_column <= 2) {
     fprintRTF("\\tab ");
     ++Flags().equation_column;
   }
-  fprintRTF("%s", open);
+  fprintRTF("%s", before.c_str());
   if (!Flags().equation_label.empty()) fprintRTF("{\\*\\bkmkstart LBL_%s}", Flags().equation_label.c_str());
   std::string rtf;
   math::AppendRtfText(rtf, number);
   fprintRTF("%s", rtf.c_str());
   if (!Flags().equation_label.empty()) fprintRTF("{\\*\\bkmkend LBL_%s}", Flags().equation_label.c_str());
-  fprintRTF("%s", close);
+  fprintRTF("%s", after.c_str());
   Flags().equation_label.clear();
 }
 
@@ -298,6 +317,7 @@ void CmdDisplayMath(int code) {
     } else {
       // "$$" in a displayed environment has no group of its own to end.
       if (S().g_open_displays.empty()) return;
+      if (S().g_tag) WriteEquationNumber("\\tab{\\b0 (", ")}");
       CmdEndParagraph(0);
       CmdIndent(2);
       if (TakeOpener(S().g_open_displays, 1)) fprintRTF("}");
@@ -314,6 +334,7 @@ void CmdDisplayMath(int code) {
   }
   if (code == 6) {
     if (S().g_open_displays.empty()) return;
+    if (S().g_tag) WriteEquationNumber("\\tab{\\b0 (", ")}");
     SetTexMode(MODE_VERTICAL);
     fprintRTF("\\par\\par\n");
     if (TakeOpener(S().g_open_displays, 1)) fprintRTF("}");
@@ -616,6 +637,15 @@ FormulaSource ReadEnvironmentBody(const std::string& name) {
     source.text += closer + more.text;
     source.closed = more.closed;
   }
+  // an environment left open ends where what encloses it ends, which is
+  // read on as ever
+  if (std::optional<size_t> boundary = OuterBoundary(source.text)) {
+    if (source.closed)
+      for (size_t i = closer.size(); i-- > 0;) ungetTexChar(closer[i]);
+    for (size_t i = source.text.size(); i-- > *boundary;) ungetTexChar(source.text[i]);
+    source.text.resize(*boundary);
+    source.closed = false;
+  }
   return source;
 }
 
@@ -652,7 +682,7 @@ void CmdMathEnvironment(int code) {
       for (size_t k = 0; k < columns; ++k) cells.push_back(k < line.size() ? line[k] : std::string());
     WriteStackField(cells, env.open, env.close, env.align, static_cast<int>(columns), latex);
   }
-  CloseIfUnclosed(source, std::string("\\end{") + env.name + "}");
+  if (!source.closed) diagnostics(1, "\\begin{%s} without its \\end", env.name);
 }
 
 void CmdRoot(int) {
@@ -805,7 +835,13 @@ void CmdAmsDisplay(int code) {
   FormulaSource source = ReadFormulaSource(closer, false);
   math::Parsed parsed = ParseFormulaLines(source.text, Omml());
   std::vector<std::vector<std::string>> texts;
-  if (!Omml()) texts = SplitAlignment(source.text);
+  if (!Omml()) {
+    texts = SplitAlignment(source.text);
+    // the cells' own faults are told as they are converted; a second \tag
+    // of a row only the parse sees
+    for (const std::string& warning : parsed.warnings)
+      if (warning.compare(0, 5, "\\tag ") == 0) diagnostics(1, "%s", warning.c_str());
+  }
 
   // tab stops: for each pair a right one and a left one just after it at
   // (k+1)/(n+1) of the width, or one centred stop; the number at the margin
@@ -865,6 +901,13 @@ void CmdAmsDisplay(int code) {
     if (!last) fprintRTF("\\par\n");
   }
   CloseIfUnclosed(source, closer);
+}
+
+void CmdTag(int code) {
+  const std::string text = getBraceParam();
+  if (S().g_tag) diagnostics(1, "\\tag twice in a formula");
+  S().g_tag = text;
+  S().g_tag_starred = code == 1;
 }
 
 void CmdSubequations(int code) {

@@ -21,6 +21,8 @@ void CmdMathEnvironment(int code);
 // subequations: the equations inside share the next number, lettered
 // ("3a", "3b").
 void CmdSubequations(int code);
+// \tag{..} (code 0) and \tag*{..} (1) in a display: its text is the number.
+void CmdTag(int code);
 void CmdIntegral(int code);
 void CmdLeftRight(int code);
 void CmdSuperscript(int code);

@@ -102,6 +102,24 @@ FormulaSource ReadFormulaSource(const std::string& closer, bool stop_at_blank_li
   }
 }
 
+std::optional<size_t> OuterBoundary(std::string_view text) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%') {
+      while (i < text.size() && text[i] != '\n') ++i;
+      continue;
+    }
+    if (text[i] != '\\') continue;
+    const size_t n = NameLength(text, i + 1);
+    const std::string_view name = text.substr(i + 1, n);
+    if (name == "begin") ++depth;
+    if (name == "end" && depth-- == 0) return i;
+    if (name == "]") return i;
+    i += n;
+  }
+  return std::nullopt;
+}
+
 std::optional<size_t> MatchingRightEnd(std::string_view text) {
   return MatchingEnd(text, "left", "right", [&](size_t at, bool take) -> size_t {
     return take ? DelimiterLength(text, at) : 1;

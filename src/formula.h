@@ -25,6 +25,10 @@ FormulaSource ReadFormulaSource(const std::string& closer, bool stop_at_blank_li
 std::optional<size_t> MatchingRightEnd(std::string_view text);
 std::optional<size_t> MatchingEndArray(std::string_view text);
 
+// In the body of an inner environment: where the text of what encloses
+// it starts, an \end without its \begin or a \]; nullopt when none is there.
+std::optional<size_t> OuterBoundary(std::string_view text);
+
 // True when `text` holds any formula opener: "$", \(, \[, \ensuremath or
 // a math environment.
 bool HoldsMath(std::string_view text);

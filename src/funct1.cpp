@@ -206,6 +206,12 @@ void CmdSlashSlash(int) {
     return;
   }
 
+  if (IsMathMode(GetTexMode())) {
+    // a formula has no line to end outside an alignment
+    diagnostics(1, "\\\\ in a formula outside an alignment");
+    fprintRTF(" ");
+    return;
+  }
   CmdEndParagraph(0);
   CmdIndent(2);
   SetTabCounter(0);

@@ -811,6 +811,7 @@ class Parser {
         }
         if (stop == Stop::kNewline) {
           // a line break where no lines are kept: a wide space keeps the parts apart
+          Warn("\\\\ in a formula outside an alignment");
           pos_ += 1;
           ReadName();
           SkipOptionalBracket();

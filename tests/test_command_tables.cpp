@@ -379,6 +379,8 @@ const Expected kCommands[] = {
     {"left", CmdLeftRight, 0},
     {"right", CmdLeftRight, 1},
     {"nonumber", CmdNonumber, 15},
+    {"tag", CmdTag, 0},
+    {"tag*", CmdTag, 1},
     {"char", CmdChar, 0},
     {"symbol", CmdSymbol, 0},
 };

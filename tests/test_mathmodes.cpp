@@ -349,6 +349,54 @@ TEST(AmsCommands, KnownInEveryModeWithoutWarnings) {
   }
 }
 
+// Faults a document makes with the amsmath displays: a warning each, the
+// formula written as well as it can be and nothing after it lost.
+TEST(AmsCommands, BadInputWarnsAndKeepsWhatFollows) {
+  struct Case {
+    const char* body;
+    const char* warning;
+  } cases[] = {
+      {"A $a & b$ after", "stray & in a formula"},
+      {"A $c \\\\ d$ after", "\\\\ in a formula outside an alignment"},
+      {"\\begin{equation} x = \\begin{pmatrix} 1 & 2 \\end{equation} after",
+       "\\begin{pmatrix} without"},
+      {"\\[ \\begin{cases} z \\] after", "\\begin{cases} without"},
+      {"\\begin{align} y \\tag{1}\\tag{2} \\end{align} after", "\\tag twice in a formula"},
+      {"\\begin{equation} y \\tag{1}\\tag{2} \\end{equation} after", "\\tag twice in a formula"},
+  };
+  for (const char* mode : {"field", "omml", "eq"}) {
+    for (const Case& c : cases) {
+      RunResult r = ConvertBody(c.body, "", {"-M", mode});
+      ASSERT_EQ(r.status, 0) << r.messages;
+      EXPECT_TRUE(BracesBalanced(r.rtf)) << mode << ": " << c.body;
+      EXPECT_NE(r.messages.find(c.warning), std::string::npos)
+          << mode << ": " << c.body << "\n" << r.messages;
+      EXPECT_NE(VisibleText(r.rtf).find("after"), std::string::npos) << mode << ": " << c.body;
+    }
+  }
+}
+
+// \tag in a display of its own: its text stands for the number, and
+// \tag* drops the parentheses.
+TEST(AmsCommands, TagsStandForTheNumber) {
+  const std::string body =
+      "\\begin{equation} y \\tag{A} \\label{q} \\end{equation} \\[ z \\tag*{B} \\]"
+      " \\begin{equation*} w \\tag{C} \\end{equation*} \\begin{equation} v \\end{equation}";
+  for (const char* mode : {"field", "omml", "eq"}) {
+    RunResult r = ConvertBody(body, "", {"-M", mode});
+    ASSERT_EQ(r.status, 0) << r.messages;
+    const std::string out = AfterHeader(r.rtf);
+    EXPECT_NE(out.find("({\\*\\bkmkstart LBL_q}A{\\*\\bkmkend LBL_q})"), std::string::npos)
+        << mode << "\n" << out;
+    EXPECT_NE(out.find("\\tab{\\b0 B}"), std::string::npos) << mode << "\n" << out;
+    EXPECT_NE(out.find("(C)"), std::string::npos) << mode;
+    // a tag takes no number from the counter
+    EXPECT_NE(out.find("(1)"), std::string::npos) << mode;
+    EXPECT_EQ(out.find("(2)"), std::string::npos) << mode;
+    EXPECT_EQ(r.messages.find("tag"), std::string::npos) << mode << r.messages;
+  }
+}
+
 TEST(AmsCommands, FieldsDrawThemAndHoldTheFormula) {
   struct Case {
     const char* body;
