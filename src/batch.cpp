@@ -93,6 +93,11 @@ DocumentOutcome ConvertOne(const std::string& given, const std::string& clash,
 
   struct stat st;
   if (stat(name.c_str(), &st) == 0) outcome.input_bytes = static_cast<uint64_t>(st.st_size);
+  // An RTF of an earlier run that this one leaves in place (it could not
+  // read its input, or its RTF was refused) is not this run's output; a new
+  // one takes its place by a rename, as a file of its own.
+  struct stat before;
+  const bool existed = stat(output.c_str(), &before) == 0;
   lorvane::Options conversion = options.conversion;
   conversion.input_name = name;
   conversion.output_name = output;
@@ -124,7 +129,11 @@ DocumentOutcome ConvertOne(const std::string& given, const std::string& clash,
   outcome.first_error = result.first_error;
   if (outcome.status != 0 && outcome.first_error.empty())
     outcome.first_error = "the document could not be converted";  // its messages say why
-  if (stat(output.c_str(), &st) == 0) {
+  const bool unchanged = existed && stat(output.c_str(), &st) == 0 && st.st_ino == before.st_ino &&
+                         st.st_dev == before.st_dev &&
+                         st.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                         st.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+  if (!unchanged && stat(output.c_str(), &st) == 0) {
     outcome.output = output;
     outcome.output_bytes = static_cast<uint64_t>(st.st_size);
   }

@@ -221,6 +221,23 @@ TEST(Batch, DocumentsReadFromTheirOwnDirectories) {
   EXPECT_NE(run.messages.find("Cannot open <chapter.tex>"), std::string::npos) << run.messages;
 }
 
+// A document that writes no RTF (here: over the input limit) has no output
+// in its row, though an RTF of an earlier run is still there.
+TEST(Batch, AnRtfOfAnEarlierRunIsNotThisRunsOutput) {
+  TempDir dir;
+  dir.Write("doc.tex", "\\documentclass{article}\\begin{document}Some text.\\end{document}\n");
+  dir.Write("doc.rtf", "{\\rtf1 earlier}");
+  BatchOptions options;
+  options.conversion.max_input_bytes = 10;
+  BatchRun run = RunBatchIn(dir.path(), {"doc.tex"}, options);
+  EXPECT_EQ(run.status, 1);
+  ASSERT_EQ(run.rows.size(), 1u);
+  EXPECT_EQ(run.rows[0].output, "");
+  EXPECT_EQ(run.rows[0].output_bytes, 0u);
+  EXPECT_EQ(run.rows[0].first_error, "doc.tex is larger than the input limit of 10 bytes");
+  EXPECT_EQ(dir.Read("doc.rtf"), "{\\rtf1 earlier}");
+}
+
 // Four threads, documents that each warn many times: every document's
 // lines form one block.
 TEST(Batch, MessagesOfOneDocumentAreNeverInterleaved) {
