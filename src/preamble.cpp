@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <vector>
 
 #include "biblatex.h"
 #include "cfg.h"
@@ -243,6 +244,30 @@ void CmdHypersetup(int) {
 
 // --- document class, options and packages ---------------------------------
 
+namespace {
+
+bool IsSizeOption(const std::string& option) { return IsOneOf(option, {"10pt", "11pt", "12pt"}); }
+
+bool IsPaperOption(const std::string& option) {
+  return IsOneOf(option, {"a4", "a4paper", "a4wide", "b5paper", "a5paper", "letterpaper",
+                          "legalpaper"});
+}
+
+std::vector<std::string> SplitOptions(const std::string& options) {
+  std::vector<std::string> list;
+  size_t start = 0;
+  while (start <= options.size()) {
+    size_t comma = options.find(',', start);
+    if (comma == std::string::npos) comma = options.size();
+    std::string option = options.substr(start, comma - start);
+    start = comma + 1;
+    if (!option.empty()) list.push_back(option);
+  }
+  return list;
+}
+
+}  // namespace
+
 void CmdDocumentStyle(int) {
   std::optional<std::string> options = getBracketParam();
   std::string format = strdup_noblanks(getBraceParam());
@@ -269,23 +294,29 @@ void CmdDocumentStyle(int) {
   // there are chapters
   setCounter("secnumdepth", S().g_document_type == 2 || S().g_document_type == 3 ? 2 : 3);
 
-  if (options) setDocumentOptions(strdup_noblanks(*options));
+  if (!options) return;
+  const std::string given = strdup_noblanks(*options);
+  setDocumentOptions(given);
+  // A class with a type size and no paper is on LaTeX's default paper, laid
+  // out for that size, as if letterpaper were given.
+  const std::vector<std::string> list = SplitOptions(given);
+  const auto any = [&](bool (*test)(const std::string&)) {
+    return std::any_of(list.begin(), list.end(), test);
+  };
+  if (any(IsSizeOption) && !any(IsPaperOption)) setPaperSize("letterpaper");
 }
 
 void setDocumentOptions(const std::string& options) {
-  size_t start = 0;
-  while (start <= options.size()) {
-    size_t comma = options.find(',', start);
-    if (comma == std::string::npos) comma = options.size();
-    std::string option = options.substr(start, comma - start);
-    start = comma + 1;
-    if (option.empty()) continue;
+  const std::vector<std::string> list = SplitOptions(options);
+  // The paper's lengths depend on the type size: the size is set first, so
+  // that the order of the options does not change the page.
+  for (const std::string& option : list)
+    if (IsSizeOption(option)) setPointSize(option);
+  for (const std::string& option : list) {
     diagnostics(4, "Option <%s>", option.c_str());
-
-    if (IsOneOf(option, {"10pt", "11pt", "12pt"}))
-      setPointSize(option);
-    else if (IsOneOf(option, {"a4", "a4paper", "a4wide", "b5paper", "a5paper", "letterpaper",
-                              "landscape", "legalpaper"}))
+    if (IsSizeOption(option))
+      continue;
+    else if (IsPaperOption(option) || option == "landscape")
       setPaperSize(option);
     else if (IsOneOf(option, {"german", "spanish", "english", "french"}))
       setPackageBabel(option);

@@ -39,19 +39,37 @@ std::string PageLine(const std::string& rtf) {
   return rtf.substr(at, rtf.find('\n', at) + 1 - at);
 }
 
-TEST_F(Preamble, OptionsActInTheirOrder) {
-  Run("\\documentclass[12pt,a4paper]{article}");
-  EXPECT_EQ(getLength("textwidth"), 7800);
-  EXPECT_EQ(getLength("oddsidemargin"), 620);
-  EXPECT_EQ(DefaultFontSize(), 24);
+// The page follows the type size whatever the order of the options; a size
+// with no paper lays out LaTeX's default paper for that size.
+TEST_F(Preamble, TypeSizeAndPaperGiveOnePageInEitherOrder) {
+  struct Case {
+    const char* options;
+    int size, textwidth, oddsidemargin, textheight;
+  } cases[] = {
+      {"12pt,a4paper", 24, 7800, 620, 11840},  {"a4paper,12pt", 24, 7800, 620, 11840},
+      {"a4paper,11pt", 22, 7200, 920, 11920},  {"11pt,a4paper", 22, 7200, 920, 11920},
+      {"11pt", 22, 7200, 1080, 10820},         {"11pt,letterpaper", 22, 7200, 1080, 10820},
+      {"twoside,12pt", 24, 7800, 780, 10980},  {"a4paper", 20, 6900, 1060, 11960},
+  };
+  for (const Case& c : cases) {
+    ActiveConverter().fonts.Renew();
+    InitializeDocumentFont(3, 20, 13, 1);
+    InitializeLatexLengths();
+    Run(std::string("\\documentclass[") + c.options + "]{article}");
+    EXPECT_EQ(DefaultFontSize(), c.size) << c.options;
+    EXPECT_EQ(getLength("textwidth"), c.textwidth) << c.options;
+    EXPECT_EQ(getLength("oddsidemargin"), c.oddsidemargin) << c.options;
+    EXPECT_EQ(getLength("textheight"), c.textheight) << c.options;
+  }
+}
 
-  ActiveConverter().fonts.Renew();
-  InitializeDocumentFont(3, 20, 13, 1);
-  // The paper is laid out while the size is still 10pt.
-  Run("\\documentclass[a4paper,12pt]{article}");
-  EXPECT_EQ(getLength("textwidth"), 6900);
-  EXPECT_EQ(getLength("oddsidemargin"), 1060);
-  EXPECT_EQ(DefaultFontSize(), 24);
+// A package named like a paper option sets the paper, and only then: the
+// page a class chose is not laid out again by other packages.
+TEST_F(Preamble, PackagesLeaveTheClassPage) {
+  Run("\\documentclass[a4paper,12pt]{article}\\usepackage{amsmath}\\usepackage{xspace}");
+  EXPECT_EQ(getLength("textwidth"), 7800);
+  Run("\\usepackage{a4wide}");
+  EXPECT_EQ(getLength("textwidth"), 9220);
 }
 
 TEST_F(Preamble, PointSizes) {

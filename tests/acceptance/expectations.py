@@ -162,7 +162,7 @@ EXAMPLES = {
             "[2]", "Leslie Lamport.", "LATEX: A Document Preparation System",
         ],
         "absent": ["apiary", "makeidx"],
-        "images": [0.6 * 6900 / 1440],  # width=0.6\textwidth
+        "images": [0.6 * 7800 / 1440],  # width=0.6\textwidth, 390pt at 12pt
         "headings": [(16, "1. Introduction"), (16, "2. Hives"), (12, "2.1 Notes from the field"),
                      (14, "References")],
         "outline": [(2, "1. Introduction"), (2, "2. Hives"), (3, "2.1 Notes from the field")],
