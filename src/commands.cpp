@@ -258,6 +258,7 @@ const CommandArray commands[] = {
     {"pageref", CmdLabel, 7},
     {"cref", CmdCref, 1},
     {"Cref", CmdCref, 2},
+    {"autoref", CmdCref, 3},
     {"cite", CmdCite, 0},
     {"Cite", CmdCite, 0x20},
     {"citet", CmdCite, 1},

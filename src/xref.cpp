@@ -307,6 +307,47 @@ std::string CrefType(const std::string& label) {
   return close == std::string::npos ? "" : record->substr(1, close - 1);
 }
 
+// The kind of what `label` names: cleveref's record, else the kind of
+// hyperref's anchor ("equation.2.1" is an equation).
+std::string LabelType(const std::string& label) {
+  std::string type = CrefType(label);
+  if (!type.empty()) return type;
+  std::optional<std::string> record = ScanAuxArgument("newlabel", label);
+  if (!record) return "";
+  // {number}{page}{title}{anchor}{}: the anchor is the fourth group
+  size_t at = 0;
+  for (int group = 0; group < 3 && at != std::string::npos; ++group) {
+    at = record->find('{', at);
+    int depth = 0;
+    for (; at != std::string::npos && at < record->size(); ++at) {
+      if ((*record)[at] == '{') ++depth;
+      if ((*record)[at] == '}' && --depth == 0) break;
+    }
+  }
+  if (at == std::string::npos || at >= record->size()) return "";
+  const size_t open = record->find('{', at);
+  const size_t dot = record->find_first_of(".}", open);
+  if (open == std::string::npos || dot == std::string::npos || (*record)[dot] != '.') return "";
+  return record->substr(open + 1, dot - open - 1);
+}
+
+// The name of a kind in the document's language (EQUATIONNAME, ...), else
+// the kind itself; capitalised or (\cref) in small letters.
+void WriteTypeName(std::string type, bool capital) {
+  std::string key;
+  for (char c : type) key += static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  if (const char* name = SearchRtfCmd(key + "NAME", CFG_LANGUAGE)) {
+    std::string text = name;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!capital && !text.empty() && isalpha(static_cast<unsigned char>(text[0])))
+      text[0] = static_cast<char>(tolower(static_cast<unsigned char>(text[0])));
+    ConvertString(text);
+    return;
+  }
+  if (capital) type[0] = static_cast<char>(toupper(static_cast<unsigned char>(type[0])));
+  for (char c : type) putRtfChar(c);
+}
+
 }  // namespace
 
 void CmdCref(int code) {
@@ -318,15 +359,18 @@ void CmdCref(int code) {
     const std::string key = keys.substr(from, comma == std::string::npos ? comma : comma - from);
     if (!key.empty()) {
       if (!first) fprintRTF(comma == std::string::npos ? " and " : ", ");
-      // the name of what is referred to, as cleveref writes it: "Lemma 1.2"
-      std::string type = CrefType(key);
+      // the name of what is referred to, as cleveref writes it: "Lemma 1.2",
+      // "Equation (3)"; \autoref (3) as hyperref: "Equation 3"
+      const std::string type = LabelType(key);
       if (!type.empty()) {
-        if (code == 2) type[0] = static_cast<char>(toupper(static_cast<unsigned char>(type[0])));
-        for (char c : type) putRtfChar(c);
+        WriteTypeName(type, code != 1);
         fprintRTF("\\~");
       }
+      const bool parenthesised = code != 3 && type == "equation";
+      if (parenthesised) fprintRTF("(");
       fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF LBL_%s}}", strdup_nobadchars(key).c_str());
       WriteFieldResult(ScanAux("newlabel", key, 1));
+      if (parenthesised) fprintRTF(")");
     }
     if (comma == std::string::npos) break;
     from = comma + 1;

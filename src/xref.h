@@ -11,8 +11,9 @@
 // \pageref (7): bookmarks and REF/PAGEREF fields with results from the .aux.
 void CmdLabel(int code);
 
-// cleveref's \cref (1) and \Cref (2): for each label of the list its kind
-// from the .aux file ("lemma", capitalised by \Cref) and a REF field.
+// cleveref's \cref (1) and \Cref (2), hyperref's \autoref (3): for each
+// label of the list its kind from the .aux file, named in the document's
+// language ("Equation", in small letters by \cref), and a REF field.
 void CmdCref(int code);
 
 // The entry of "\token{reference}" in the .aux file, from the first line that

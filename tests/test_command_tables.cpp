@@ -261,6 +261,7 @@ const Expected kCommands[] = {
     {"pageref", CmdLabel, 7},
     {"cref", CmdCref, 1},
     {"Cref", CmdCref, 2},
+    {"autoref", CmdCref, 3},
     {"cite", CmdCite, 0},
     {"Cite", CmdCite, 0x20},
     {"citet", CmdCite, 1},

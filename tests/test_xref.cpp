@@ -237,10 +237,40 @@ TEST(CrefRun, NamesTheKindOfEachReference) {
   const std::string ref_a = "{\\field{\\*\\fldinst{\\lang1024 REF LBL_a}}{\\fldrslt{1.2}}}";
   const std::string ref_b = "{\\field{\\*\\fldinst{\\lang1024 REF LBL_b}}{\\fldrslt{4}}}";
   const std::string ref_zz = "{\\field{\\*\\fldinst{\\lang1024 REF LBL_zz}}{\\fldrslt{?}}}";
-  EXPECT_NE(r.rtf.find("Lemma\\~" + ref_a + " and lemma\\~" + ref_a + ", equation\\~" + ref_b +
-                       " and " + ref_zz + "."),
+  // cleveref sets an equation's number in parentheses
+  EXPECT_NE(r.rtf.find("Lemma\\~" + ref_a + " and lemma\\~" + ref_a + ", equation\\~(" + ref_b +
+                       ") and " + ref_zz + "."),
             std::string::npos)
       << r.rtf;
+}
+
+// \autoref and \Cref name the kind in the document's language: hyperref's
+// anchor gives it when cleveref wrote no record.
+TEST(CrefRun, AutorefNamesTheKindInTheDocumentsLanguage) {
+  const std::string aux =
+      "\\newlabel{e}{{2.1}{1}{}{equation.2.1}{}}\n\\newlabel{s}{{3}{2}{Intro}{section.3}{}}\n"
+      "\\newlabel{t}{{1}{2}{}{theorem.1}{}}\n";
+  struct Case {
+    const char* preamble;
+    const char* equation;
+    const char* section;
+    const char* theorem;
+  } cases[] = {
+      {"", "Equation", "Section", "Theorem"},
+      {"\\usepackage[german]{babel}\n", "Gleichung", "Abschnitt", "Satz"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertTex(std::string("\\documentclass{article}\n") + c.preamble +
+                                 "\\begin{document}\n\\autoref{e}, \\autoref{s}, \\autoref{t}, "
+                                 "\\Cref{e}.\n\\end{document}\n",
+                             {}, {{"doc.aux", aux}});
+    ASSERT_EQ(r.status, 0) << r.messages;
+    const std::string text = VisibleText(r.rtf);
+    for (const std::string& want :
+         {std::string(c.equation) + " 2.1, ", std::string(c.section) + " 3, ",
+          std::string(c.theorem) + " 1, ", std::string(c.equation) + " (2.1)."})
+      EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+  }
 }
 
 }  // namespace
