@@ -594,6 +594,14 @@ void CmdMathConstruct(int code) {
       ConvertString(op + right);
       return;
     }
+    case 13:    // \pmod{n}: " (mod n)"
+    case 14: {  // \pod{n}: " (n)"
+      const std::string n = getBraceParam();
+      fprintRTF(code == 13 ? "{\\i0  (mod }" : " (");
+      ConvertString(n);
+      fprintRTF(")");
+      return;
+    }
     default: return;
   }
 }

@@ -1635,6 +1635,12 @@ class Parser {
       items.push_back(SymbolNode(*sym, name));
       return;
     }
+    if (name == "varlimsup" || name == "varliminf" || name == "varinjlim" ||
+        name == "varprojlim") {
+      // lim with its bar or arrow, which the name alone stands for
+      items.push_back(SymbolNode(*FindSymbol("lim"), "lim"));
+      return;
+    }
     if (InList(kIgnored, name)) return;
     if (macros_ && expansions_ < kMaxExpansions) {
       if (std::optional<Macro> macro = macros_(name)) {

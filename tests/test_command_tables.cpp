@@ -373,6 +373,8 @@ const Expected kCommands[] = {
     {"not", CmdMathConstruct, 10},
     {"hdotsfor", CmdMathConstruct, 11},
     {"sideset", CmdMathConstruct, 12},
+    {"pmod", CmdMathConstruct, 13},
+    {"pod", CmdMathConstruct, 14},
     {"sqrt", CmdRoot, 0},
     {"int", CmdIntegral, 0},
     {"sum", CmdIntegral, 1},
