@@ -54,6 +54,16 @@ BatchRun RunBatchIn(const std::string& dir, const std::vector<std::string>& inpu
   return run;
 }
 
+// `count` documents doc0.tex ... of the same `body`; their names.
+std::vector<std::string> WriteDocuments(const TempDir& dir, int count, const std::string& body) {
+  std::vector<std::string> names;
+  for (int d = 0; d < count; ++d) {
+    names.push_back("doc" + std::to_string(d) + ".tex");
+    dir.Write(names.back(), "\\documentclass{article}\\begin{document}\n" + body + "\\end{document}\n");
+  }
+  return names;
+}
+
 // The examples, copied with their .aux, .bbl and pictures; the names of the
 // documents.
 std::vector<std::string> CopyExamples(const TempDir& dir) {
@@ -247,11 +257,7 @@ TEST(Batch, MessagesOfOneDocumentAreNeverInterleaved) {
   for (int i = 0; i < 200; ++i)
     body += std::string("\\zzunknown") + static_cast<char>('a' + i / 26) +
             static_cast<char>('a' + i % 26) + "x\n";
-  std::vector<std::string> inputs;
-  for (int d = 0; d < 12; ++d) {
-    inputs.push_back("doc" + std::to_string(d) + ".tex");
-    dir.Write(inputs.back(), "\\documentclass{article}\\begin{document}\n" + body + "\\end{document}\n");
-  }
+  const std::vector<std::string> inputs = WriteDocuments(dir, 12, body);
   BatchOptions options;
   options.jobs = 4;
   options.summary_to_messages = false;
@@ -272,11 +278,7 @@ TEST(Batch, InterruptFinishesTheDocumentsInFlightAndWritesTheReportSoFar) {
   TempDir dir;
   std::string body;
   for (int i = 0; i < 2000; ++i) body += "Some text with $x^2$ and \\emph{more}.\n\n";
-  std::vector<std::string> inputs;
-  for (int d = 0; d < 400; ++d) {
-    inputs.push_back("doc" + std::to_string(d) + ".tex");
-    dir.Write(inputs.back(), "\\documentclass{article}\\begin{document}\n" + body + "\\end{document}\n");
-  }
+  const std::vector<std::string> inputs = WriteDocuments(dir, 400, body);
   BatchOptions options;
   options.jobs = 2;
   options.report_name = "report.json";
