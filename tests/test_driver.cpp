@@ -182,7 +182,8 @@ TEST(Driver, WarningsGoIntoTheRtfWithW) {
 // The programs themselves: statuses, names and the field separator that
 // each was built with.
 int RunProgram(const std::string& exe, const std::string& args, const TempDir& dir) {
-  std::string command = "cd '" + dir.path() + "' && '" + exe + "' " + args + " >out.txt 2>err.txt";
+  std::string command =
+      "cd '" + dir.path() + "' && '" + exe + "' " + args + " </dev/null >out.txt 2>err.txt";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
