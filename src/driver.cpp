@@ -291,6 +291,12 @@ int Run(int argc, char** argv, const ProgramStreams& streams) {
   const bool from_stdin =
       command.inputs.empty() ? streams.read_piped_input : command.inputs[0] == "-";
   const size_t remaining = from_stdin ? 0 : command.inputs.size();
+  // A run that fails before its output file is open leaves no RTF anywhere:
+  // standard output carries none when the document goes to a file.
+  if (have_output ? !Flags().output_name.empty() : remaining > 0) {
+    SetRtfStream(nullptr);
+    S().g_rtf_stream = nullptr;
+  }
   if (remaining == 1) {
     const std::string& name = command.inputs[0];
     std::string ext = Extension(name);
@@ -313,12 +319,6 @@ int Run(int argc, char** argv, const ProgramStreams& streams) {
   }
 
   SetLimits(limits, DirectoryOf(Flags().input_name));
-  // A run that fails before its output file is open leaves no RTF anywhere:
-  // standard output carries none when the document goes to a file.
-  if (!Flags().output_name.empty()) {
-    SetRtfStream(nullptr);
-    S().g_rtf_stream = nullptr;
-  }
   std::string piped;
   if (from_stdin) {
     // The document has no directory of its own: its files are found from

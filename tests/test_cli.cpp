@@ -96,6 +96,8 @@ TEST(ProgramRuns, StatusStreamsAndMessages) {
        nullptr, "doc.rtf"},
       {"piped standard input", "", "cat doc.tex |", 0, {"{\\rtf1", true}, {nullptr}, nullptr,
        nullptr},
+      {"input that is no .tex file", "doc.txt", "</dev/null", 1, {nullptr},
+       {"Error! line=1 latex files must end with .tex\n", true}, nullptr, "doc.rtf"},
       {"missing input file", "nothere", "</dev/null", 1, {nullptr},
        {"Error! line=1 Cannot open <nothere.tex>: No such file or directory\n", true}, nullptr,
        "nothere.rtf"},
