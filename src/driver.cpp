@@ -572,6 +572,7 @@ lorvane::Result ConvertForLibrary(const std::string* latex, const lorvane::Optio
   }
   SetRtfStream(nullptr);
   S().g_rtf_stream = nullptr;
+  EndMessageLine();  // messages on standard error end their last line
   out.reset();  // the buffer holds all that was written once the stream is closed
   // An RTF the restricted mode refused is not handed out.
   if (buffer && !OutputRefused()) result.rtf.assign(buffer, size);

@@ -182,6 +182,34 @@ TEST(ProgramRuns, TheDocumentThroughStandardStreams) {
             "Skipped: 1 unknown command (\\zzfoo \u00d71)\n");
 }
 
+// Each unknown command is warned where it is first met; the summary counts
+// them all, the most frequent first, and -q and -d0 leave out both.
+TEST(ProgramRuns, SkippedConstructsAreSummedUpOnce) {
+  std::string body;
+  const struct {
+    const char* name;
+    int times;
+  } commands[] = {{"zzb", 2}, {"zza", 7}, {"zzc", 1}, {"zzd", 1}, {"zze", 1}, {"zzf", 3}};
+  for (const auto& c : commands)
+    for (int i = 0; i < c.times; ++i) body += std::string("\\") + c.name + " x\n";
+  body += "\\begin{zzenv}y\\end{zzenv}\\begin{zzenv}z\\end{zzenv}\n";
+  RunResult r = ConvertBody(body);
+  ASSERT_EQ(r.status, 0) << r.messages;
+  size_t warnings = 0;
+  for (size_t at = 0; (at = r.messages.find("Warning", at)) != std::string::npos; ++at) ++warnings;
+  EXPECT_EQ(warnings, 7u) << r.messages;  // six commands and one environment
+  EXPECT_NE(r.messages.find("Skipped: 6 unknown commands (\\zza \u00d77, \\zzf \u00d73, "
+                            "\\zzb \u00d72, \\zzc \u00d71, \\zzd \u00d71, ...)\n"
+                            "Skipped: 1 unknown environment (zzenv \u00d72)\n"),
+            std::string::npos)
+      << r.messages;
+  for (const char* quiet : {"-q", "-d0", "--quiet"}) {
+    RunResult q = ConvertBody(body, "", {quiet});
+    EXPECT_EQ(q.status, 0) << quiet;
+    EXPECT_EQ(q.messages, "") << quiet;
+  }
+}
+
 // A missing configuration file names the places searched and how to set
 // RTFPATH. The program is copied into an installation of its own that lacks
 // fonts.cfg.
