@@ -15,8 +15,7 @@ namespace {
 constexpr int kKinds = 5;
 // Names listed per summary line before "...".
 constexpr size_t kNamesShown = 5;
-// A run shorter than this shows no progress; after it, one redraw per tick.
-constexpr std::chrono::milliseconds kProgressDelay{500};
+// After the delay, one redraw per tick at the most.
 constexpr std::chrono::milliseconds kProgressTick{100};
 
 using Clock = std::chrono::steady_clock;
@@ -29,6 +28,7 @@ struct RunReportState {
   std::map<std::string, unsigned long> skipped[kKinds];
   bool progress_on = false;
   bool progress_drawn = false;
+  std::chrono::milliseconds delay{0};
   Clock::time_point started;
   Clock::time_point last_drawn;
 };
@@ -83,9 +83,10 @@ std::string SkippedSummary() {
   return summary;
 }
 
-void EnableProgress(bool on) {
+void EnableProgress(bool on, std::chrono::milliseconds delay) {
   RunReportState& s = S();
   s.progress_on = on;
+  s.delay = delay;
   s.started = Clock::now();
 }
 
@@ -93,7 +94,7 @@ void ShowProgress(double fraction) {
   RunReportState& s = S();
   if (!s.progress_on) return;
   const Clock::time_point now = Clock::now();
-  if (now - s.started < kProgressDelay) return;
+  if (now - s.started < s.delay) return;
   if (s.progress_drawn && now - s.last_drawn < kProgressTick) return;
   s.last_drawn = now;
   s.progress_drawn = true;

@@ -1,6 +1,7 @@
 // What a run tells its user beside the messages: the constructs it skipped,
 // counted for a summary at its end, and a progress line while it reads.
 #pragma once
+#include <chrono>
 #include <string>
 
 // The kinds of construct the summary counts, one line each.
@@ -22,9 +23,10 @@ bool NoteSkipped(Skipped kind, const std::string& name);
 std::string SkippedSummary();
 
 // The progress line on the message stream, for a terminal: `fraction` (0 to
-// 1) of the document's own file read, redrawn at most ten times a second.
-// Nothing is drawn unless ShowProgress was switched on.
-void EnableProgress(bool on);
+// 1) of the document's own file read, redrawn at most ten times a second
+// once the run has taken `delay` (a short run shows none). Nothing is drawn
+// unless EnableProgress switched it on.
+void EnableProgress(bool on, std::chrono::milliseconds delay = std::chrono::milliseconds(500));
 void ShowProgress(double fraction);
 // Clears the progress line, so that what follows starts at the margin.
 void EndProgress();

@@ -4,6 +4,7 @@
 #include "converter.h"
 #include "driver.h"
 #include "harness.h"
+#include "runreport.h"
 #include "util.h"
 
 namespace {
@@ -55,6 +56,20 @@ TEST_F(Output, FatalThrowsItsMessage) {
   EXPECT_TRUE(EndsInFatal([&] { diagnostics(0, "broken %s", "here"); }));
   EXPECT_NE(Messages().find("Error! line=1 broken here\n"), std::string::npos);
   EXPECT_EQ(this->ModuleTest::Output(), "");
+}
+
+// The progress line returns to the margin, so the next message writes over
+// it; a message left open gets its line end before the line is drawn, and
+// the end of the run clears the line.
+TEST_F(Output, ProgressLineStaysOutOfTheMessages) {
+  ShowProgress(0.5);  // not switched on: nothing
+  EXPECT_EQ(Messages(), "");
+  EnableProgress(true, std::chrono::milliseconds(0));
+  diagnostics(1, "careful");
+  ShowProgress(0.5);
+  EXPECT_EQ(Messages(), "Warning line=1 careful\nread  50%\r");
+  EndProgress();
+  EXPECT_EQ(Messages(), "Warning line=1 careful\nread  50%\r         \r");
 }
 
 TEST(StringHelpers, BookmarkNames) {
