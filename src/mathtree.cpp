@@ -1053,6 +1053,11 @@ class Parser {
     return columns;
   }
 
+  static bool IsAlignDisplay(const std::string& name) {
+    return name == "align" || name == "align*" || name == "flalign" || name == "flalign*" ||
+           name == "alignat" || name == "alignat*";
+  }
+
   Node ParseEnvironment(const std::string& name) {
     Node array;
     array.kind = NodeKind::kArray;
@@ -1078,10 +1083,13 @@ class Parser {
       close = "}";
       array.flags |= kCases;
       array.text = "ll";
-    } else if (name == "aligned" || name == "alignedat" || name == "split") {
-      if (name == "alignedat") ReadGroupText();
+    } else if (name == "aligned" || name == "alignedat" || name == "split" ||
+               IsAlignDisplay(name)) {
+      // a display nested in another is drawn as its inner form
+      if (name == "alignedat" || name.compare(0, 7, "alignat") == 0) ReadGroupText();
       array.text = "rlrlrlrl";
-    } else if (name == "gathered") {
+    } else if (name == "gathered" || name == "gather" || name == "gather*" ||
+               name == "multline" || name == "multline*") {
       array.text = "c";
     } else if (name != "matrix" && name != "smallmatrix" && name != "matrix*") {
       Warn("unknown environment " + name + " in a formula");
@@ -1633,6 +1641,11 @@ class Parser {
     }
     if (const Symbol* sym = FindSymbol(name)) {
       items.push_back(SymbolNode(*sym, name));
+      return;
+    }
+    if (name == "idotsint") {
+      // an operator sign is one character: two integrals with dots between
+      Splice("\\int\\cdots\\int");
       return;
     }
     if (name == "varlimsup" || name == "varliminf" || name == "varinjlim" ||

@@ -123,6 +123,8 @@ TEST(MathTree, ParsesEachConstructOnce) {
       {"\\begin{Bmatrix} a \\end{Bmatrix}", "(fence{} (array: a))"},
       {"\\begin{vmatrix} a \\end{vmatrix}", "(fence|| (array: a))"},
       {"\\begin{bmatrix} a & \\hdotsfor{2} \\end{bmatrix}", "(fence[] (array: [a \xE2\x8B\xAF]))"},
+      {"\\begin{align*} a &= b \\end{align*}", "(array:rlrlrlrl [a [= b]])"},
+      {"\\idotsint f", "(\xE2\x88\xAB [] [] [\xE2\x8B\xAF (\xE2\x88\xAB [] [] f)])"},
       {"\\ifx aa x\\else y\\fi z", "[x z]"},
       {"\\ifx ab x\\else y\\fi z", "[y z]"},
       {"\\ifx ab x\\fi z", "z"},
