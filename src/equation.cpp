@@ -186,6 +186,11 @@ void LeaveField() {
   if (Flags().processing_fields > 0) --Flags().processing_fields;
 }
 
+// The text of a \tag, which is text with formulas in "$" as in \text.
+std::string TagText(const std::string& tag) {
+  return math::LinearText(ParseFormula("\\text{" + tag + "}", false, false).root);
+}
+
 // The number LaTeX printed for `label` as the .aux records it (when it is
 // plain text), else `counted`.
 std::string PrintedNumber(const std::string& label, const std::string& counted) {
@@ -220,7 +225,7 @@ void WriteEquationNumber(const char* open, const char* close) {
   std::string before = open, after = close;
   if (S().g_tag) {
     // the tag's text, upright; \tag* without the parentheses
-    number = math::LinearText(ParseFormula(*S().g_tag, false, false).root);
+    number = TagText(*S().g_tag);
     if (S().g_tag_starred) {
       before.erase(before.rfind('('), 1);
       after.erase(after.find(')'), 1);
@@ -808,8 +813,7 @@ void WriteRowNumber(const math::DisplayRow& row, bool numbered, int tabs) {
   if (!row.tag && (!numbered || row.no_number)) return;
   std::string number;
   if (row.tag) {
-    math::Parsed tag = ParseFormula(*row.tag, false, false);
-    number = math::LinearText(tag.root);
+    number = TagText(*row.tag);
   } else {
     number = NextEquationNumber(row.label);
   }

@@ -381,7 +381,8 @@ TEST(AmsCommands, BadInputWarnsAndKeepsWhatFollows) {
 TEST(AmsCommands, TagsStandForTheNumber) {
   const std::string body =
       "\\begin{equation} y \\tag{A} \\label{q} \\end{equation} \\[ z \\tag*{B} \\]"
-      " \\begin{equation*} w \\tag{C} \\end{equation*} \\begin{equation} v \\end{equation}";
+      " \\begin{equation*} w \\tag{C} \\end{equation*} \\begin{equation} v \\end{equation}"
+      " \\begin{gather} u \\tag{$*$} \\end{gather}";
   for (const char* mode : {"field", "omml", "eq"}) {
     RunResult r = ConvertBody(body, "", {"-M", mode});
     ASSERT_EQ(r.status, 0) << r.messages;
@@ -390,6 +391,8 @@ TEST(AmsCommands, TagsStandForTheNumber) {
         << mode << "\n" << out;
     EXPECT_NE(out.find("\\tab{\\b0 B}"), std::string::npos) << mode << "\n" << out;
     EXPECT_NE(out.find("(C)"), std::string::npos) << mode;
+    // a tag is text: a formula in it stands in "$"
+    EXPECT_NE(out.find("(\\u8727?)"), std::string::npos) << mode << "\n" << out;
     // a tag takes no number from the counter
     EXPECT_NE(out.find("(1)"), std::string::npos) << mode;
     EXPECT_EQ(out.find("(2)"), std::string::npos) << mode;
