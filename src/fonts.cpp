@@ -76,28 +76,31 @@ struct FontForm {
   bool environment;
 };
 
-// The eighteen family codes come in groups of four per font; 17 to 19 are
-// the old-style environments.
+// The family codes come in groups of four forms per font, then the old
+// commands' environment forms.
 FontForm FamilyForm(int code) {
-  if (code >= 17 && code <= 19) return {2, true};
-  if (code < 1 || code > 16) return {0, false};
-  switch ((code - 1) % 4) {
-    case 0: return {1, false};
-    case 1: return {2, false};
-    case 2: return {3, false};
+  using namespace font_family;
+  if (code >= kSansSerifOldEnvironment && code <= kRomanOldEnvironment) return {2, true};
+  if (code < kRomanSwitch || code > kCalligraphicEnvironment) return {0, false};
+  // the form, as the code of the Roman font's command of that form
+  switch (kRomanSwitch + (code - kRomanSwitch) % 4) {
+    case kRomanSwitch: return {1, false};
+    case kRomanOld: return {2, false};
+    case kRomanArgument: return {3, false};
     default: return {1, true};
   }
 }
 
 const char* FamilyKey(int code) {
+  using namespace font_family;
   switch (code) {
-    case 17: return "Sans Serif";
-    case 18: return "Typewriter";
-    case 19: return "Roman";
+    case kSansSerifOldEnvironment: return "Sans Serif";
+    case kTypewriterOldEnvironment: return "Typewriter";
+    case kRomanOldEnvironment: return "Roman";
     default: break;
   }
   static const char* const keys[] = {"Roman", "Sans Serif", "Typewriter", "Calligraphic"};
-  return keys[(code - 1) / 4];
+  return keys[(code - kRomanSwitch) / 4];
 }
 
 struct TextForm {
@@ -107,41 +110,43 @@ struct TextForm {
 };
 
 TextForm ShapeForm(int code) {
+  using namespace font_shape;
   switch (code) {
-    case 1: return {"\\scaps0\\i ", false, false};
-    case 2: return {"\\scaps0\\b0\\i ", false, false};
-    case 3: return {"{\\i ", true, false};
-    case 4: return {"\\scaps0\\i ", false, true};
-    case 5: return {"\\scaps0\\i ", false, false};
-    case 6: return {"\\scaps0\\b0\\i ", false, false};
-    case 7: return {"{\\i ", true, false};
-    case 8: return {"\\scaps0\\i ", false, true};
-    case 9: return {"\\scaps ", false, false};
-    case 10: return {"\\i0\\b0\\scaps ", false, false};
-    case 11: return {"{\\scaps ", true, false};
-    case 12: return {"\\scaps ", false, true};
-    case 13: return {"\\i0\\scaps0 ", false, false};
-    case 14: return {"\\i0\\scaps0\\b0 ", false, false};
-    case 15: return {"{\\i0\\b0\\scaps0 ", true, false};
-    case 16: return {"\\i0\\scaps0 ", false, true};
-    case 17: return {"\\scaps0\\b0\\i ", false, true};
-    case 18: return {"\\scaps0\\b0\\i ", false, true};
-    case 19: return {"\\i0\\b0\\scaps ", false, true};
+    case kSlantedSwitch: return {"\\scaps0\\i ", false, false};
+    case kSlantedOld: return {"\\scaps0\\b0\\i ", false, false};
+    case kSlantedArgument: return {"{\\i ", true, false};
+    case kSlantedEnvironment: return {"\\scaps0\\i ", false, true};
+    case kItalicSwitch: return {"\\scaps0\\i ", false, false};
+    case kItalicOld: return {"\\scaps0\\b0\\i ", false, false};
+    case kItalicArgument: return {"{\\i ", true, false};
+    case kItalicEnvironment: return {"\\scaps0\\i ", false, true};
+    case kSmallCapsSwitch: return {"\\scaps ", false, false};
+    case kSmallCapsOld: return {"\\i0\\b0\\scaps ", false, false};
+    case kSmallCapsArgument: return {"{\\scaps ", true, false};
+    case kSmallCapsEnvironment: return {"\\scaps ", false, true};
+    case kUprightSwitch: return {"\\i0\\scaps0 ", false, false};
+    case kUprightOld: return {"\\i0\\scaps0\\b0 ", false, false};
+    case kUprightArgument: return {"{\\i0\\b0\\scaps0 ", true, false};
+    case kUprightEnvironment: return {"\\i0\\scaps0 ", false, true};
+    case kSlantedOldEnvironment: return {"\\scaps0\\b0\\i ", false, true};
+    case kItalicOldEnvironment: return {"\\scaps0\\b0\\i ", false, true};
+    case kSmallCapsOldEnvironment: return {"\\i0\\b0\\scaps ", false, true};
     default: return {nullptr, false, false};
   }
 }
 
 TextForm SeriesForm(int code) {
+  using namespace font_series;
   switch (code) {
-    case 1: return {"\\b0 ", false, false};
-    case 2: return {"\\i0\\scaps0\\b0 ", false, false};
-    case 3: return {"{\\b0 ", true, false};
-    case 4: return {"\\b0 ", false, true};
-    case 5: return {"\\b ", false, false};
-    case 6: return {"\\i0\\scaps0\\b ", false, false};
-    case 7: return {"{\\b ", true, false};
-    case 8: return {"\\b ", false, true};
-    case 9: return {"\\i0\\scaps0\\b ", false, true};
+    case kMediumSwitch: return {"\\b0 ", false, false};
+    case kMediumOld: return {"\\i0\\scaps0\\b0 ", false, false};
+    case kMediumArgument: return {"{\\b0 ", true, false};
+    case kMediumEnvironment: return {"\\b0 ", false, true};
+    case kBoldSwitch: return {"\\b ", false, false};
+    case kBoldOld: return {"\\i0\\scaps0\\b ", false, false};
+    case kBoldArgument: return {"{\\b ", true, false};
+    case kBoldEnvironment: return {"\\b ", false, true};
+    case kBoldOldEnvironment: return {"\\i0\\scaps0\\b ", false, true};
     default: return {nullptr, false, false};
   }
 }
@@ -310,9 +315,11 @@ void CmdEmphasize(int code) {
   TraceState("CmdEmphasize", "before");
   bool upright = CurrentFontShape() == kShapeUpright;
   switch (code) {
-    case 2: fprintRTF(upright ? "\\i " : "\\i0 "); break;
-    case 3: CmdFontShape(upright ? 7 : 15); break;
-    case 4:
+    case emphasis::kSwitch: fprintRTF(upright ? "\\i " : "\\i0 "); break;
+    case emphasis::kArgument:
+      CmdFontShape(upright ? font_shape::kItalicArgument : font_shape::kUprightArgument);
+      break;
+    case emphasis::kEnvironment:
       if (on) fprintRTF(upright ? "\\i " : "\\i0 ");
       break;
     default: break;

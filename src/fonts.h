@@ -7,12 +7,46 @@
 #pragma once
 #include <string>
 
-// Shapes and series as the font state holds them.
-inline constexpr int kShapeUpright = 13;
-inline constexpr int kShapeItalic = 5;
-inline constexpr int kShapeSmallCaps = 9;
-inline constexpr int kSeriesMedium = 1;
-inline constexpr int kSeriesBold = 5;
+// The codes of the font commands' table entries. A font comes in four
+// forms, in this order: the switch (\itshape), the old command that
+// resets the other properties (\it), the command of one argument
+// (\textit), and the switch's environment form.
+namespace font_family {
+enum Code : int {
+  kRomanSwitch = 1, kRomanOld, kRomanArgument, kRomanEnvironment,
+  kSansSerifSwitch, kSansSerifOld, kSansSerifArgument, kSansSerifEnvironment,
+  kTypewriterSwitch, kTypewriterOld, kTypewriterArgument, kTypewriterEnvironment,
+  kCalligraphicSwitch, kCalligraphicOld, kCalligraphicArgument, kCalligraphicEnvironment,
+  // the old commands' environment forms
+  kSansSerifOldEnvironment, kTypewriterOldEnvironment, kRomanOldEnvironment,
+};
+}  // namespace font_family
+namespace font_shape {
+enum Code : int {
+  kSlantedSwitch = 1, kSlantedOld, kSlantedArgument, kSlantedEnvironment,
+  kItalicSwitch, kItalicOld, kItalicArgument, kItalicEnvironment,
+  kSmallCapsSwitch, kSmallCapsOld, kSmallCapsArgument, kSmallCapsEnvironment,
+  kUprightSwitch, kUprightOld, kUprightArgument, kUprightEnvironment,
+  kSlantedOldEnvironment, kItalicOldEnvironment, kSmallCapsOldEnvironment,
+};
+}  // namespace font_shape
+namespace font_series {
+enum Code : int {
+  kMediumSwitch = 1, kMediumOld, kMediumArgument, kMediumEnvironment,
+  kBoldSwitch, kBoldOld, kBoldArgument, kBoldEnvironment,
+  kBoldOldEnvironment,
+};
+}  // namespace font_series
+namespace emphasis {
+enum Code : int { kSwitch = 2, kArgument = 3, kEnvironment = 4 };
+}  // namespace emphasis
+
+// Shapes and series as the font state holds them: the codes of the switches.
+inline constexpr int kShapeUpright = font_shape::kUprightSwitch;
+inline constexpr int kShapeItalic = font_shape::kItalicSwitch;
+inline constexpr int kShapeSmallCaps = font_shape::kSmallCapsSwitch;
+inline constexpr int kSeriesMedium = font_series::kMediumSwitch;
+inline constexpr int kSeriesBold = font_series::kBoldSwitch;
 
 // The RTF font number of the fonts.cfg entry whose key is `name` (3 for the
 // first entry, and for a name that is no key).
