@@ -400,25 +400,25 @@ void CmdLogo(int code) {
   ToHorizontal();
   fprintRTF("{\\plain ");
   switch (code) {
-    case 1: TeXlogo(); break;
-    case 2: LaTeXlogo(); break;
-    case 3:
+    case logo::kTeX: TeXlogo(); break;
+    case logo::kLaTeX: LaTeXlogo(); break;
+    case logo::kSliTeX:
       fprintRTF("{\\scaps Sli}");
       TeXlogo();
       break;
-    case 4:
+    case logo::kBibTeX:
       fprintRTF("{\\scaps Bib}");
       TeXlogo();
       break;
-    case 5:
+    case logo::kLaTeXe:
       LaTeXlogo();
       fprintRTF("2{\\dn%d \\u949?}", Scaled(0.3, CurrentFontSize()));  // a lowered epsilon
       break;
-    case 6:
+    case logo::kAmSTeX:
       fprintRTF("{\\i AmS}-");
       TeXlogo();
       break;
-    case 7:
+    case logo::kAmSLaTeX:
       fprintRTF("{\\i AmS}-");
       LaTeXlogo();
       break;
@@ -431,36 +431,37 @@ void CmdFrenchAbbrev(int code) {
   // \primo opening a paragraph: the paragraph start comes first, or the digit
   // would run into the last control word written before it.
   ToHorizontal();
+  using namespace french_abbreviation;
   switch (code) {
-    case 8:
-    case 9: fprintRTF("n"); break;
-    case 10:
-    case 11: fprintRTF("N"); break;
-    case 12: fprintRTF("1"); break;
-    case 13: fprintRTF("2"); break;
-    case 14: fprintRTF("3"); break;
-    case 15: fprintRTF("4"); break;
+    case kNumero:
+    case kNumeros: fprintRTF("n"); break;
+    case kCapitalNumero:
+    case kCapitalNumeros: fprintRTF("N"); break;
+    case kPrimo: fprintRTF("1"); break;
+    case kSecundo: fprintRTF("2"); break;
+    case kTertio: fprintRTF("3"); break;
+    case kQuarto: fprintRTF("4"); break;
     default: break;
   }
   const int size = CurrentFontSize();
   double s = size > 14 ? size * 0.75 : size;
   fprintRTF("{\\fs%d\\up%d ", Scaled(1.0, s), Scaled(0.3, s));
   switch (code) {
-    case 1: fprintRTF("er"); break;
-    case 2: fprintRTF("re"); break;
-    case 3: fprintRTF("ers"); break;
-    case 4: fprintRTF("res"); break;
-    case 5: fprintRTF("e"); break;
-    case 6: fprintRTF("es"); break;
-    case 8:
-    case 10:
-    case 12:
-    case 13:
-    case 14:
-    case 15: fprintRTF("o"); break;
-    case 9:
-    case 11: fprintRTF("os"); break;
-    case 16: ConvertString(getBraceParam()); break;
+    case kIer: fprintRTF("er"); break;
+    case kIere: fprintRTF("re"); break;
+    case kIers: fprintRTF("ers"); break;
+    case kIeres: fprintRTF("res"); break;
+    case kIeme: fprintRTF("e"); break;
+    case kIemes: fprintRTF("es"); break;
+    case kNumero:
+    case kCapitalNumero:
+    case kPrimo:
+    case kSecundo:
+    case kTertio:
+    case kQuarto: fprintRTF("o"); break;
+    case kNumeros:
+    case kCapitalNumeros: fprintRTF("os"); break;
+    case kFup: ConvertString(getBraceParam()); break;
     default: break;
   }
   fprintRTF("}");

@@ -30,9 +30,23 @@ void CmdChar(int code);
 void CmdDeclareUnicodeCharacter(int code);
 // \symbol{number}: the same character as \char.
 void CmdSymbol(int code);
-// The TeX family logos, kind 1 (\TeX) to 7 (\AmSLaTeX).
+// The codes of the logo commands' table entries.
+namespace logo {
+enum Code : int { kTeX = 1, kLaTeX, kSliTeX, kBibTeX, kLaTeXe, kAmSTeX, kAmSLaTeX };
+}  // namespace logo
+// The codes of the French abbreviations' table entries: \ier ... \iemes,
+// \numero ... \Numeros, \primo ... \quarto, and \fup with its argument.
+namespace french_abbreviation {
+enum Code : int {
+  kIer = 1, kIere, kIers, kIeres, kIeme, kIemes,
+  kNumero = 8, kNumeros, kCapitalNumero, kCapitalNumeros,
+  kPrimo, kSecundo, kTertio, kQuarto, kFup,
+};
+}  // namespace french_abbreviation
+// The TeX family logos, by logo::Code.
 void CmdLogo(int code);
-// French ordinals and abbreviations: a prefix and a small raised suffix.
+// French ordinals and abbreviations (french_abbreviation::Code): a prefix
+// and a small raised suffix.
 void CmdFrenchAbbrev(int code);
 // The logo texts, sized and placed from the current font size.
 void TeXlogo();
