@@ -33,12 +33,10 @@ size_t DelimiterLength(std::string_view text, size_t start) {
   return i - start + n;
 }
 
-// Scans commands, counting `open` up and `close` down, for the end of the
-// one that closes depth 1; `after` gives the length of what follows it.
-template <typename After>
-std::optional<size_t> MatchingEnd(std::string_view text, std::string_view open,
-                                  std::string_view close, After after) {
-  int depth = 1;
+// Calls `visit(start, name, end)` for each command of `text` outside
+// comments, in order, until it gives a position, which is returned.
+template <typename Visit>
+std::optional<size_t> ScanCommands(std::string_view text, Visit visit) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%') {
       while (i < text.size() && text[i] != '\n') ++i;
@@ -46,16 +44,27 @@ std::optional<size_t> MatchingEnd(std::string_view text, std::string_view open,
     }
     if (text[i] != '\\') continue;
     const size_t n = NameLength(text, i + 1);
-    std::string_view name = text.substr(i + 1, n);
     const size_t end = i + 1 + n;
+    if (std::optional<size_t> found = visit(i, text.substr(i + 1, n), end)) return found;
+    i = end - 1;
+  }
+  return std::nullopt;
+}
+
+// Scans commands, counting `open` up and `close` down, for the end of the
+// one that closes depth 1; `after` gives the length of what follows it.
+template <typename After>
+std::optional<size_t> MatchingEnd(std::string_view text, std::string_view open,
+                                  std::string_view close, After after) {
+  int depth = 1;
+  return ScanCommands(text, [&](size_t, std::string_view name, size_t end) -> std::optional<size_t> {
     if (name == open && after(end, false)) {
       ++depth;
     } else if (name == close && after(end, false)) {
       if (--depth == 0) return end + after(end, true);
     }
-    i = end - 1;
-  }
-  return std::nullopt;
+    return std::nullopt;
+  });
 }
 
 }  // namespace
@@ -104,20 +113,11 @@ FormulaSource ReadFormulaSource(const std::string& closer, bool stop_at_blank_li
 
 std::optional<size_t> OuterBoundary(std::string_view text) {
   int depth = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%') {
-      while (i < text.size() && text[i] != '\n') ++i;
-      continue;
-    }
-    if (text[i] != '\\') continue;
-    const size_t n = NameLength(text, i + 1);
-    const std::string_view name = text.substr(i + 1, n);
+  return ScanCommands(text, [&](size_t at, std::string_view name, size_t) -> std::optional<size_t> {
     if (name == "begin") ++depth;
-    if (name == "end" && depth-- == 0) return i;
-    if (name == "]") return i;
-    i += n;
-  }
-  return std::nullopt;
+    if ((name == "end" && depth-- == 0) || name == "]") return at;
+    return std::nullopt;
+  });
 }
 
 std::optional<size_t> MatchingRightEnd(std::string_view text) {

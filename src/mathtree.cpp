@@ -637,17 +637,7 @@ class Parser {
   std::string ReadGroupText() {
     SkipBlanks();
     if (AtEnd()) return std::string();
-    if (s_[pos_] != '{') {
-      size_t start = pos_;
-      if (s_[pos_] == '\\') {
-        ++pos_;
-        ReadName();
-      } else {
-        pos_ += Utf8Length(static_cast<unsigned char>(s_[pos_]));
-        if (pos_ > s_.size()) pos_ = s_.size();
-      }
-      return std::string(s_.substr(start, pos_ - start));
-    }
+    if (s_[pos_] != '{') return ReadToken();
     ++pos_;
     size_t start = pos_;
     int depth = 1;
@@ -964,7 +954,7 @@ class Parser {
     return row;
   }
 
-  // One token of a TeX conditional's comparison, as written.
+  // One token as written: a command with its name, or one character.
   std::string ReadToken() {
     if (AtEnd()) return std::string();
     size_t start = pos_;
