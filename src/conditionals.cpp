@@ -198,16 +198,17 @@ void ConvertBranch(const std::string& text) { PushSourceText(text, CurrentLineNu
 }  // namespace
 
 void CmdIf(int code) {
+  using namespace condition;
   switch (code) {
-    case 1: Choose(true); break;
-    case 2: Choose(false); break;
-    case 3: {
+    case kTrue: Choose(true); break;
+    case kFalse: Choose(false); break;
+    case kSameMeaning: {
       std::string a = ReadToken();
       std::string b = ReadToken();
       ChooseOrWarn(SameMeaning(a, b), "\\ifx");
       break;
     }
-    case 4: {
+    case kSameCharacter: {
       std::string a = ReadToken();
       std::string b = ReadToken();
       if (a.size() == 1 && b.size() == 1)
@@ -216,41 +217,41 @@ void CmdIf(int code) {
         Undecided("\\if");
       break;
     }
-    case 5: {
+    case kNumber: {
       std::optional<long> a = ReadTexNumber();
       std::optional<char> relation = ReadRelation();
       ChooseOrWarn(Compare(a, relation, ReadTexNumber()), "\\ifnum");
       break;
     }
-    case 6: {
+    case kDimension: {
       std::optional<int> a = ReadTexDimension(false);
       std::optional<char> relation = ReadRelation();
       ChooseOrWarn(Compare(a, relation, ReadTexDimension(false)), "\\ifdim");
       break;
     }
-    case 7: {
+    case kOdd: {
       std::optional<long> n = ReadTexNumber();
       ChooseOrWarn(n ? std::optional<bool>(*n % 2 != 0) : std::nullopt, "\\ifodd");
       break;
     }
-    case 8: Choose(GetTexMode() == MODE_MATH || GetTexMode() == MODE_DISPLAYMATH); break;
-    case 9: Choose(GetTexMode() == MODE_VERTICAL || GetTexMode() == MODE_INTERNAL_VERTICAL); break;
-    case 10:
+    case kMathMode: Choose(GetTexMode() == MODE_MATH || GetTexMode() == MODE_DISPLAYMATH); break;
+    case kVerticalMode: Choose(GetTexMode() == MODE_VERTICAL || GetTexMode() == MODE_INTERNAL_VERTICAL); break;
+    case kHorizontalMode:
       Choose(GetTexMode() == MODE_HORIZONTAL || GetTexMode() == MODE_RESTRICTED_HORIZONTAL);
       break;
-    case 11: Choose(GetTexMode() == MODE_RESTRICTED_HORIZONTAL); break;
-    case 12: {
+    case kInnerMode: Choose(GetTexMode() == MODE_RESTRICTED_HORIZONTAL); break;
+    case kDefined: {
       std::string token = ReadToken();
       Choose(token.size() > 1 && token[0] == '\\' && IsDefined(token.substr(1)));
       break;
     }
-    case 13: {
+    case kDefinedName: {
       std::string name = getTexUntil("\\endcsname", false);
       ReadToken();  // \endcsname
       Choose(IsDefined(name));
       break;
     }
-    case 14: {
+    case kCase: {
       std::optional<long> n = ReadTexNumber();
       if (!n) {
         Undecided("\\ifcase");
@@ -259,7 +260,7 @@ void CmdIf(int code) {
       }
       break;
     }
-    default:
+    default:  // kBoxOrFile
       ReadToken();
       Undecided("A test of a box or a file");
       break;

@@ -5,10 +5,19 @@
 #pragma once
 #include <string>
 
-// \iftrue (1), \iffalse (2), \ifx (3), \if and \ifcat (4), \ifnum (5),
-// \ifdim (6), \ifodd (7), \ifmmode (8), \ifvmode (9), \ifhmode (10),
-// \ifinner (11), \ifdefined (12), \ifcsname (13), \ifcase (14), and the
-// tests of boxes and files (15), which take one token.
+// The codes of the primitive conditionals' table entries; the tests of
+// boxes and files (\ifvoid, \ifhbox, \ifvbox, \ifeof) take one token and
+// are not decided.
+namespace condition {
+enum Code : int {
+  kTrue = 1, kFalse, kSameMeaning, kSameCharacter, kNumber, kDimension, kOdd,
+  kMathMode, kVerticalMode, kHorizontalMode, kInnerMode, kDefined, kDefinedName, kCase,
+  kBoxOrFile,
+};
+}  // namespace condition
+// \iftrue, \iffalse, \ifx, \if and \ifcat, \ifnum, \ifdim, \ifodd, the
+// mode tests, \ifdefined, \ifcsname, \ifcase and the box and file tests,
+// by condition::Code.
 void CmdIf(int code);
 // \else (1), \fi (2), \or (3) met in a branch being converted.
 void CmdElseFi(int code);
