@@ -563,7 +563,7 @@ void CmdCite(int code) {
   if (!S().natbib && code == kCite) {
     // the classic \cite of LaTeX: its own writer, notes and all
     PushString(std::string(first ? "[" + *first + "]" : "") + "{" + keys + "}");
-    CmdLabel(5);
+    CmdLabel(reference::kCite);
     PopSource();
     return;
   }

@@ -235,8 +235,9 @@ void CmdLabel(int code) {
   if (text.empty()) return;
 
   const std::string label = strdup_nobadchars(text);
+  using namespace reference;
   switch (code) {
-    case 1:
+    case kLabel:
       // The number of a float or an equation carries the LBL_ bookmark (the
       // caption or the equation writes it); the page bookmark is still
       // written here, or \pageref to such a label would point nowhere.
@@ -249,30 +250,30 @@ void CmdLabel(int code) {
       fprintRTF("{\\*\\bkmkend PR_%s}}", label.c_str());
       break;
 
-    case 2:
-    case 3:
+    case kCapitalRef:
+    case kRef:
       fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF LBL_%s}}", label.c_str());
       WriteFieldResult(ScanAux("newlabel", text, 1));
       break;
 
-    case 8:  // \eqref: the number in parentheses, upright
+    case kEqref:  // the number in parentheses, upright
       fprintRTF("{\\i0 (");
       fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF LBL_%s}}", label.c_str());
       WriteFieldResult(ScanAux("newlabel", text, 1));
       fprintRTF(")}");
       break;
 
-    case 5:
+    case kCite:
       WriteClassicCitation(note, text);
       break;
 
-    case 6:
-    case 7:
+    case kCapitalPageref:
+    case kPageref:
       fprintRTF("{\\field{\\*\\fldinst{\\lang1024 PAGEREF PR_%s}}", label.c_str());
       fprintRTF("{\\fldrslt{}}}");
       break;
 
-    default: break;
+    default: break;  // kCapitalCite
   }
 }
 

@@ -7,8 +7,14 @@
 #include <optional>
 #include <string>
 
-// \label (1), \Ref (2), \ref (3), \Cite (4), \cite (5), \Pageref (6),
-// \pageref (7): bookmarks and REF/PAGEREF fields with results from the .aux.
+// The codes of the label and reference commands' table entries.
+namespace reference {
+enum Code : int {
+  kLabel = 1, kCapitalRef, kRef, kCapitalCite, kCite, kCapitalPageref, kPageref, kEqref,
+};
+}  // namespace reference
+// \label, \ref, \eqref, \pageref (and the capital forms), \cite, by
+// reference::Code: bookmarks and REF/PAGEREF fields with results from the .aux.
 void CmdLabel(int code);
 
 // cleveref's \cref (1) and \Cref (2), hyperref's \autoref (3): for each
