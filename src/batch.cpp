@@ -122,6 +122,14 @@ DocumentOutcome ConvertOne(const std::string& given, const std::string& clash,
     fprintf(stderr, "lorvane: cannot return to %s: %s\n", start_dir.c_str(), strerror(errno));
     std::_Exit(1);
   }
+  // The program's summary of what was left out, as that document's last
+  // lines; -q and -d0 leave it out with the warnings.
+  if (conversion.verbosity >= 1)
+    for (size_t at = 0; at < result.skipped.size();) {
+      const size_t end = std::min(result.skipped.find('\n', at), result.skipped.size());
+      messages += given + ": skipped: " + result.skipped.substr(at, end - at) + "\n";
+      at = end + 1;
+    }
   outcome.status = result.status == 0 ? 0 : 1;
   outcome.warnings = result.warnings;
   outcome.unknown_commands = result.unknown_commands;

@@ -581,6 +581,7 @@ lorvane::Result ConvertForLibrary(const std::string* latex, const lorvane::Optio
   result.unknown_commands = UnknownCommandCount();
   result.skipped_environments = SkippedEnvironmentCount();
   result.first_error = FatalErrorText();
+  result.skipped = SkippedSummary();
   return result;
 }
 

@@ -97,6 +97,9 @@ struct Result {
   int unknown_commands = 0;      // commands no table knows, each time met
   int skipped_environments = 0;  // environments left out because they hold no text
   std::string first_error;       // the fatal error's text; empty when there was none
+  // What was left out, one line per kind, as the program sums it up at its
+  // end ("3 unknown commands (\\foo ×12, ...)"); empty when nothing was.
+  std::string skipped;
 };
 
 // Converts the LaTeX document `latex` to RTF.

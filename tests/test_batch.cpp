@@ -172,6 +172,9 @@ TEST(Batch, BadInputsAreReportedInTheirRowsAndTheBatchGoesOn) {
   EXPECT_NE(run.messages.find("good.tex:1: warning: Command \\zzunknown not found"),
             std::string::npos)
       << run.messages;
+  EXPECT_NE(run.messages.find("good.tex: skipped: 1 unknown command (\\zzunknown"),
+            std::string::npos)
+      << run.messages;
 
   // a row per document in the report, then the summary
   const std::vector<std::string> report = Lines(dir.Read("report.json"));
@@ -271,7 +274,8 @@ TEST(Batch, MessagesOfOneDocumentAreNeverInterleaved) {
     ++count[name];
   }
   EXPECT_EQ(order.size(), inputs.size()) << "documents' messages are interleaved";
-  for (const std::string& input : inputs) EXPECT_EQ(count[input], 200) << input;
+  // 200 warnings and the line of what was skipped
+  for (const std::string& input : inputs) EXPECT_EQ(count[input], 201) << input;
 }
 
 TEST(Batch, InterruptFinishesTheDocumentsInFlightAndWritesTheReportSoFar) {
