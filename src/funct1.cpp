@@ -119,7 +119,6 @@ void WriteLabelChar(int value) {
 void CmdStartParagraph(int) {
   if (S().g_starting_paragraph) return;
   fprintRTF("\\q%c\\li%d ", S().alignment, S().indent);
-  if (S().indent != 0) fprintRTF("\\li%d ", S().indent);
   if (S().indent_right != 0) fprintRTF("\\ri%d ", S().indent_right);
   int first_line =
       (S().g_paragraph_no_indent || S().g_paragraph_inhibit_indent) ? 0 : getLength("parindent");

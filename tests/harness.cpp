@@ -276,3 +276,13 @@ bool EndsInFatal(const std::function<void()>& action) {
   }
   return false;
 }
+
+bool InOrder(const std::string& text, const std::vector<std::string>& fragments) {
+  size_t at = 0;
+  for (const std::string& fragment : fragments) {
+    at = text.find(fragment, at);
+    if (at == std::string::npos) return false;
+    at += fragment.size();
+  }
+  return true;
+}

@@ -67,6 +67,9 @@ std::string VisibleText(const std::string& rtf);
 // VisibleText of a whole document's body: what follows the page setup.
 std::string VisibleBody(const std::string& rtf);
 
+// Whether `fragments` occur in `text` in this order, one after another's end.
+bool InOrder(const std::string& text, const std::vector<std::string>& fragments);
+
 // Whether every '{' has its '}' (escaped braces not counted) and the depth
 // never goes below zero.
 bool BracesBalanced(const std::string& rtf);

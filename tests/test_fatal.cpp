@@ -143,6 +143,12 @@ TEST(FatalPath, FormerRawMessagesFollowTheLevels) {
   EXPECT_EQ(silent.status, 0);
   EXPECT_EQ(silent.messages, "");
   EXPECT_EQ(AfterHeader(silent.rtf), AfterHeader(shown.rtf));
+  // -d0 leaves nothing, whichever module would warn
+  RunResult quiet = ConvertTex("\\documentclass[nosuchoption]{nosuchclass}\n\\usepackage{nosuchpackage}\n"
+                               "\\begin{document}\n\\foo " + body + "\\input{missing} }\n\\end{document}\n",
+                               {"-d0"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.messages, "");
 }
 
 }  // namespace

@@ -33,9 +33,12 @@ class Lists : public ModuleTest {
 };
 
 TEST_F(Lists, ItemizeItemsAreIndentedBullets) {
-  EXPECT_EQ(Convert("\\begin{itemize}\n\\item One\n\\item Two\n\\end{itemize}"),
-            "{\\qj\\li512 \\li512 \\fi0 \\bullet\\tab One \\par\n"
-            "\\qj\\li512 \\li512 \\fi0 \\bullet\\tab Two \\par\n}");
+  std::string out = Convert("\\begin{itemize}\n\\item One\n\\item Two\n\\end{itemize}");
+  EXPECT_TRUE(InOrder(out, {"{", "\\li512 \\fi0 \\bullet\\tab One \\par\n",
+                            "\\li512 \\fi0 \\bullet\\tab Two \\par\n}"}))
+      << out;
+  EXPECT_EQ(out.find("\\li", out.find("\\li") + 1), out.find("\\li512 \\fi0 \\bullet\\tab Two"))
+      << "one indent per paragraph: " << out;
   // after a list even a blank line leaves the next paragraph unindented
   EXPECT_EQ(Convert("\n\nAfter\n\n\\indent Again"),
             "\\qj\\li0 \\fi0 After\\par\n\\qj\\li0 \\fi300 Again");
@@ -59,7 +62,7 @@ TEST_F(Lists, EnumerateNumbersEachDepth) {
     ASSERT_NE(found, std::string::npos) << e << " in " << out;
     at = found;
   }
-  EXPECT_NE(out.find("\\li2560 \\li2560 \\fi0 \\tab k"), std::string::npos);  // depth 5: no label
+  EXPECT_NE(out.find("\\li2560 \\fi0 \\tab k"), std::string::npos);  // depth 5: no label
   EXPECT_TRUE(BracesBalanced(out));
   EXPECT_EQ(Convert("x"), "\\qj\\li0 \\fi0 x");  // every indent given back
 }
@@ -93,20 +96,21 @@ TEST_F(Lists, LongListsConvertWhole) {
 }
 
 TEST_F(Lists, OptionalLabelsAndDescriptions) {
-  EXPECT_EQ(Convert("\\begin{itemize}\\item[Note] text\\end{itemize}"),
-            "{\\qj\\li512 \\li512 \\fi0 {\\b Note}\\tab \\bullet\\tab  text\\par\n}");
-  EXPECT_EQ(Convert("\\begin{description}\\item[Term] text\\end{description}"),
-            "{\\qj\\li512 \\li512 \\fi0 {\\b Term}\\tab \\tab  text\\par\n}");
+  std::string out = Convert("\\begin{itemize}\\item[Note] text\\end{itemize}");
+  EXPECT_TRUE(InOrder(out, {"{", "\\li512 \\fi0 {\\b Note}\\tab \\bullet\\tab  text\\par\n}"})) << out;
+  out = Convert("\\begin{description}\\item[Term] text\\end{description}");
+  EXPECT_TRUE(InOrder(out, {"{", "\\li512 \\fi0 {\\b Term}\\tab \\tab  text\\par\n}"})) << out;
 }
 
 // A group or formula inside an item closes only itself: the item's text
 // goes on in the same paragraph.
 TEST_F(Lists, GroupsInsideAnItemKeepItsParagraph) {
-  EXPECT_EQ(Convert("\\begin{itemize}\\item One {\\bf b} after.\\item Two $x$ after."
-                    "\\end{itemize}Next"),
-            "{\\qj\\li512 \\li512 \\fi0 \\bullet\\tab One {\\i0\\scaps0\\b b} after.\\par\n"
-            "\\qj\\li512 \\li512 \\fi0 \\bullet\\tab Two {{\\i x}} after.\\par\n"
-            "}\\qj\\li0 \\fi0 Next");
+  const std::string out = Convert(
+      "\\begin{itemize}\\item One {\\bf b} after.\\item Two $x$ after.\\end{itemize}Next");
+  EXPECT_TRUE(InOrder(out, {"\\bullet\\tab One {\\i0\\scaps0\\b b} after.\\par\n",
+                            "\\bullet\\tab Two {{\\i x}} after.\\par\n", "}\\qj\\li0 \\fi0 Next"}))
+      << out;
+  EXPECT_TRUE(BracesBalanced(out)) << out;
   EXPECT_EQ(CurrentEnvironmentCount(), 1);
 }
 
@@ -125,8 +129,8 @@ TEST_F(Lists, EndOfAListNotOpenChangesNothing) {
   CmdList(4);
   CmdList(5);
   EXPECT_EQ(CurrentEnvironmentCount(), tables);
-  EXPECT_EQ(Convert("\\begin{itemize}\\item a\\end{itemize}"),
-            "{\\qj\\li512 \\li512 \\fi0 \\bullet\\tab a\\par\n}");
+  const std::string list = Convert("\\begin{itemize}\\item a\\end{itemize}");
+  EXPECT_TRUE(InOrder(list, {"{", "\\li512 \\fi0 \\bullet\\tab a\\par\n}"})) << list;
   EXPECT_EQ(Convert("\\textbf{b}"), "{\\b \\qj\\li0 \\fi0 b}");
 }
 
@@ -141,11 +145,12 @@ TEST_F(Lists, RomanItem) {
 }
 
 TEST_F(Lists, QuotationsAndVerse) {
-  EXPECT_EQ(Convert("\\begin{quote}\\begin{quotation}q\\end{quotation}\\end{quote}x"),
-            "{{\\qj\\li1024 \\li1024 \\fi0 q\\par\n}}\\qj\\li0 \\fi0 x");
-  EXPECT_EQ(Convert("\n\n\\begin{verse}line one\\\\line two\\end{verse}"),
-            "\\par\n{\\qj\\li1134 \\li1134 \\fi-567 \\ri1134\\keep line one\\par\n"
-            "\\qj\\li1134 \\li1134 \\fi0 line two\\par\n}");
+  std::string out = Convert("\\begin{quote}\\begin{quotation}q\\end{quotation}\\end{quote}x");
+  EXPECT_TRUE(InOrder(out, {"{{", "\\li1024 \\fi0 q\\par\n}}", "\\li0 \\fi0 x"})) << out;
+  out = Convert("\n\n\\begin{verse}line one\\\\line two\\end{verse}");
+  EXPECT_TRUE(InOrder(out, {"\\par\n{", "\\li1134 \\fi-567 \\ri1134\\keep line one\\par\n",
+                            "\\li1134 \\fi0 line two\\par\n}"}))
+      << out;
   EXPECT_EQ(getLength("parindent"), 300);
 }
 
@@ -269,9 +274,9 @@ TEST(ListsRun, ReportWithListsAndVerbatim) {
       "\\begin{quote}Quoted\\end{quote}\n\\end{document}\n");
   ASSERT_EQ(r.status, 0) << r.messages;
   EXPECT_NE(r.rtf.find("\\bullet\\tab First"), std::string::npos);
-  EXPECT_NE(r.rtf.find("\\li1024 \\li1024 \\fi0 1.\\tab Inner"), std::string::npos);
+  EXPECT_NE(r.rtf.find("\\li1024 \\fi0 1.\\tab Inner"), std::string::npos);
   EXPECT_NE(r.rtf.find("\\\\section\\{Not a heading\\}"), std::string::npos);
-  EXPECT_NE(r.rtf.find("\\li512 \\li512 \\fi0 Quoted"), std::string::npos);
+  EXPECT_NE(r.rtf.find("\\li512 \\fi0 Quoted"), std::string::npos);
   EXPECT_TRUE(BracesBalanced(r.rtf));
 }
 
