@@ -378,25 +378,26 @@ void CmdSiunitx(int code) {
   SiOptions options = S().options;
   if (std::optional<std::string> local = getBracketParam()) ApplyOptions(*local, options);
   std::string text;
+  using namespace si;
   switch (code) {
-    case 1:
+    case kNumber:
       text = Number(getBraceParam(), options);
       break;
-    case 2:
+    case kUnit:
       text = Unit(getBraceParam(), options);
       break;
-    case 3: {
+    case kQuantity: {
       const std::string number = getBraceParam();
       std::optional<std::string> pre = getBracketParam();  // \SI's unit before the number
       const std::string unit = getBraceParam();
       text = (pre ? Unit(*pre, options) + "\\," : "") + Quantity(number, unit, options);
       break;
     }
-    case 4:
-    case 5: {
+    case kNumberRange:
+    case kQuantityRange: {
       const std::string from = getBraceParam();
       const std::string to = getBraceParam();
-      if (code == 4) {
+      if (code == kNumberRange) {
         text = Number(from, options) + options.range_phrase + Number(to, options);
       } else {
         const std::string unit = getBraceParam();
@@ -404,16 +405,16 @@ void CmdSiunitx(int code) {
       }
       break;
     }
-    case 6:
-    case 7: {
+    case kNumberList:
+    case kQuantityList: {
       std::vector<std::string> items = Split(getBraceParam(), ';');
-      const std::string unit = code == 7 ? getBraceParam() : "";
+      const std::string unit = code == kQuantityList ? getBraceParam() : "";
       for (std::string& item : items)
-        item = code == 7 ? Quantity(item, unit, options) : Number(item, options);
+        item = code == kQuantityList ? Quantity(item, unit, options) : Number(item, options);
       text = JoinList(items, options);
       break;
     }
-    case 8:
+    case kAngle:
       text = Angle(getBraceParam(), options);
       break;
     default:

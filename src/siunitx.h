@@ -3,8 +3,15 @@
 // command that change what is printed (rounding, the per mode).
 #pragma once
 
-// \num (1), \si and \unit (2), \SI and \qty (3), \numrange (4), \SIrange and
-// \qtyrange (5), \numlist (6), \SIlist and \qtylist (7), \ang (8).
+// The codes of the siunitx commands' table entries: \num, \si and \unit,
+// \SI and \qty, \numrange, \SIrange and \qtyrange, \numlist, \SIlist and
+// \qtylist, \ang.
+namespace si {
+enum Code : int {
+  kNumber = 1, kUnit, kQuantity, kNumberRange, kQuantityRange, kNumberList, kQuantityList, kAngle,
+};
+}  // namespace si
+// A number, unit, quantity, range, list or angle, by si::Code.
 void CmdSiunitx(int code);
 // \sisetup{options}
 void CmdSisetup(int code);
