@@ -13,6 +13,7 @@
 #include "funct1.h"
 #include "parser.h"
 #include "tables.h"
+#include "runreport.h"
 #include "util.h"
 
 namespace {
@@ -297,7 +298,7 @@ void Convert() {
           fprintRTF("%c", kFieldSeparator);
         } else if (IsMath(GetTexMode())) {
           if (!Flags().processing_eqnarray && !Flags().processing_tabular)
-            diagnostics(1, "stray & in a formula");
+            WarnFormulaProblem("stray & in a formula");
           fprintRTF("\\tab ");
           ++Flags().equation_column;
         } else if (Flags().processing_tabular) {

@@ -17,6 +17,7 @@
 #include "funct1.h"
 #include "lengths.h"
 #include "parser.h"
+#include "runreport.h"
 #include "util.h"
 #include "xref.h"
 
@@ -852,7 +853,7 @@ void CmdAmsDisplay(int code) {
     // the cells' own faults are told as they are converted; a second \tag
     // of a row only the parse sees
     for (const std::string& warning : parsed.warnings)
-      if (warning.compare(0, 5, "\\tag ") == 0) diagnostics(1, "%s", warning.c_str());
+      if (warning.compare(0, 5, "\\tag ") == 0) WarnFormulaProblem(warning);
   }
 
   // tab stops: for each pair a right one and a left one just after it at

@@ -6,6 +6,7 @@
 #include "mathtext.h"
 #include "omml.h"
 #include "parser.h"
+#include "runreport.h"
 #include "util.h"
 
 namespace {
@@ -164,7 +165,7 @@ std::optional<math::Macro> UserMacro(const std::string& name) {
 }
 
 void Report(const math::Parsed& parsed) {
-  for (const std::string& warning : parsed.warnings) diagnostics(1, "%s", warning.c_str());
+  for (const std::string& warning : parsed.warnings) WarnFormulaProblem(warning);
 }
 
 // LibreOffice moves every formula object of a table row to the start of

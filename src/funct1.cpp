@@ -32,6 +32,7 @@
 #include "styles.h"
 #include "tables.h"
 #include "theorems.h"
+#include "runreport.h"
 #include "util.h"
 
 namespace {}  // namespace
@@ -207,7 +208,7 @@ void CmdSlashSlash(int) {
 
   if (IsMathMode(GetTexMode())) {
     // a formula has no line to end outside an alignment
-    diagnostics(1, "\\\\ in a formula outside an alignment");
+    WarnFormulaProblem("\\\\ in a formula outside an alignment");
     fprintRTF(" ");
     return;
   }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kKinds = 5;
+constexpr int kKinds = 6;
 // Names listed per summary line before "...".
 constexpr size_t kNamesShown = 5;
 // After the delay, one redraw per tick at the most.
@@ -52,12 +52,17 @@ constexpr struct {
     {"unknown environment", "unknown environments", true},
     {"column format not kept", "column formats not kept", true},
     {"picture not embedded", "pictures not embedded", false},
+    {"formula problem", "formula problems", true},
 };
 
 }  // namespace
 
 bool NoteSkipped(Skipped kind, const std::string& name) {
   return ++S().skipped[static_cast<int>(kind)][name] == 1;
+}
+
+void WarnFormulaProblem(const std::string& message) {
+  if (NoteSkipped(Skipped::kFormulaProblem, message)) diagnostics(1, "%s", message.c_str());
 }
 
 std::string SkippedSummary() {

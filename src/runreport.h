@@ -11,11 +11,17 @@ enum class Skipped {
   kUnknownEnvironment,  // an environment nothing knows: its text is converted
   kColumnFormat,        // a part of a table's column format that is not kept
   kPicture,             // a picture written as a placeholder
+  kFormulaProblem,      // a fault in a formula's structure (a stray &, ...)
 };
 
 // Counts one skipped construct `name` of `kind`; true for the first of its
 // name, the one occurrence that gets a warning of its own.
 bool NoteSkipped(Skipped kind, const std::string& name);
+
+// Warns `message` about a formula's structure the first time this run
+// meets it; later ones are only counted for the summary, so that a diagram
+// package's hundred cells do not bury the other messages.
+void WarnFormulaProblem(const std::string& message);
 
 // The summary: one line per kind with anything skipped ("3 unknown commands
 // (\foo ×12, \bar ×3, \baz ×1)"), names the most frequent first and the

@@ -486,3 +486,20 @@ TEST(AmsDocument, TheAuxNumberOfALabelWins) {
 }
 
 }  // namespace
+
+// A fault repeated in many formulas (a diagram package's cells, say) is
+// warned once; the others are counted in the summary at the end of the run.
+TEST(AmsCommands, RepeatedFormulaFaultsAreWarnedOnce) {
+  const char* body = "A $a & b$, $c & d$, $e \\\\ f$ and $g \\\\ h$ after";
+  for (const char* mode : {"field", "omml", "eq"}) {
+    RunResult r = ConvertBody(body, "", {"-M", mode});
+    ASSERT_EQ(r.status, 0) << r.messages;
+    for (const char* warning : {"stray & in a formula\n", "\\\\ in a formula outside an alignment\n"}) {
+      const size_t first = r.messages.find(warning);
+      EXPECT_NE(first, std::string::npos) << mode << "\n" << r.messages;
+      EXPECT_EQ(r.messages.find(warning, first + 1), std::string::npos) << mode << "\n" << r.messages;
+    }
+    EXPECT_NE(r.messages.find("2 formula problems"), std::string::npos) << mode << "\n" << r.messages;
+    EXPECT_NE(VisibleText(r.rtf).find("after"), std::string::npos) << mode;
+  }
+}
