@@ -130,6 +130,12 @@ void CountOutputBytes(uint64_t n) {
               static_cast<unsigned long long>(limit), s.macros.back().c_str());
 }
 
+uint64_t OutputBytesLeft() {
+  const uint64_t written = S().output_written;
+  const uint64_t limit = OutputLimit();
+  return written < limit ? limit - written : 0;
+}
+
 void WatchOutput(const char* text, size_t length) {
   BoundsState& s = S();
   if (!s.settings.restricted || s.output_refused) return;

@@ -55,6 +55,10 @@ void CountInputText(const std::string& name, uint64_t size);
 // Counts `n` bytes written to the RTF; past the output bound the run ends
 // with a fatal error that names the macro being expanded.
 void CountOutputBytes(uint64_t n);
+// How many more bytes the RTF may take before CountOutputBytes ends the run.
+// The bound only grows, so a writer may add up that many bytes and count
+// them together.
+uint64_t OutputBytesLeft();
 // Watches the bytes that reach the output file: in restricted mode a field
 // that fetches or runs something, or an object, ends the run with a fatal
 // error and the output is refused.

@@ -448,7 +448,7 @@ void Convert() {
         if (math && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
           fprintRTF("{\\i %c}", c);
         else
-          fprintRTF("%c", c);
+          WriteRtfChar(c);
         break;
     }
 

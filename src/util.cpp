@@ -1,5 +1,6 @@
 #include "util.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "driver.h"
 #include "encode.h"
 #include "fonts.h"
+#include "format.h"
 #include "lorvane.h"
 #include "parser.h"
 #include "unicode.h"
@@ -28,6 +30,13 @@ struct UtilState {
   // The last line on the message stream has no line feed yet: the next
   // message starts with one, and the run ends with one.
   bool message_line_open = false;
+  // Message text not yet written to the message stream.
+  std::string pending;
+
+  ~UtilState() {
+    if (!pending.empty()) fwrite(pending.data(), 1, pending.size(), Stream());
+  }
+  FILE* Stream() const { return g_message_stream ? g_message_stream : stderr; }
 };
 
 UtilState* NewState(UtilState*) { return new UtilState(); }
@@ -38,6 +47,9 @@ namespace {
 // This module's state in the conversion running on this thread.
 UtilState& S() { return *ActiveConverter().util; }
 
+// Traces come by the million: they are written in pieces this large.
+constexpr size_t kMessageFlushSize = 1 << 16;
+
 }  // namespace
 
 // A long formatted text is written whole rather than cut.
@@ -45,18 +57,37 @@ std::string FormatV(const char* format, va_list args) {
   char small[1024];
   va_list copy;
   va_copy(copy, args);
-  int n = vsnprintf(small, sizeof small, format, copy);
+  size_t n = FormatPlain(format, copy, small, sizeof small);
   va_end(copy);
-  if (n < 0) return std::string();
-  if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
-  std::string big(static_cast<size_t>(n) + 1, '\0');
+  if (n != kNotPlain) return std::string(small, n);
+  va_copy(copy, args);
+  const int length = vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (length < 0) return std::string();
+  n = static_cast<size_t>(length);
+  if (n < sizeof small) return std::string(small, n);
+  std::string big(n + 1, '\0');
   vsnprintf(&big[0], big.size(), format, args);
-  big.resize(static_cast<size_t>(n));
+  big.resize(n);
   return big;
 }
 
-FILE* MessageStream() { return S().g_message_stream ? S().g_message_stream : stderr; }
-void SetMessageStream(FILE* stream) { S().g_message_stream = stream; }
+void FlushMessages() {
+  UtilState& s = S();
+  if (s.pending.empty()) return;
+  fwrite(s.pending.data(), 1, s.pending.size(), s.Stream());
+  s.pending.clear();
+}
+
+FILE* MessageStream() {
+  FlushMessages();
+  return S().Stream();
+}
+
+void SetMessageStream(FILE* stream) {
+  FlushMessages();
+  S().g_message_stream = stream;
+}
 
 void SetMessageSink(lorvane::MessageSink receiver) { S().sink = std::move(receiver); }
 int WarningCount() { return S().warnings; }
@@ -64,16 +95,62 @@ const std::string& FatalErrorText() { return S().fatal_error; }
 
 namespace {
 
-void WriteMessageText(const std::string& text) {
-  if (text.empty()) return;
-  fputs(text.c_str(), MessageStream());
-  S().message_line_open = text.back() != '\n';
+// Keeps `text` for the message stream, up to a NUL that a %c may have put in it.
+void WriteMessageText(const char* text, size_t length) {
+  length = strnlen(text, length);
+  if (length == 0) return;
+  S().pending.append(text, length);
+  S().message_line_open = text[length - 1] != '\n';
+}
+
+void WriteMessageText(const std::string& text) { WriteMessageText(text.data(), text.size()); }
+
+// A message starts its own line.
+void StartMessageLine() {
+  if (S().message_line_open) WriteMessageText("\n", 1);
 }
 
 // A message's prefix starts its own line.
 void WriteMessagePrefix(const std::string& prefix) {
-  if (S().message_line_open) WriteMessageText("\n");
+  StartMessageLine();
   WriteMessageText(prefix);
+}
+
+// Keeps `value` in decimal for the message stream, right-aligned in `width` columns.
+void WriteMessageNumber(int value, int width = 0) {
+  char digits[88];
+  WriteMessageText(digits, FormatNumber(value, width, digits));
+}
+
+// Keeps `format` filled in from `args` for the message stream.
+__attribute__((format(printf, 1, 0))) void WriteMessageFormatted(const char* format,
+                                                                  va_list args) {
+  char text[1024];
+  va_list copy;
+  va_copy(copy, args);
+  const size_t n = FormatPlain(format, copy, text, sizeof text);
+  va_end(copy);
+  if (n != kNotPlain)
+    WriteMessageText(text, n);
+  else
+    WriteMessageText(FormatV(format, args));
+}
+
+// The prefix of a trace: file, line, loop depth, open groups and an indent.
+void WriteTracePrefix() {
+  StartMessageLine();
+  WriteMessageText(CurrentFileName());
+  WriteMessageText(" ", 1);
+  WriteMessageNumber(CurrentLineNumber(), 4);
+  WriteMessageText(" rec=", 5);
+  const int depth = LoopDepth();
+  WriteMessageNumber(depth);
+  std::string& pending = S().pending;
+  pending += ' ';
+  const int groups = OpenGroupCount();
+  if (groups > 0) pending.append(static_cast<size_t>(groups), '{');
+  if (groups < 8) pending.append(static_cast<size_t>(8 - std::max(groups, 0)), ' ');
+  if (depth > 0) pending.append(2 * static_cast<size_t>(depth), ' ');
 }
 
 // Where a message is: "line=12 ", with the file's name in front for a line
@@ -111,34 +188,40 @@ void ReportFatal(const FatalError& error) {
 }
 
 void EndMessageLine() {
-  if (S().message_line_open) WriteMessageText("\n");
+  StartMessageLine();
+  FlushMessages();
 }
 
-void diagnostics(int level, const char* format, ...) {
+void ReportMessage(int level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
   if (level == 0) {
-    va_list args;
-    va_start(args, format);
     std::string message = FormatV(format, args);
     va_end(args);
     ThrowFatal(std::move(message));
   }
-  if (level == 1) ++S().warnings;
-  // Traces are asked for on every character read; unshown ones cost nothing.
-  if (level > Flags().verbosity_level) return;
-  va_list args;
-  va_start(args, format);
-  std::string message = FormatV(format, args);
-  va_end(args);
-  if (level == 1 && Flags().rtf_warnings && (RtfStream() || OutputCaptureActive())) {
-    fprintRTF("{\\plain\\cf2 [lorvane:");
-    for (char c : message) putRtfChar(c);
-    fprintRTF("]}");
-  }
-  if (S().sink) {
-    S().sink({level, CurrentFileName(), CurrentLineNumber(), message});
+  UtilState& s = S();
+  if (level == 1) ++s.warnings;
+  if (level > Flags().verbosity_level) {
+    va_end(args);
     return;
   }
-
+  const bool into_rtf =
+      level == 1 && Flags().rtf_warnings && (RtfStream() || OutputCaptureActive());
+  if (s.sink || into_rtf) {
+    std::string message = FormatV(format, args);
+    va_end(args);
+    if (into_rtf) {
+      fprintRTF("{\\plain\\cf2 [lorvane:");
+      for (char c : message) putRtfChar(c);
+      fprintRTF("]}");
+    }
+    if (s.sink) {
+      s.sink({level, CurrentFileName(), CurrentLineNumber(), message});
+      return;
+    }
+    va_start(args, format);
+  }
   switch (level) {
     case 1:
       WriteMessagePrefix("Warning " + MessagePlace(CurrentFileName(), CurrentLineNumber()));
@@ -147,20 +230,26 @@ void diagnostics(int level, const char* format, ...) {
     case 3:
     case 4:
     case 5:
-    case 6: {
-      char line[16];
-      snprintf(line, sizeof line, " %4d", CurrentLineNumber());
-      std::string prefix = CurrentFileName() + line + " rec=" + std::to_string(LoopDepth()) + " ";
-      prefix.append(static_cast<size_t>(OpenGroupCount()), '{');
-      if (OpenGroupCount() < 8) prefix.append(static_cast<size_t>(8 - OpenGroupCount()), ' ');
-      prefix.append(2 * static_cast<size_t>(LoopDepth()), ' ');
-      WriteMessagePrefix(prefix);
-      break;
-    }
+    case 6: WriteTracePrefix(); break;
     default: WriteMessagePrefix("line=" + std::to_string(CurrentLineNumber()) + " "); break;
   }
-  WriteMessageText(message);
+  WriteMessageFormatted(format, args);
+  va_end(args);
+  // A warning is written at once; traces wait for a full buffer, a fatal
+  // error or the end of the run.
+  if (Flags().verbosity_level < 2 || s.pending.size() >= kMessageFlushSize) FlushMessages();
 }
+
+#if defined(__clang__)
+void diagnostics(int level, const char* format, ...) {
+  if (level > 1 && level > Flags().verbosity_level) return;
+  va_list args;
+  va_start(args, format);
+  std::string message = FormatV(format, args);
+  va_end(args);
+  ReportMessage(level, "%s", message.c_str());
+}
+#endif
 
 std::string TrimBlanks(const std::string& text) {
   size_t first = text.find_first_not_of(" \t\n\r");

@@ -32,10 +32,14 @@ void ReportFatal(const FatalError& error);
 
 // Ends the last line on the message stream when a message left it open:
 // each message begins its own line, and the stream ends with a line end.
+// Writes the lines kept so far.
 void EndMessageLine();
 
-// Where messages go (standard error by default; tests point it elsewhere).
+// Where messages go (standard error by default; tests point it elsewhere),
+// with the lines kept so far written to it.
 FILE* MessageStream();
+// Makes `stream` the message stream (null: standard error), after writing
+// the lines kept so far to the one before.
 void SetMessageStream(FILE* stream);
 // Hands every message to `receiver` instead of writing it to the stream.
 void SetMessageSink(lorvane::MessageSink receiver);
@@ -44,8 +48,30 @@ int WarningCount();
 // The text of the fatal error that ended this conversion; empty when none.
 const std::string& FatalErrorText();
 
+// Reports a message at `level` when the verbosity shows it (a warning is
+// counted also when not); level 0 is Fatal. Lines at the trace levels are
+// kept and written in large pieces.
+void ReportMessage(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Reports a message at `level` when the verbosity shows it; level 0 is Fatal.
+// A trace's level is tested inline, before any argument is formatted: traces
+// are asked for on every character read.
+#if defined(__clang__)
 void diagnostics(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#else
+__attribute__((always_inline, format(printf, 2, 3))) inline void diagnostics(int level,
+                                                                             const char* format,
+                                                                             ...) {
+  if (level > 1 && level > Flags().verbosity_level) return;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"  // checked at the call of diagnostics
+  ReportMessage(level, format, __builtin_va_arg_pack());
+#pragma GCC diagnostic pop
+}
+#endif
+
+// Writes the message lines kept so far to the message stream.
+void FlushMessages();
 // Whether a trace at `level` (1 and up) would be shown: the per-character
 // traces ask first, so that an unshown one costs no call.
 inline bool TraceShown(int level) { return level <= Flags().verbosity_level; }

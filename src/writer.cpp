@@ -8,13 +8,20 @@
 #include "converter.h"
 #include "encode.h"
 #include "fonts.h"
+#include "format.h"
 #include "unicode.h"
+#include "util.h"
 
 // This module's part of a converter: what one conversion changes here.
 struct WriterState {
   FILE* stream = stdout;  // see RtfStream()
   // Written for the stream (or the held-back file) and not yet handed to it.
-  std::string pending;
+  char pending[1 << 16];
+  size_t pending_size = 0;
+  // Bytes written and not yet counted against the output bound, and how
+  // many it allowed when they were last counted.
+  uint64_t uncounted = 0;
+  uint64_t allowed = 0;
   bool discarding = false;  // see DiscardRtfOutput
   unsigned long long ink = 0;
   std::vector<std::string> captures;
@@ -41,9 +48,6 @@ namespace {
 // This module's state in the conversion running on this thread.
 WriterState& S() { return *ActiveConverter().writer; }
 
-// Large pieces: a system call per piece, not per character.
-constexpr size_t kFlushSize = 1 << 16;
-
 // The bytes that tracked text must look at: braces, the backslash, and the
 // bytes of 0x80 and above; every other byte is written as it stands.
 constexpr struct SpecialBytes {
@@ -57,27 +61,49 @@ constexpr struct SpecialBytes {
 } kSpecial;
 
 void FlushPending(WriterState& s) {
-  if (s.pending.empty()) return;
+  if (s.pending_size == 0) return;
   FILE* out = s.held_back ? s.held_back : s.stream;
-  if (out) fwrite(s.pending.data(), 1, s.pending.size(), out);
-  s.pending.clear();
+  if (out) fwrite(s.pending, 1, s.pending_size, out);
+  s.pending_size = 0;
+}
+
+// Counts bytes against the output bound, in one call for many writes.
+void CountBytes(WriterState& s, size_t length) {
+  s.uncounted += length;
+  if (s.uncounted <= s.allowed) return;
+  const uint64_t n = s.uncounted;
+  s.uncounted = 0;
+  CountOutputBytes(n);
+  s.allowed = OutputBytesLeft();
 }
 
 // Writes bytes with no tracking and no check for a pending character.
-void Emit(WriterState& s, const char* text, size_t length) {
+inline void Emit(WriterState& s, const char* text, size_t length) {
   // Captured text counts as well: it takes memory until it is written.
-  CountOutputBytes(length);
-  unsigned long long blanks = 0;
-  for (size_t i = 0; i < length; ++i) blanks += text[i] == ' ' || text[i] == '\n';
-  s.ink += length - blanks;
+  CountBytes(s, length);
+  for (size_t i = 0; i < length; ++i)
+    if (text[i] != ' ' && text[i] != '\n') {
+      ++s.ink;
+      break;
+    }
   if (!s.captures.empty()) {
     s.captures.back().append(text, length);
     return;
   }
   if (s.discarding || !s.stream) return;
   WatchOutput(text, length);
-  s.pending.append(text, length);
-  if (s.pending.size() >= kFlushSize) FlushPending(s);
+  if (s.pending_size + length > sizeof s.pending) {
+    FlushPending(s);
+    if (length > sizeof s.pending) {
+      fwrite(text, 1, length, s.held_back ? s.held_back : s.stream);
+      return;
+    }
+  }
+  if (length == 1)
+    s.pending[s.pending_size] = *text;
+  else
+    memcpy(s.pending + s.pending_size, text, length);
+  s.pending_size += length;
 }
 
 void EmitCharacter(char32_t c) {
@@ -134,7 +160,11 @@ void WriteTracked(const char* text, size_t length) {
       --s.group_depth;
       PopFontSettings();
     } else {
-      MonitorFontChanges(text + i);
+      // The font monitor acts on \\b, \\i, \\scaps, \\f, \\fs and \\plain only.
+      const char next = text[i + 1];
+      if (next == 'b' || next == 'i' || next == 's' || next == 'f' || next == 'p' ||
+          TraceShown(6))
+        MonitorFontChanges(text + i);
       // The byte after a backslash is the escaped character or the control
       // word's first letter, written as it stands.
       if (i + 1 == length)
@@ -144,25 +174,6 @@ void WriteTracked(const char* text, size_t length) {
     }
   }
   if (length > start) WriteRtfRaw(text + start, length - start);
-}
-
-// Formats `format`, growing the buffer when the text is long: a long
-// formatted text is written whole rather than cut.
-__attribute__((format(printf, 1, 0))) void WriteFormatted(const char* format, va_list args) {
-  char small[1024];
-  va_list copy;
-  va_copy(copy, args);
-  const int n = vsnprintf(small, sizeof small, format, copy);
-  va_end(copy);
-  if (n < 0) return;
-  if (static_cast<size_t>(n) < sizeof small) {
-    WriteTracked(small, static_cast<size_t>(n));
-    return;
-  }
-  std::string big(static_cast<size_t>(n) + 1, '\0');
-  vsnprintf(&big[0], big.size(), format, args);
-  big.resize(static_cast<size_t>(n));
-  WriteTracked(big.data(), big.size());
 }
 
 }  // namespace
@@ -180,8 +191,20 @@ void SetRtfStream(FILE* stream) {
 void DiscardRtfOutput(bool discard) { S().discarding = discard; }
 
 void WriteRtfRaw(const char* text, size_t length) {
-  if (S().utf8.Pending()) FlushPendingCharacter();
-  Emit(S(), text, length);
+  WriterState& s = S();
+  if (s.utf8.Pending()) FlushPendingCharacter();
+  Emit(s, text, length);
+}
+
+void WriteRtfChar(char c) {
+  WriterState& s = S();
+  if (kSpecial.is[static_cast<unsigned char>(c)] || s.utf8.Pending()) {
+    const char text[2] = {c, '\0'};
+    WriteTracked(text, 1);
+    return;
+  }
+  s.after_backslash = false;
+  Emit(s, &c, 1);
 }
 
 bool HoldBackRtf() {
@@ -243,7 +266,17 @@ void fprintRTF(const char* format, ...) {
       WriteTracked(text, 1);
     }
   } else {
-    WriteFormatted(format, args);
+    char text[1024];
+    va_list copy;
+    va_copy(copy, args);
+    const size_t n = FormatPlain(format, copy, text, sizeof text);
+    va_end(copy);
+    if (n != kNotPlain) {
+      WriteTracked(text, n);
+    } else {
+      const std::string formatted = FormatV(format, args);
+      WriteTracked(formatted.data(), formatted.size());
+    }
   }
   va_end(args);
 }

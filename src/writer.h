@@ -28,6 +28,8 @@ void fprintRTF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The same for a text that is already RTF (no formatting step).
 void writeRTF(const std::string& text);
+// The same for one character: fprintRTF("%c", c), the character loop's.
+void WriteRtfChar(char c);
 
 // One character of document text, escaped for RTF, untranslated.
 void putRtfChar(char c);
@@ -41,8 +43,8 @@ void putRtfSourceChar(char c);
 // back out through this door.
 void WriteRtfRaw(const char* text, size_t length);
 
-// How many bytes other than blanks and line feeds have been written so far:
-// equal counts mean nothing visible came in between.
+// A count that grows with every write holding a byte other than blanks and
+// line feeds: equal counts mean nothing visible came in between.
 unsigned long long RtfInkCount();
 
 // RTF groups opened and not yet closed through fprintRTF/writeRTF.

@@ -227,7 +227,10 @@ void ModuleTest::StartAtFontSize(int size) {
   PushFontSettings();
 }
 
-std::string ModuleTest::Messages() { return ReadStream(messages_); }
+std::string ModuleTest::Messages() {
+  FlushMessages();
+  return ReadStream(messages_);
+}
 
 void BodyTest::SetUp() {
   ModuleTest::SetUp();

@@ -1,6 +1,8 @@
 // The RTF output door and the string helpers.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "converter.h"
 #include "driver.h"
 #include "harness.h"
@@ -104,6 +106,43 @@ TEST_F(Tracking, EscapedBracesAreNotGroups) {
   fprintRTF("}");
   EXPECT_EQ(RtfGroupDepth(), depth);
   EXPECT_EQ(this->ModuleTest::Output(), "\\{a\\}\\\\{b}\\{{\\b x}");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Messages, TracesReachTheStreamWholeAndInOrder) {
+  // Kept in a buffer at the trace levels, they still all arrive: before a
+  // fatal error's message, and at the end of a run that ends well.
+  struct Case {
+    const char* name;
+    const char* body;
+    int status;
+    const char* last;
+  } cases[] = {
+      {"fatal", "x {\\em y \\begin{unterminated\n", 1, "Error! line="},
+      {"success", "x {\\em y}\n\\end{document}\n", 0, "Closed RTF file"},
+  };
+  for (const Case& c : cases) {
+    RunResult r =
+        ConvertTex(std::string("\\documentclass{article}\n\\begin{document}\n") + c.body, {"-d6"});
+    EXPECT_EQ(r.status, c.status) << c.name;
+    const size_t trace = r.messages.rfind("Current character is 'y'");
+    const size_t last = r.messages.rfind(c.last);
+    ASSERT_NE(trace, std::string::npos) << c.name;
+    ASSERT_NE(last, std::string::npos) << c.name;
+    EXPECT_LT(trace, last) << c.name;
+    // every trace line is whole: its file, line number and depth, then the text
+    std::istringstream in(r.messages);
+    size_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("doc.tex ", 0) == 0) {
+        ++lines;
+        EXPECT_NE(line.find(" rec="), std::string::npos) << c.name << ": " << line;
+      }
+    EXPECT_GT(lines, 20u) << c.name;
+  }
 }
 
 }  // namespace

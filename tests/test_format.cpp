@@ -1,0 +1,62 @@
+// The formatter that spares the C library's for the plain conversions must
+// write what vsnprintf writes, and refuse every format it does not take.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "format.h"
+
+namespace {
+
+const std::string kRefused = "<refused>";
+
+std::string Plain(const char* format, ...) {
+  char out[256];
+  va_list args;
+  va_start(args, format);
+  const size_t n = FormatPlain(format, args, out, sizeof out);
+  va_end(args);
+  return n == kNotPlain ? kRefused : std::string(out, n);
+}
+
+std::string Library(const char* format, ...) {
+  char out[256];
+  va_list args;
+  va_start(args, format);
+  const int n = vsnprintf(out, sizeof out, format, args);
+  va_end(args);
+  return std::string(out, static_cast<size_t>(n));
+}
+
+#define SAME(...) EXPECT_EQ(Plain(__VA_ARGS__), Library(__VA_ARGS__))
+
+TEST(FormatPlain, WritesWhatTheCLibraryWrites) {
+  SAME("no conversion at all");
+  SAME("100%% {\\b %s} %c.", "bold", 'x');
+  SAME("%c", '\0');
+  SAME("\\f%d\\fs%d %s", 3, -24, "");
+  SAME("%d %d %i", INT_MIN, INT_MAX, 0);
+  SAME("%u %lu %llu", UINT_MAX, ULONG_MAX, ULLONG_MAX);
+  SAME("%ld %lld", LONG_MIN, LLONG_MIN);
+  SAME("%4d|%4d|%2d|%1d", 7, -7, 12345, -3);
+  SAME("<%.5s> <%.20s> <%.0s>", "abcdefgh", "short", "gone");
+}
+
+TEST(FormatPlain, RefusesWhatItDoesNotTake) {
+  for (const char* format : {"%02x", "%x", "%-4d", "%+d", "%5s", "%.3d", "%*d", "%f", "%lc",
+                             "%lls", "%llld", "%p", "%100d"})
+    EXPECT_EQ(Plain(format, 1), kRefused) << format;
+}
+
+TEST(FormatPlain, RefusesATextThatDoesNotFit) {
+  const std::string longer(300, 'x');
+  EXPECT_EQ(Plain("%s", longer.c_str()), kRefused);
+  EXPECT_EQ(Plain(longer.c_str()), kRefused);
+}
+
+#undef SAME
+
+}  // namespace
