@@ -16,8 +16,6 @@ namespace {
 
 // Documents such as theses define hundreds of macros; the limit only guards
 // against a runaway that defines without end.
-constexpr int kMaxDefinitions = 10000;
-constexpr int kMaxNewEnvironments = 10000;
 
 bool IsLetter(char c) { return IsNameLetter(c); }
 
@@ -149,10 +147,6 @@ std::optional<std::string> DefinitionText(const std::string& name) {
 
 void newDefinition(const std::string& name, const std::string& def, int params,
                    const std::optional<std::string>& first_default) {
-  if (iDefinitionCount() >= kMaxDefinitions) {
-    diagnostics(1, "Too many definitions, ignoring %s", name.c_str());
-    return;
-  }
   S().g_first_definition.emplace(name, iDefinitionCount());
   S().Definitions.push_back({name, def, params, first_default, AtLetter()});
 }
@@ -191,10 +185,6 @@ int existsEnvironment(const std::string& name) {
 
 void newEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
                     int params, const std::optional<std::string>& first_default) {
-  if (iNewEnvironmentCount() >= kMaxNewEnvironments) {
-    diagnostics(1, "Too many newenvironments, ignoring %s", name.c_str());
-    return;
-  }
   S().g_first_environment.emplace(name, iNewEnvironmentCount());
   S().NewEnvironments.push_back({name, begdef, enddef, params, first_default, AtLetter()});
 }

@@ -28,8 +28,6 @@ constexpr int kMaxSources = 40;
 // How far the look-ahead readers go before giving up. Figures, tables and
 // verbatim blocks of real documents run far past a few kilobytes, so the
 // limits only stop a runaway, never an ordinary document.
-constexpr size_t kDelimitedLimit = size_t{1} << 24;
-constexpr size_t kTexUntilLimit = size_t{1} << 24;
 
 // A source is held in memory whether it came from a file or a string: the
 // position is an index, a push-back steps it back and stores the character,
@@ -509,13 +507,10 @@ std::string getDelimitedText(char left, char right, bool raw) {
   std::string result;
   int depth = 1;
   char previous = ' ';
-  for (size_t count = 0; count < kDelimitedLimit; ++count) {
+  // As long as memory lasts: only the end of the source stops the search.
+  for (;;) {
     char c = raw ? getRawTexChar() : getTexChar();
-    if (c == '\0') {
-      // The end of the source cannot close the group: stop at once rather
-      // than spin through the rest of the limit.
-      diagnostics(0, "Misplaced '%c' (Not found within 5000 chars)", right);
-    }
+    if (c == '\0') diagnostics(0, "Misplaced '%c' (Not found within 5000 chars)", right);
     if (c == right && previous != '\\') {
       if (--depth == 0) return result;
     } else if (c == left && previous != '\\') {
@@ -524,8 +519,6 @@ std::string getDelimitedText(char left, char right, bool raw) {
     result += c;
     previous = (c == '\\' && previous == '\\') ? ' ' : c;
   }
-  diagnostics(0, "Misplaced '%c' (Not found within 5000 chars)", right);
-  return result;
 }
 
 void parseBrace() { getDelimitedText('{', '}', false); }
@@ -726,8 +719,6 @@ std::string getTexUntil(const std::string& target, bool raw) {
       }
       if (++matched == target.size()) found = true;
     }
-    if (!found && buffer.size() >= kTexUntilLimit)
-      diagnostics(0, "Could not find <%s> in 4096 characters", target.c_str());
   }
   if (found && !target.empty()) {
     buffer.resize(buffer.size() - target.size());

@@ -200,5 +200,7 @@ std::string PrepareFileText(std::string text, FileEncoding encoding) {
     encoding = IsValidUtf8(text) ? FileEncoding::kUtf8 : SelectedInText(text);
   if (encoding == FileEncoding::kCodePage) return text;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  return encoding == FileEncoding::kDetect ? Cp1252ToUtf8(text) : text;
+  // Two returns, not a conditional: `text ? :` would copy the text.
+  if (encoding == FileEncoding::kDetect) return Cp1252ToUtf8(text);
+  return text;
 }

@@ -110,16 +110,15 @@ TEST_F(Definitions, LongExpansionIsNotCut) {
   EXPECT_EQ(Run("\\newcommand{\\long}[1]{#1#1}\\long{" + body + "}"), body + body);
 }
 
-TEST_F(Definitions, FullTablesDropTheNewEntry) {
+TEST_F(Definitions, TablesAreBoundedByMemoryOnly) {
   for (int i = 0; i < 10000; ++i) newDefinition("d" + std::to_string(i), "", 0);
   newDefinition("extra", "x", 0);
-  EXPECT_EQ(existsDefinition("extra"), -1);
-  EXPECT_NE(Messages().find("Too many definitions, ignoring extra"), std::string::npos);
+  EXPECT_GE(existsDefinition("extra"), 0);
 
   for (int i = 0; i < 10000; ++i) newEnvironment("e" + std::to_string(i), "", "", 0);
   newEnvironment("extra", "", "", 0);
-  EXPECT_EQ(existsEnvironment("extra"), -1);
-  EXPECT_NE(Messages().find("Too many newenvironments, ignoring extra"), std::string::npos);
+  EXPECT_GE(existsEnvironment("extra"), 0);
+  EXPECT_EQ(Messages().find("Too many"), std::string::npos);
 }
 
 TEST_F(Definitions, EnvironmentsStoreAndExpand) {

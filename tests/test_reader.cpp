@@ -124,6 +124,18 @@ TEST_F(Reader, SameCharAndPushBack) {
   PopSource();
 }
 
+TEST_F(Reader, GroupsAndVerbatimLongerThan16MiBAreRead) {
+  // Only memory bounds an argument or a verbatim block, as in TeX.
+  const std::string text(17u << 20, 'x');
+  PushString(text + "}");
+  EXPECT_EQ(getDelimitedText('{', '}', false).size(), text.size());
+  PopSource();
+  PushString(text + "\\end{verbatim}");
+  EXPECT_EQ(getTexUntil("\\end{verbatim}", true).size(), text.size());
+  PopSource();
+  EXPECT_EQ(Messages().find("Error"), std::string::npos);
+}
+
 TEST_F(Reader, SavedPositionOnAString) {
   PushString("0123456789");
   getTexChar();
