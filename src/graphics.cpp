@@ -53,33 +53,6 @@ constexpr long long kMaxGoalTwips = 1000000;
 constexpr double kTwipsPerInch = 1440;
 constexpr double kTwipsPerBp = 20;
 
-// One pair of outer braces around a whole value is keyval's quoting.
-std::string Unbrace(const std::string& text) {
-  std::string t = TrimBlanks(text);
-  if (t.size() >= 2 && t.front() == '{' && t.back() == '}')
-    return TrimBlanks(t.substr(1, t.size() - 2));
-  return t;
-}
-
-// Splits at the separators outside braces.
-std::vector<std::string> SplitOutsideBraces(const std::string& text, const char* separators) {
-  std::vector<std::string> parts;
-  std::string current;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '{') ++depth;
-    if (c == '}' && depth > 0) --depth;
-    if (depth == 0 && std::string(separators).find(c) != std::string::npos) {
-      parts.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  parts.push_back(current);
-  return parts;
-}
-
 bool IsTrue(const std::string& value) { return value.empty() || value == "true"; }
 
 double TextWidthTwips() {

@@ -6,9 +6,18 @@
 // \newtheorem (1) and \newtheorem* (2): {name}[shared]{Title}[within];
 // the starred form is never numbered.
 void CmdNewTheorem(int code);
-// \theoremstyle{plain|definition|remark}: the style of the theorems
-// declared after it.
+// \theoremstyle{name}: the style of the theorems declared after it, one of
+// amsthm's (plain, definition, remark) or one the document declared.
 void CmdTheoremStyle(int code);
+// amsthm's \newtheoremstyle{name}{above}{below}{body font}{indent}{head
+// font}{punctuation}{space}{spec}: the fonts and the punctuation are kept.
+void CmdNewTheoremStyle(int code);
+// thmtools' \declaretheoremstyle[headfont=..,bodyfont=..,headpunct=..]{name}.
+void CmdDeclareTheoremStyle(int code);
+// thmtools' \declaretheorem[name=..,numberwithin=..,sibling=..,style=..,
+// numbered=no]{env}, the options also after the name; the title is the
+// environment's name with a capital by default.
+void CmdDeclareTheorem(int code);
 
 // Begins (`begin`) or ends the theorem environment `name`; false when no
 // \newtheorem declared it. The heading is the bold title, the number (the

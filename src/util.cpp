@@ -257,6 +257,31 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\n\r") - first + 1);
 }
 
+std::string Unbrace(const std::string& text) {
+  std::string t = TrimBlanks(text);
+  if (t.size() >= 2 && t.front() == '{' && t.back() == '}')
+    return TrimBlanks(t.substr(1, t.size() - 2));
+  return t;
+}
+
+std::vector<std::string> SplitOutsideBraces(const std::string& text, const char* separators) {
+  std::vector<std::string> parts;
+  std::string current;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '{') ++depth;
+    if (c == '}' && depth > 0) --depth;
+    if (depth == 0 && std::string(separators).find(c) != std::string::npos) {
+      parts.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  parts.push_back(current);
+  return parts;
+}
+
 std::string strdup_together(const std::string& a, const std::string& b) { return a + b; }
 
 std::string strdup_noblanks(const std::string& text) {

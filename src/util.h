@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "converter.h"
 #include "lorvane.h"
@@ -78,6 +79,11 @@ inline bool TraceShown(int level) { return level <= Flags().verbosity_level; }
 
 // `text` without the blanks, tabs and line ends at either end.
 std::string TrimBlanks(const std::string& text);
+// `text` trimmed, without the one pair of braces around all of it that is
+// keyval's quoting.
+std::string Unbrace(const std::string& text);
+// The parts of `text` between the `separators` that stand outside braces.
+std::vector<std::string> SplitOutsideBraces(const std::string& text, const char* separators);
 
 std::string strdup_together(const std::string& a, const std::string& b);
 std::string strdup_noblanks(const std::string& text);

@@ -100,6 +100,53 @@ TEST(Theorems, UndeclaredUsualNamesAreTheorems) {
   EXPECT_EQ(r.messages.find(warning, first + 1), std::string::npos) << r.messages;
 }
 
+// Styles of the document's own (amsthm's \newtheoremstyle, thmtools'
+// \declaretheoremstyle) and thmtools' \declaretheorem with its options.
+TEST(Theorems, DeclaredStylesAndThmtoolsTheorems) {
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\usepackage{amsthm,thmtools}\n"
+      "\\newtheoremstyle{note}{3pt}{3pt}{\\itshape}{}{\\scshape}{:}{.5em}{}\n"
+      "\\newtheoremstyle{bare}{}{}{\\normalfont}{}{\\normalfont\\bfseries}{}{ }{}\n"
+      "\\declaretheoremstyle[headfont=\\itshape, bodyfont=\\normalfont, headpunct={;}]{aside}\n"
+      "\\theoremstyle{note}\n\\newtheorem{obs}{Observation}\n"
+      "\\theoremstyle{bare}\n\\newtheorem*{fact}{Fact}\n"
+      "\\theoremstyle{plain}\n"
+      "\\declaretheorem[numberwithin=section]{theorem}\n"
+      "\\declaretheorem[name=Lemma, sibling=theorem]{lem}\n"
+      "\\declaretheorem[name={Worked example}, style=definition]{ex}\n"
+      "\\declaretheorem[style=aside, numbered=no]{digression}\n"
+      "\\declaretheorem{claim}[style=remark, title=Assertion]\n"
+      "\\begin{document}\n\\section{One}\n"
+      "\\begin{obs}Seen.\\end{obs}\n\\begin{fact}Known.\\end{fact}\n"
+      "\\begin{theorem}[Main]Big.\\end{theorem}\n\\begin{lem}Small.\\end{lem}\n"
+      "\\begin{ex}Worked.\\end{ex}\n\\begin{digression}Aside.\\end{digression}\n"
+      "\\begin{claim}Said.\\end{claim}\n"
+      "\\section{Two}\n\\begin{lem}Again.\\end{lem}\n\\begin{theorem}Next.\\end{theorem}\n"
+      "\\begin{ex}More.\\end{ex}\n\\end{document}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  for (const char* text : {
+           // declared styles: the head font, the punctuation, the body font
+           "{\\scaps Observation 1}{\\scaps :} \\i Seen.",
+           "{\\b Fact} Known.",
+           "{\\i Digression}{\\i ;} Aside.",
+           // within the section, shared with a sibling, named, styled
+           "{\\b Theorem 1.1} (Main){\\b .} \\i Big.",
+           "{\\b Lemma 1.2}{\\b .} \\i Small.",
+           "{\\b Worked example 1}{\\b .} Worked.",
+           "{\\i Assertion 1}{\\i .} Said.",
+           "{\\b Lemma 2.1}{\\b .} \\i Again.",
+           "{\\b Theorem 2.2}{\\b .} \\i Next.",
+           "{\\b Worked example 2}{\\b .} More.",
+       }) {
+    SCOPED_TRACE(text);
+    EXPECT_NE(r.rtf.find(text), std::string::npos) << r.rtf;
+  }
+  // no declaration's arguments end up as text
+  for (const char* leaked : {"3pt", ".5em", "numberwithin", "headfont"})
+    EXPECT_EQ(r.rtf.find(leaked), std::string::npos) << leaked;
+}
+
 TEST(Theorems, ProofEndsWithItsSign) {
   RunResult r = ConvertBody(
       "\\begin{proof}\nClear.\n\\end{proof}\n"
