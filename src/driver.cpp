@@ -171,6 +171,10 @@ void ConvertLatexPreamble() {
   const int line = CurrentLineNumber();
   std::string text = getTexUntil("\\begin{document}", false);
   ConvertString(text, line);
+  // A tabbing the preamble began would hold back the header and the body
+  // after it; it ends with the preamble, as does any text held back.
+  if (TabbingOn()) CmdTabbing(0);
+  while (OutputCaptureActive()) PopOutputCapture();
   DiscardRtfOutput(false);
 }
 

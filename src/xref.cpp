@@ -19,6 +19,7 @@
 #include "lengths.h"
 #include "bounds.h"
 #include "parser.h"
+#include "tables.h"
 #include "platform.h"
 #include "preamble.h"
 #include "toc.h"
@@ -442,6 +443,7 @@ void CmdBibliography(int) {
     const int mode = GetTexMode();
     const int depth_before = RtfGroupDepth();
     const int groups_before = OpenGroupCount();
+    const bool tabbing_before = TabbingOn();
     PushOutputCapture();
     ConvertString(preamble);
     // What the text opens ends with it: a tabbing or a group left open
@@ -454,6 +456,7 @@ void CmdBibliography(int) {
       if (OpenGroupCount() >= open) break;
       open = OpenGroupCount();
     }
+    if (TabbingOn() && !tabbing_before) CmdTabbing(0);
     PopOutputCapture();
     // A group of the document that the text closed stays closed: the RTF
     // gets the braces its group count holds.
