@@ -412,7 +412,8 @@ void CmdLogo(int code) {
       break;
     case logo::kLaTeXe:
       LaTeXlogo();
-      fprintRTF("2{\\dn%d \\u949?}", Scaled(0.3, CurrentFontSize()));  // a lowered epsilon
+      // LaTeX keeps the 2 apart by a small kern: a thin space
+      fprintRTF("\\u8201?2{\\dn%d \\u949?}", Scaled(0.3, CurrentFontSize()));  // a lowered epsilon
       break;
     case logo::kAmSTeX:
       fprintRTF("{\\i AmS}-");

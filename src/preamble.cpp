@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "convert.h"
 #include "converter.h"
+#include "definitions.h"
 #include "counters.h"
 #include "docinfo.h"
 #include "driver.h"
@@ -266,6 +267,52 @@ std::vector<std::string> SplitOptions(const std::string& options) {
   return list;
 }
 
+// Commands a document class defines for the text of its documents: the
+// LaTeX team's guides (ltxguide) and KOMA-Script's logo. `classes` lists
+// the classes separated by blanks; `body` is LaTeX text.
+struct ClassCommand {
+  const char* classes;
+  const char* name;
+  int params;
+  const char* body;
+};
+
+constexpr ClassCommand kClassCommands[] = {
+    {"ltxguide", "clsguide", 0, "\\LaTeXe{} for Class and Package Writers"},
+    {"ltxguide", "usrguide", 0, "\\LaTeXe{} for Authors"},
+    {"ltxguide", "fntguide", 0, "\\LaTeXe{} Font Selection"},
+    {"ltxguide", "cfgguide", 0, "Configuration options for \\LaTeXe"},
+    {"ltxguide", "cyrguide", 0, "Cyrillic languages support in \\LaTeX"},
+    {"ltxguide", "modguide", 0, "Modifying \\LaTeX"},
+    {"ltxguide", "sourcecode", 0, "\\LaTeX: the program"},
+    {"ltxguide", "LaTeXbook", 0, "\\LaTeX: A Document Preparation System"},
+    {"ltxguide", "LaTeXcomp", 0, "The \\LaTeX{} Companion"},
+    {"ltxguide", "LaTeXGcomp", 0, "The \\LaTeX{} Graphics Companion"},
+    {"ltxguide", "LaTeXWcomp", 0, "The \\LaTeX{} Web Companion"},
+    {"ltxguide", "babel", 0, "\\textsf{babel}"},
+    {"ltxguide", "ctan", 0, "\\textsc{ctan}"},
+    {"ltxguide", "NFSS", 0, "\\textsf{NFSS}"},
+    {"ltxguide", "eg", 0, "e.g.,~"},
+    {"ltxguide", "ie", 0, "i.e.,~"},
+    // a meta-variable in angle brackets, and an optional one
+    {"ltxguide", "m", 1, "$\\langle${\\itshape #1}$\\rangle$"},
+    {"ltxguide", "oarg", 1, "\\texttt{[}\\m{#1}\\texttt{]}"},
+    // the margin notes on what changed when, in the text: margin notes are
+    // not converted
+    {"ltxguide", "NEWfeature", 1, "{\\small\\sffamily New feature #1} "},
+    {"ltxguide", "NEWdescription", 1, "{\\small\\sffamily New description #1} "},
+    {"ltxguide", "URL", 1, "\\texttt{#1}"},
+    {"scrartcl scrreprt scrbook scrlttr2", "KOMAScript", 0, "\\textsf{KOMA-Script}"},
+};
+
+void DefineClassCommands(const std::string& format) {
+  for (const ClassCommand& command : kClassCommands) {
+    const std::string classes = std::string(" ") + command.classes + " ";
+    if (classes.find(" " + format + " ") == std::string::npos) continue;
+    if (existsDefinition(command.name) < 0) newDefinition(command.name, command.body, command.params);
+  }
+}
+
 }  // namespace
 
 void CmdDocumentStyle(int) {
@@ -290,6 +337,7 @@ void CmdDocumentStyle(int) {
     SetShortVerb('|', true);  // these classes make |...| verbatim
   else
     diagnostics(1, "Document format <%s> unknown, using article format", format.c_str());
+  DefineClassCommands(format);
   // LaTeX numbers down to subsubsections in articles, to subsections where
   // there are chapters
   setCounter("secnumdepth", S().g_document_type == 2 || S().g_document_type == 3 ? 2 : 3);

@@ -167,7 +167,7 @@ TEST_F(AccentTest, LogosAreBuiltFromRaisedAndLoweredLetters) {
       {"\\LaTeX", "{\\plain L{\\up5\\fs16 A}T{\\dn6 E}X}"},
       {"\\SLiTeX", "{\\plain {\\scaps Sli}T{\\dn6 E}X}"},
       {"\\BibTeX", "{\\plain {\\scaps Bib}T{\\dn6 E}X}"},
-      {"\\LaTeXe", Expand("{\\plain L{\\up5\\fs16 A}T{\\dn6 E}X2{\\dn6 \\u949?}}")},
+      {"\\LaTeXe", Expand("{\\plain L{\\up5\\fs16 A}T{\\dn6 E}X\\u8201?2{\\dn6 \\u949?}}")},
       {"\\AmSTeX", "{\\plain {\\i AmS}-T{\\dn6 E}X}"},
       {"\\AmSLaTeX", "{\\plain {\\i AmS}-L{\\up5\\fs16 A}T{\\dn6 E}X}"},
   };

@@ -512,3 +512,35 @@ TEST(PreambleWhole, HeaderTextsUseBodyCommands) {
 }
 
 }  // namespace
+
+// Commands the LaTeX team's guide class and KOMA-Script's classes give
+// their documents write their text; a document may redefine them, and
+// another class knows none of them.
+TEST(ClassCommands, GuideAndKomaClassesDefineTheirTextCommands) {
+  struct Case {
+    const char* cls;
+    const char* body;
+    const char* expected;  // in the RTF, or null: the command is unknown
+  } cases[] = {
+      {"ltxguide", "\\LaTeXcomp.", "The {\\plain L"},
+      {"ltxguide", "\\NEWfeature{1995/12/01}Text", "New feature 1995/12/01"},
+      {"ltxguide", "\\oarg{opt}", "{\\u10216?}{\\scaps0\\i opt}{\\u10217?}"},
+      {"scrartcl", "\\KOMAScript.", "KOMA-Script"},
+      {"article", "\\KOMAScript.", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cls) + ": " + c.body);
+    RunResult r = ConvertTex(std::string("\\documentclass{") + c.cls +
+                             "}\n\\begin{document}\n" + c.body + "\n\\end{document}\n");
+    EXPECT_EQ(r.status, 0) << r.messages;
+    if (c.expected) {
+      EXPECT_NE(r.rtf.find(c.expected), std::string::npos) << r.rtf;
+    } else {
+      EXPECT_NE(r.messages.find("Command \\KOMAScript not found"), std::string::npos) << r.messages;
+    }
+  }
+  RunResult own = ConvertTex(
+      "\\documentclass{scrartcl}\n\\renewcommand{\\KOMAScript}{OWN}\n\\begin{document}\n"
+      "\\KOMAScript\n\\end{document}\n");
+  EXPECT_NE(own.rtf.find("OWN"), std::string::npos);
+}
