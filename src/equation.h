@@ -1,8 +1,14 @@
-// Mathematics: math modes, displayed equations and EQ fields.
+// Mathematics: math modes, displayed equations and EQ fields. Owns the open
+// inline and display groups and the equation numbering of a display.
 #pragma once
 
+// Inline math ($, \( \), the math environment): opens or closes the math
+// group and switches the TeX mode; with Office Math, writes the formula.
 void CmdMath(int code);
+// Displayed math ($$, \[ \], displaymath, equation, eqnarray and starred
+// forms): ends the paragraph, writes the display with its number, if any.
 void CmdDisplayMath(int code);
+// \nonumber and \notag: the current row or display gets no number.
 void CmdNonumber(int code);
 // The amsmath displays (align, gather, multline ... and their starred
 // forms, parameters 20 on): at \begin the whole body is read and written,

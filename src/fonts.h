@@ -64,6 +64,9 @@ void PopFontSettings();
 // what that one fprintRTF call wrote.
 void MonitorFontChanges(const char* text);
 
+// The font of the text being written (the innermost group's), and the
+// document's defaults: the family as a number of the RTF font table, shape
+// and series as the k* constants above.
 int CurrentFontFamily();
 int CurrentFontShape();
 int CurrentFontSeries();

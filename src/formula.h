@@ -17,6 +17,7 @@ struct FormulaSource {
   std::string text;
   bool closed = false;
 };
+// Reads from the input up to `closer` (see above); never fails.
 FormulaSource ReadFormulaSource(const std::string& closer, bool stop_at_blank_line);
 
 // In `text`, which follows a \left and its delimiter (or a \begin{array}),

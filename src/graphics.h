@@ -48,6 +48,8 @@ struct PictureLayout {
   long long goal_width = 0, goal_height = 0;  // the whole picture, scaled
   long long crop[4] = {0, 0, 0, 0};           // left, top, right, bottom, scaled
 };
+// The shown size and, with clip, the crop, from the options' trim or
+// viewport, width, height, keepaspectratio and scale (in the order given).
 PictureLayout LayOutPicture(double natural_width, double natural_height,
                             const GraphicsOptions& options);
 

@@ -18,6 +18,7 @@ struct ClassOptions {
   int titlepage = 0;
   int landscape = 0;
 };
+// The options of \documentclass seen so far.
 ClassOptions DocumentClassOptions();
 
 // \documentclass and \documentstyle.
