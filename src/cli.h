@@ -75,6 +75,8 @@ struct CliInformation {
   bool to_stdout = false;
   int status = 0;
 };
+// For --help, --version and a faulty command line: the usage or version
+// text; empty for kConvert.
 CliInformation InformationFor(const CommandLine& command);
 
 // The value of the environment variable RTFPATH; "" when it is not set.

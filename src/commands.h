@@ -25,7 +25,13 @@ enum EnvironmentCode {
   FRENCH_MODE = 13,
 };
 
+// Reads the command after a backslash and converts it: a user definition, a
+// table entry of the active environments, direct.cfg, ignore.cfg, a
+// conditional, an environment's command or \the<counter>; an unknown one is
+// counted and warned about once.
 void TranslateCommand();
+// Expands the definition `name` or calls its handler in the innermost
+// environment table that has it; 1 when found, 0 when not.
 int CallCommandFunc(const char* name);
 // Whether `name` (no backslash) is a command the document or we define: a
 // definition, an entry of the body or preamble table, or a direct command.

@@ -47,14 +47,25 @@ int SourceDepth();  // number of sources on the stack
 // file) has been read, from 0 to 1; 0 when none is open.
 double DocumentFractionRead();
 
+// The next character of the top source, "\r\n" and "\r" read as "\n"; an
+// ended \input file is popped and reading goes on below it; '\0' at the end.
 char getRawTexChar();
+// The next character as TeX reads it: comments skipped, ^^ notation decoded,
+// the backslashes before it counted so a "\%" is no comment.
 char getTexChar();
+// Puts `c` back to be read next; '\0' is ignored.
 void ungetTexChar(char c);
+// Reads up to and including the next line end (or to the end of the source).
 void skipToEOL();
+// The next character that is not a blank or a line end; getNonSpace skips
+// blanks only; skipSpaces skips blanks and leaves the next one to be read.
 char getNonBlank();
 char getNonSpace();
 void skipSpaces();
+// Reads every `c` that comes next and returns how many there were.
 int getSameChar(char c);
+// Remembers the position in the top source; RestoreFilePosition goes back to
+// it moved by `offset` characters, and does nothing when that source ended.
 void SaveFilePosition();
 void RestoreFilePosition(int offset);
 // The text of the current source still to be read, without reading it;

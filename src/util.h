@@ -85,8 +85,12 @@ std::string Unbrace(const std::string& text);
 // The parts of `text` between the `separators` that stand outside braces.
 std::vector<std::string> SplitOutsideBraces(const std::string& text, const char* separators);
 
+// `a` followed by `b`.
 std::string strdup_together(const std::string& a, const std::string& b);
+// `text` without any blank or line end.
 std::string strdup_noblanks(const std::string& text);
+// `text` without blanks and line ends, every other character that is not an
+// ASCII letter or digit made '_': a name safe for a bookmark.
 std::string strdup_nobadchars(const std::string& text);
 
 // The label named by \label{...} inside `text`, made safe for a bookmark.
