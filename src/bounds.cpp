@@ -63,7 +63,7 @@ void SetLimits(const LimitSettings& settings, const std::string& document_dir) {
   s.expansion_limit = settings.expansions.value_or(Default(kDefaultExpansionLimit));
 }
 
-bool RestrictedMode() { return S().settings.restricted; }
+static bool RestrictedMode() { return S().settings.restricted; }
 
 namespace {
 

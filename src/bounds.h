@@ -25,7 +25,6 @@ constexpr uint64_t kDefaultExpansionLimit = 10000000;
 // Sets the bounds and the mode of this conversion; `document_dir` is the
 // directory the restricted mode reads below ("" for the working directory).
 void SetLimits(const LimitSettings& settings, const std::string& document_dir);
-bool RestrictedMode();
 
 enum class InputRead {
   kRead,

@@ -387,9 +387,10 @@ void CmdSymbol(int) {
   if (code >= 0) WriteTexCharacter(code);
 }
 
-void TeXlogo() { fprintRTF("T{\\dn%d E}X", Scaled(0.3, CurrentFontSize())); }
+// The logo texts, sized and placed from the current font size.
+static void TeXlogo() { fprintRTF("T{\\dn%d E}X", Scaled(0.3, CurrentFontSize())); }
 
-void LaTeXlogo() {
+static void LaTeXlogo() {
   const int size = CurrentFontSize();
   int letter_size = size > 14 ? Scaled(0.8, size) : Scaled(0.9, size);
   fprintRTF("L{\\up%d\\fs%d A}", Scaled(0.25, size), letter_size);

@@ -48,6 +48,3 @@ void CmdLogo(int code);
 // French ordinals and abbreviations (french_abbreviation::Code): a prefix
 // and a small raised suffix.
 void CmdFrenchAbbrev(int code);
-// The logo texts, sized and placed from the current font size.
-void TeXlogo();
-void LaTeXlogo();

@@ -442,7 +442,8 @@ std::optional<Rgb> ColorFromExpression(const std::string& expression) {
   return color;
 }
 
-int ColorIndex(const Rgb& color) {
+// The index of `color` in the document's colour table, added the first time.
+static int ColorIndex(const Rgb& color) {
   auto part = [](double v) {
     return static_cast<int>(std::lround(std::min(1.0, std::max(0.0, v)) * 255));
   };

@@ -18,9 +18,6 @@ std::optional<Rgb> ColorFromModel(const std::string& model, const std::string& v
 // the complement; nullopt when a name is unknown.
 std::optional<Rgb> ColorFromExpression(const std::string& expression);
 
-// The index of `color` in the document's colour table, added the first time.
-int ColorIndex(const Rgb& color);
-
 // \definecolor[type]{name}{model}{values} (0), \providecolor (1) and
 // \colorlet[type]{name}{expression} (2).
 void CmdDefineColor(int code);

@@ -12,6 +12,9 @@
 #include "parser.h"
 #include "util.h"
 
+static void expandmacro(const std::string& text, int params,
+                        const std::optional<std::string>& first_default);
+
 namespace {
 
 // Documents such as theses define hundreds of macros; the limit only guards
@@ -151,8 +154,9 @@ void newDefinition(const std::string& name, const std::string& def, int params,
   S().Definitions.push_back({name, def, params, first_default, AtLetter()});
 }
 
-void renewDefinition(const std::string& name, const std::string& def, int params,
-                     const std::optional<std::string>& first_default) {
+// Replaces the text of an existing name, else defines it and warns.
+static void renewDefinition(const std::string& name, const std::string& def, int params,
+                            const std::optional<std::string>& first_default) {
   int index = existsDefinition(name);
   if (index < 0) {
     newDefinition(name, def, params, first_default);
@@ -189,8 +193,8 @@ void newEnvironment(const std::string& name, const std::string& begdef, const st
   S().NewEnvironments.push_back({name, begdef, enddef, params, first_default, AtLetter()});
 }
 
-void renewEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
-                      int params, const std::optional<std::string>& first_default) {
+static void renewEnvironment(const std::string& name, const std::string& begdef,
+                             const std::string& enddef, int params, const std::optional<std::string>& first_default) {
   int index = existsEnvironment(name);
   if (index < 0) {
     newEnvironment(name, begdef, enddef, params, first_default);
@@ -217,8 +221,8 @@ void expandEnvironment(int index, int code) {
   }
 }
 
-void expandmacro(const std::string& text, int params,
-                 const std::optional<std::string>& first_default) {
+static void expandmacro(const std::string& text, int params,
+                        const std::optional<std::string>& first_default) {
   diagnostics(5, "expandmacro macro=<%s>, params=%d", text.c_str(), params);
   if (params <= 0) {
     ConvertString(text);

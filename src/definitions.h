@@ -11,28 +11,19 @@ std::optional<std::string> DefinitionText(const std::string& name);
 // `first_default`, the first argument is optional and defaults to it.
 void newDefinition(const std::string& name, const std::string& def, int params,
                    const std::optional<std::string>& first_default = std::nullopt);
-// Replaces the text of an existing name, else defines it and warns.
-void renewDefinition(const std::string& name, const std::string& def, int params,
-                     const std::optional<std::string>& first_default = std::nullopt);
 // The text, parameter count and first default of the command `name`
 // (no backslash); false when it is not defined.
 bool DefinitionOf(const std::string& name, std::string& text, int& params,
                   std::optional<std::string>& first_default);
 // Reads the command's arguments from the input and converts its text.
 void expandDefinition(int index);
+// The first environment of that name, or -1.
 int existsEnvironment(const std::string& name);
+// Appends an environment with its \begin and \end texts, as newDefinition.
 void newEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
                     int params, const std::optional<std::string>& first_default = std::nullopt);
-void renewEnvironment(const std::string& name, const std::string& begdef,
-                      const std::string& enddef, int params,
-                      const std::optional<std::string>& first_default = std::nullopt);
 // code 1 at \begin (reads the arguments), 2 at \end (takes none)
 void expandEnvironment(int index, int code);
-// Reads `params` braced arguments, puts them in place of #1..#9, joins
-// \csname...\endcsname, and converts the result. With `first_default`, the
-// first argument is a bracketed one that may be missing and defaults to it.
-void expandmacro(const std::string& text, int params,
-                 const std::optional<std::string>& first_default = std::nullopt);
 
 // \newcommand (1), \renewcommand (2), \def (3), \providecommand (4),
 // \DeclareRobustCommand (5); the starred forms are the same.

@@ -458,7 +458,12 @@ PictureLayout LayOutPicture(double nw, double nh, const GraphicsOptions& o) {
   return layout;
 }
 
-std::string FindGraphicsFile(const std::string& name, std::string* contents) {
+// The file for `name` as LaTeX would find it ("" when there is none): each
+// extension of the list (or the name itself when it has one), in the main
+// file's directory and then in the \graphicspath directories.
+// With a file resolver (a library caller's) the names are asked of it, and
+// `contents` receives the file's bytes.
+static std::string FindGraphicsFile(const std::string& name, std::string* contents) {
   if (name.empty()) return std::string();
   std::vector<std::string> candidates;
   if (HasExtension(name)) candidates.push_back(name);

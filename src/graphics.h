@@ -53,13 +53,6 @@ struct PictureLayout {
 PictureLayout LayOutPicture(double natural_width, double natural_height,
                             const GraphicsOptions& options);
 
-// The file for `name` as LaTeX would find it ("" when there is none): each
-// extension of the list (or the name itself when it has one), in the main
-// file's directory and then in the \graphicspath directories.
-// With a file resolver (a library caller's) the names are asked of it, and
-// `contents` receives the file's bytes.
-std::string FindGraphicsFile(const std::string& name, std::string* contents = nullptr);
-
 // Copies the rest of `file` to the RTF as hexadecimal digits, `bytes_per_line`
 // bytes a line, in small blocks.
 void WriteHexLines(FILE* file, int bytes_per_line);

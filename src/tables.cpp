@@ -60,7 +60,6 @@ TablesState& S() { return *ActiveConverter().tables; }
 
 }  // namespace
 
-int TabCounter() { return S().tabcounter; }
 void SetTabCounter(int count) { S().tabcounter = count; }
 void CountTabCharacter() { ++S().tabcounter; }
 int ActiveColumn() { return S().actCol; }

@@ -1,8 +1,7 @@
 // Tables (tabular) and tabbing.
 #pragma once
 
-// Characters since the last line feed.
-int TabCounter();
+// Sets the count of characters since the last line feed.
 void SetTabCounter(int count);
 void CountTabCharacter();
 // Current column of the tabular row.

@@ -110,7 +110,9 @@ void WriteEntry(const ContentsEntry& entry, int width) {
 
 }  // namespace
 
-std::optional<std::string> ReadFileText(const std::string& name) {
+// The text of the file `name`, read as source files are; none when it cannot
+// be read.
+static std::optional<std::string> ReadFileText(const std::string& name) {
   if (name.empty()) return std::nullopt;
   FileHandle f(fopen(HostPath(name).c_str(), "rb"));
   if (!f) return std::nullopt;

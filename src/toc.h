@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-// The text of the file `name`, read as source files are; none when it cannot
-// be read.
-std::optional<std::string> ReadFileText(const std::string& name);
 // The file LaTeX or makeindex wrote beside the .aux file with this extension
-// ("toc", "ind"), read as ReadFileText does.
+// ("toc", "ind"), read as source files are; none when it cannot be read.
 std::optional<std::string> ReadCompanionFile(const std::string& extension);
 
 // One line of the contents as LaTeX wrote it (\contentsline).

@@ -108,7 +108,8 @@ std::string EncodeUtf8(char32_t c) {
   return bytes;
 }
 
-unsigned char Cp1252Byte(char32_t c) {
+// The code page 1252 byte of `c` (0x80..0xFF), or 0 when it has none.
+static unsigned char Cp1252Byte(char32_t c) {
   if (c >= 0xA0 && c <= 0xFF) return static_cast<unsigned char>(c);
   if (c < 0x100) return 0;
   for (int i = 0; i < 32; ++i)

@@ -39,9 +39,6 @@ std::u32string DecodeUtf8(const std::string& text);
 // The UTF-8 bytes of `c` (U+FFFD for a surrogate or a value above U+10FFFF).
 std::string EncodeUtf8(char32_t c);
 
-// The code page 1252 byte of `c` (0x80..0xFF), or 0 when it has none.
-unsigned char Cp1252Byte(char32_t c);
-
 // The character of code page 1252 byte `byte`; its five unassigned bytes
 // (and all of 0x00..0x7F) map onto the same code point, so the mapping can be
 // undone by Cp1252Byte's inverse on 0x80..0x9F.
