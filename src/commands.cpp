@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "body.h"
 #include "cfg.h"
 
 #include "biblatex.h"
@@ -21,13 +22,15 @@
 #include "direct.h"
 #include "equation.h"
 #include "fonts.h"
-#include "funct1.h"
 #include "graphics.h"
+#include "headings.h"
 #include "ignore.h"
 #include "lengths.h"
 #include "letterformat.h"
 #include "listoptions.h"
 #include "links.h"
+#include "lists.h"
+#include "paragraphs.h"
 #include "parser.h"
 #include "preamble.h"
 #include "runreport.h"
@@ -37,6 +40,7 @@
 #include "theorems.h"
 #include "toc.h"
 #include "util.h"
+#include "verbatim.h"
 #include "xref.h"
 
 // The general table of the document body.

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "body.h"
 #include "commands.h"
 #include "conditionals.h"
 #include "converter.h"
@@ -10,11 +11,12 @@
 #include "encode.h"
 #include "equation.h"
 #include "fieldsep.h"
-#include "funct1.h"
+#include "paragraphs.h"
 #include "parser.h"
 #include "tables.h"
 #include "runreport.h"
 #include "util.h"
+#include "verbatim.h"
 
 namespace {
 

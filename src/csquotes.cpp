@@ -7,7 +7,7 @@
 #include "convert.h"
 #include "converter.h"
 #include "driver.h"
-#include "funct1.h"
+#include "lists.h"
 #include "parser.h"
 
 // This module's part of a converter: what one conversion changes here.

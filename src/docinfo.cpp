@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "funct1.h"
+#include "body.h"
 #include "preamble.h"
 #include "util.h"
 

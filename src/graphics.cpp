@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "body.h"
 #include "bounds.h"
 #include "convert.h"
 #include "converter.h"
 #include "driver.h"
 #include "files.h"
 #include "fonts.h"
-#include "funct1.h"
 #include "images.h"
 #include "lengths.h"
 #include "parser.h"

@@ -5,7 +5,7 @@
 #include "cfg.h"
 #include "commands.h"
 #include "fonts.h"
-#include "funct1.h"
+#include "paragraphs.h"
 #include "parser.h"
 #include "util.h"
 

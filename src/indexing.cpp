@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "convert.h"
-#include "funct1.h"
+#include "paragraphs.h"
 #include "util.h"
 
 namespace {

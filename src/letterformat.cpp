@@ -3,11 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "body.h"
 #include "cfg.h"
 #include "commands.h"
 #include "convert.h"
 #include "converter.h"
-#include "funct1.h"
+#include "paragraphs.h"
 #include "parser.h"
 #include "preamble.h"
 #include "util.h"

@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "convert.h"
 #include "converter.h"
-#include "funct1.h"
+#include "lists.h"
 #include "parser.h"
 #include "util.h"
 

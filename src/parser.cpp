@@ -14,12 +14,12 @@
 #include "driver.h"
 #include "encode.h"
 #include "fonts.h"
-#include "funct1.h"
 #include "lengths.h"
 #include "bounds.h"
 #include "platform.h"
 #include "runreport.h"
 #include "util.h"
+#include "verbatim.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "biblatex.h"
+#include "body.h"
 #include "cfg.h"
 #include "citations.h"
 #include "commands.h"
@@ -21,12 +22,13 @@
 #include "fonts.h"
 #include "formula.h"
 #include "omml.h"
-#include "funct1.h"
 #include "ignore.h"
 #include "lengths.h"
+#include "paragraphs.h"
 #include "styles.h"
 #include "parser.h"
 #include "util.h"
+#include "verbatim.h"
 
 namespace {}  // namespace
 

@@ -6,13 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "body.h"
 #include "converter.h"
 #include "cfg.h"
 #include "commands.h"
 #include "convert.h"
 #include "counters.h"
 #include "definitions.h"
-#include "funct1.h"
+#include "paragraphs.h"
 #include "parser.h"
 #include "util.h"
 #include "xref.h"

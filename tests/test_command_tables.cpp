@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "biblatex.h"
+#include "body.h"
 #include "chars.h"
 #include "citations.h"
 #include "colors.h"
@@ -19,12 +20,14 @@
 #include "definitions.h"
 #include "equation.h"
 #include "fonts.h"
-#include "funct1.h"
 #include "graphics.h"
+#include "headings.h"
 #include "lengths.h"
 #include "letterformat.h"
 #include "listoptions.h"
 #include "links.h"
+#include "lists.h"
+#include "paragraphs.h"
 #include "parser.h"
 #include "preamble.h"
 #include "siunitx.h"
@@ -32,6 +35,7 @@
 #include "tables.h"
 #include "theorems.h"
 #include "toc.h"
+#include "verbatim.h"
 #include "xref.h"
 
 namespace {

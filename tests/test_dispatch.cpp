@@ -2,11 +2,12 @@
 // order of lookups, and the messages for unknown and ignored commands.
 #include <string>
 
+#include "body.h"
 #include "cfg.h"
 #include "cfg_fixture.h"
 #include "commands.h"
 #include "convert.h"
-#include "funct1.h"
+#include "paragraphs.h"
 #include "parser.h"
 #include "util.h"
 

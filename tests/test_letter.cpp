@@ -9,8 +9,8 @@
 #include "cfg.h"
 #include "commands.h"
 #include "convert.h"
-#include "funct1.h"
 #include "harness.h"
+#include "paragraphs.h"
 #include "parser.h"
 #include "util.h"
 

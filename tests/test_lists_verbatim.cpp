@@ -7,9 +7,9 @@
 #include "commands.h"
 #include "convert.h"
 #include "fonts.h"
-#include "funct1.h"
 #include "harness.h"
 #include "lengths.h"
+#include "lists.h"
 #include "parser.h"
 #include "util.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "body.h"
 #include "commands.h"
 #include "convert.h"
 #include "driver.h"
-#include "funct1.h"
 #include "harness.h"
 #include "parser.h"
 #include "util.h"

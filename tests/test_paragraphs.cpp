@@ -10,9 +10,9 @@
 #include "driver.h"
 #include "equation.h"
 #include "fonts.h"
-#include "funct1.h"
 #include "harness.h"
 #include "lengths.h"
+#include "paragraphs.h"
 #include "parser.h"
 #include "tables.h"
 #include "util.h"
@@ -56,7 +56,8 @@ TEST_F(Paragraphs, IndentationFlags) {
       {"\\begin{quote}Q\\end{quote}\n\nT", "\\fi0 Q\\par\n}\\qj\\li0 \\fi300 T"},
   };
   for (const Case& c : cases) {
-    ActiveConverter().funct1.Renew();
+    ActiveConverter().paragraphs.Renew();
+    ActiveConverter().lists.Renew();
     SetTexMode(MODE_VERTICAL);
     // the paragraph starts that carry the flags, whatever else is written
     const std::string out = Convert(c.tex);
@@ -100,7 +101,8 @@ TEST_F(Paragraphs, VerticalSkips) {
       {"\\vspace", "\\sa0 \\par \\sa0"},  // no group at the end of the input
   };
   for (const Case& c : cases) {
-    ActiveConverter().funct1.Renew();
+    ActiveConverter().paragraphs.Renew();
+    ActiveConverter().lists.Renew();
     SetTexMode(MODE_VERTICAL);
     // the paragraph starts that carry the flags, whatever else is written
     const std::string out = Convert(c.tex);
@@ -181,7 +183,8 @@ TEST_F(Paragraphs, AlignmentEnvironments) {
       {"\\vcenter{dropped}kept", "\\qj\\li0 \\fi300 kept"},
   };
   for (const Case& c : cases) {
-    ActiveConverter().funct1.Renew();
+    ActiveConverter().paragraphs.Renew();
+    ActiveConverter().lists.Renew();
     SetTexMode(MODE_VERTICAL);
     // the paragraph starts that carry the flags, whatever else is written
     const std::string out = Convert(c.tex);

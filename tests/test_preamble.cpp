@@ -13,9 +13,9 @@
 #include "counters.h"
 #include "driver.h"
 #include "fonts.h"
-#include "funct1.h"
 #include "harness.h"
 #include "lengths.h"
+#include "paragraphs.h"
 #include "preamble.h"
 #include "util.h"
 

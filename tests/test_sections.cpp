@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "body.h"
 #include "commands.h"
 #include "convert.h"
 #include "converter.h"
 #include "counters.h"
 #include "definitions.h"
 #include "driver.h"
-#include "funct1.h"
 #include "harness.h"
 #include "lengths.h"
+#include "paragraphs.h"
 #include "preamble.h"
 #include "util.h"
 
@@ -84,7 +85,8 @@ TEST_F(Sections, NumbersFollowTheCountersInEachClass) {
     EXPECT_NE(out.find(s.number), std::string::npos) << s.tex << " -> " << out;
   }
 
-  ActiveConverter().funct1.Renew();
+  ActiveConverter().paragraphs.Renew();
+  ActiveConverter().headings.Renew();
   SetDocumentType(2);
   for (const char* c : {"chapter", "section", "subsection"}) setCounter(c, 0);
   const std::vector<Step> report = {

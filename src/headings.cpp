@@ -1,0 +1,305 @@
+#include "headings.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cfg.h"
+#include "commands.h"
+#include "convert.h"
+#include "converter.h"
+#include "counters.h"
+#include "definitions.h"
+#include "driver.h"
+#include "equation.h"
+#include "fieldsep.h"
+#include "files.h"
+#include "fonts.h"
+#include "graphics.h"
+#include "lengths.h"
+#include "listoptions.h"
+#include "paragraphs.h"
+#include "parser.h"
+#include "platform.h"
+#include "preamble.h"
+#include "styles.h"
+#include "tables.h"
+#include "theorems.h"
+#include "runreport.h"
+#include "util.h"
+
+// This module's part of a converter: what one conversion changes here.
+struct HeadingState {
+  bool g_unnumbered_chapters = false;  // \frontmatter and \backmatter
+  char oldalignment = 'j';  // alignment before the abstract
+  std::string g_figure_label;
+  std::string g_table_label;
+};
+
+HeadingState* NewState(HeadingState*) { return new HeadingState(); }
+void DeleteState(HeadingState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+HeadingState& S() { return *ActiveConverter().headings; }
+
+
+// The heading number, wrapped in its bookmarks when the heading has a label.
+// The hidden form hides the page bookmark's group; the number stays visible
+// text, since a label must not make a heading lose its number.
+void WriteSectionNumber(const std::string& number, bool hidden) {
+  if (Flags().section_label.empty()) {
+    fprintRTF("%s", number.c_str());
+    return;
+  }
+  const char* label = Flags().section_label.c_str();
+  const char* open = hidden ? "{\\v" : "{";
+  fprintRTF("{{\\*\\bkmkstart LBL_%s}", label);
+  fprintRTF("%s", number.c_str());
+  fprintRTF("{\\*\\bkmkend LBL_%s}}", label);
+  fprintRTF("%s{\\*\\bkmkstart PR_%s}", open, label);
+  fprintRTF("{\\*\\bkmkend PR_%s}}", label);
+}
+
+}  // namespace
+
+void CmdSection(int code) {
+  const int level = code > 10 ? code - 10 : code;
+  const bool starred = code > 10;
+  getBracketParam();  // the short title is not used
+  std::string title = getBraceParam();
+  // a label in the title is the heading's, before one in the text after it
+  std::optional<std::string> label = ExtractLabelTag(title);
+  if (!label) label = HeadingLabelAhead();
+  if (label) Flags().section_label = *label;
+
+  CmdEndParagraph(0);
+  CmdIndent(1);
+  CmdStartParagraph(0);
+
+  // LaTeX's depths: part -1 (always numbered), chapter 0, section 1, and so on
+  bool numbered = !starred && (level == 1 || getCounter("secnumdepth") >= level - 2) &&
+                  !(level == 2 && S().g_unnumbered_chapters);
+  static const char* const kCounters[] = {"part",          "chapter",   "section",
+                                          "subsection",    "subsubsection",
+                                          "paragraph",     "subparagraph"};
+  std::string number;
+  if (numbered) {
+    // also zeroes what is numbered within it: in book and report the
+    // chapter's equations, figures and tables
+    StepCounter(kCounters[level - 1]);
+    // chapters zero everything below section down; parts touch nothing
+    if (level >= 2)
+      for (int lower = level + 1; lower <= 7; ++lower)
+        if (lower >= 3) setCounter(kCounters[lower - 1], 0);
+    if (level == 1) {
+      number = std::to_string(getCounter("part"));
+    } else {
+      // \thechapter, \thesection ...: the document may have redefined them
+      number = CounterText(kCounters[level - 1]);
+      if (level == 3 && DocumentType() == 1) number += '.';
+    }
+  }
+
+  switch (level) {
+    case 1:
+      fprintRTF("\\page");
+      fprintRTF("{\\qc\\b\\fs40 ");
+      ConvertBabelName("PARTNAME");
+      if (numbered) fprintRTF("%s\\par ", number.c_str());
+      WriteHeadingStyle(HeadingOutlineLevel(level));
+      ConvertString(title);
+      CmdEndParagraph(0);
+      fprintRTF("}\n\\page");
+      break;
+    case 2:
+      fprintRTF("\\page{\\plain\\b\\fs40\\kerning28 ");
+      ConvertBabelName("CHAPTERNAME");
+      if (numbered) {
+        fprintRTF(" ");
+        WriteSectionNumber(number, true);
+      }
+      // the title paragraph is the heading: the navigator lists titles
+      fprintRTF("\\par\\par}{\\fi0");
+      WriteHeadingStyle(HeadingOutlineLevel(level));
+      fprintRTF("\\plain\\b\\fs40\\kerning28 ");
+      ConvertString(title);
+      CmdEndParagraph(0);
+      fprintRTF("}");
+      break;
+    case 3:
+      CmdVspace(3);
+      fprintRTF("{");
+      WriteHeadingStyle(HeadingOutlineLevel(level));
+      fprintRTF("\\plain\\b ");
+      if (numbered) {
+        fprintRTF("\\fs32 ");
+        WriteSectionNumber(number, true);
+        fprintRTF("  ");
+      }
+      ConvertString(title);
+      CmdEndParagraph(0);
+      fprintRTF("}");
+      CmdVspace(1);
+      break;
+    case 4:
+    case 5:
+      CmdVspace(2);
+      fprintRTF("{");
+      WriteHeadingStyle(HeadingOutlineLevel(level));
+      fprintRTF("\\plain\\b\\fs24 ");
+      if (numbered) {
+        WriteSectionNumber(number, level == 4);
+        fprintRTF("  ");
+      }
+      ConvertString(title);
+      CmdEndParagraph(0);
+      fprintRTF("}");
+      CmdVspace(1);
+      break;
+    default:  // run-in headings: the text goes on in the same paragraph
+      CmdVspace(2);
+      fprintRTF("{\\plain\\b ");
+      if (numbered) {
+        WriteSectionNumber(number, false);
+        fprintRTF("  ");
+      }
+      ConvertString(title);
+      fprintRTF("}  ");
+      break;
+  }
+  Flags().section_label.clear();
+  CmdIndent(1);
+}
+
+void CmdMatter(int code) {
+  // \mainmatter (2) numbers chapters again; \frontmatter (1) and \backmatter (3)
+  // leave them unnumbered, and uncounted
+  S().g_unnumbered_chapters = code != 2;
+}
+
+void CmdCaption(int) {
+  const char saved_alignment = Alignment();
+  SetAlignment('c');
+  getBracketParam();  // the short caption is not used
+
+  CmdEndParagraph(0);
+  CmdIndent(1);
+  CmdStartParagraph(0);
+  fprintRTF("{");
+
+  // a caption outside any float counts as a table's
+  const char* counter = Flags().processing_figure ? "figure" : "table";
+  const std::string* label = nullptr;
+  StepCounter(counter);
+  if (Flags().processing_figure) {
+    ConvertBabelName("FIGURENAME");
+    if (!S().g_figure_label.empty()) label = &S().g_figure_label;
+  } else {
+    ConvertBabelName("TABLENAME");
+    if (Flags().processing_table && !S().g_table_label.empty()) label = &S().g_table_label;
+  }
+  fprintRTF(" ");
+  if (label) fprintRTF("{\\*\\bkmkstart LBL_%s}", label->c_str());
+  fprintRTF("%s", CounterText(counter).c_str());
+  if (label) fprintRTF("{\\*\\bkmkend LBL_%s}", label->c_str());
+  fprintRTF(":  ");
+
+  std::string text = getBraceParam();
+  ConvertString(text);
+  fprintRTF("}");
+  CmdEndParagraph(0);
+  SetAlignment(saved_alignment);
+}
+
+void CmdFigure(int code) {
+  if (code & ON) {
+    getBracketParam();  // placement
+    // A float stands apart from the text around it, as its picture does.
+    CmdEndParagraph(0);
+    Flags().processing_figure = 1;
+    const int line = CurrentLineNumber();
+    std::string text = getEnvironmentText("figure");
+    S().g_figure_label = ExtractLabelTag(text).value_or(std::string());
+    const char saved_alignment = Alignment();  // \centering holds to the end of the float
+    ConvertString(text, line);
+    SetAlignment(saved_alignment);
+  } else {
+    S().g_figure_label.clear();
+    Flags().processing_figure = 0;
+    CmdEndParagraph(0);
+  }
+}
+
+void CmdTable(int code) {
+  if (code & ON) {
+    getBracketParam();  // placement
+    CmdEndParagraph(0);
+    CmdIndent(1);
+    Flags().processing_table = 1;
+    const int line = CurrentLineNumber();
+    std::string text = getEnvironmentText("table");
+    S().g_table_label = ExtractLabelTag(text).value_or(std::string());
+    const char saved_alignment = Alignment();
+    ConvertString(text, line);
+    SetAlignment(saved_alignment);
+  } else {
+    Flags().processing_table = 0;
+    CmdEndParagraph(0);
+    S().g_table_label.clear();
+  }
+}
+
+void CmdCentering(int) {
+  // A float is the one group whose end restores the alignment; anywhere
+  // else \centering would never end, so it is left out there.
+  if (!Flags().processing_figure && !Flags().processing_table) return;
+  SetAlignment('c');
+  if (GetTexMode() == MODE_HORIZONTAL) fprintRTF("\\qc ");
+}
+
+void CmdAbstract(int code) {
+  CmdEndParagraph(0);
+  if (code & ON) {
+    if (DocumentType() == 2) fprintRTF("\\page ");
+    CmdStartParagraph(0);
+    fprintRTF("\\qc{\\b ");
+    ConvertBabelName("ABSTRACTNAME");
+    fprintRTF("}");
+    CmdEndParagraph(0);
+    MoveLeftIndent(1024);
+    MoveRightIndent(1024);
+    S().oldalignment = Alignment();
+    SetAlignment('j');
+  } else {
+    CmdEndParagraph(0);
+    MoveLeftIndent(-1024);
+    MoveRightIndent(-1024);
+    SetAlignment(S().oldalignment);
+    CmdVspace(2);
+  }
+}
+
+void CmdTitlepage(int code) {
+  if (code == ON)
+    fprintRTF("\n\\par\\pard \\page \n\\par\\q%c ", Alignment());
+  else if (code == 0)
+    fprintRTF("\\pard \n\\par\\q%c \\page ", Alignment());
+}
+
+void CmdMinipage(int code) {
+  if (code & ON) {
+    for (int i = 0; i < 3; ++i) getBracketParam();  // position, height, inner position
+    getBraceParam();                                 // width
+  }
+}
+

@@ -1,0 +1,24 @@
+// Headings, captions and floats: numbered sectioning commands with their
+// bookmarks, figure and table floats with their captions, the abstract,
+// the title page and minipages.
+#pragma once
+
+// \part (1) to \subparagraph (7), starred 10 more: the heading, numbered
+// as LaTeX numbers it, with the bookmark of its label.
+void CmdSection(int code);
+// \frontmatter (1), \mainmatter (2), \backmatter (3).
+void CmdMatter(int code);
+// \caption{text}: the float's number, with its label's bookmark, and text.
+void CmdCaption(int code);
+// The figure float (the on flag at \begin): its text converted apart.
+void CmdFigure(int code);
+// \centering: the rest of a figure or table float is centred.
+void CmdCentering(int code);
+// The table float (the on flag at \begin): its text converted apart.
+void CmdTable(int code);
+// The abstract environment: its heading, then indented text.
+void CmdAbstract(int code);
+// The titlepage environment: a page of its own.
+void CmdTitlepage(int code);
+// The minipage environment: its position and width are read and dropped.
+void CmdMinipage(int code);

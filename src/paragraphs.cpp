@@ -1,0 +1,275 @@
+#include "paragraphs.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cfg.h"
+#include "commands.h"
+#include "convert.h"
+#include "converter.h"
+#include "counters.h"
+#include "definitions.h"
+#include "driver.h"
+#include "equation.h"
+#include "fieldsep.h"
+#include "files.h"
+#include "fonts.h"
+#include "graphics.h"
+#include "lengths.h"
+#include "listoptions.h"
+#include "parser.h"
+#include "platform.h"
+#include "preamble.h"
+#include "styles.h"
+#include "tables.h"
+#include "theorems.h"
+#include "runreport.h"
+#include "util.h"
+
+// This module's part of a converter: what one conversion changes here.
+struct ParagraphState {
+  char alignment = 'j';  // see Alignment()
+  int indent = 0;        // left indent of every paragraph started, twips
+  int indent_right = 0;  // right indent (only the abstract sets it)
+  int g_paragraph_no_indent = 0;
+  int g_paragraph_inhibit_indent = 0;
+  int twocolumn = 0;
+  // One slot per kind: a nested environment of the same kind overwrites it.
+  char old_alignment_before_center = 'j';
+  char old_alignment_before_right = 'j';
+  char old_alignment_before_left = 'j';
+  char old_alignment_before_centerline = 'j';
+  // Set while CmdStartParagraph switches the mode, so SetTexMode's own
+  // paragraph start does not write a second one.
+  bool g_starting_paragraph = false;
+};
+
+ParagraphState* NewState(ParagraphState*) { return new ParagraphState(); }
+void DeleteState(ParagraphState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+ParagraphState& S() { return *ActiveConverter().paragraphs; }
+
+bool IsMathMode(int mode) { return mode == MODE_MATH || mode == MODE_DISPLAYMATH; }
+
+}  // namespace
+
+char Alignment() { return S().alignment; }
+void SetAlignment(char letter) { S().alignment = letter; }
+int LeftIndent() { return S().indent; }
+void SetLeftIndent(int twips) { S().indent = twips; }
+void MoveLeftIndent(int twips) { S().indent += twips; }
+void MoveRightIndent(int twips) { S().indent_right += twips; }
+
+void CmdStartParagraph(int) {
+  if (S().g_starting_paragraph) return;
+  fprintRTF("\\q%c\\li%d ", S().alignment, S().indent);
+  if (S().indent_right != 0) fprintRTF("\\ri%d ", S().indent_right);
+  int first_line =
+      (S().g_paragraph_no_indent || S().g_paragraph_inhibit_indent) ? 0 : getLength("parindent");
+  fprintRTF("\\fi%d ", first_line);
+  S().g_starting_paragraph = true;
+  SetTexMode(MODE_HORIZONTAL);
+  S().g_starting_paragraph = false;
+  S().g_paragraph_no_indent = 0;
+  S().g_paragraph_inhibit_indent = 0;
+}
+
+void CmdEndParagraph(int) {
+  if (GetTexMode() != MODE_VERTICAL) {
+    fprintRTF("\\par\n");
+    SetTexMode(MODE_VERTICAL);
+  }
+  S().g_paragraph_inhibit_indent = 0;
+}
+
+void CmdIndent(int code) {
+  switch (code) {
+    case 1: S().g_paragraph_no_indent = 1; break;
+    case 2: S().g_paragraph_inhibit_indent = 1; break;
+    case 3:
+      S().g_paragraph_no_indent = 0;
+      S().g_paragraph_inhibit_indent = 0;
+      break;
+    default: break;
+  }
+}
+
+void CmdVspace(int code) {
+  const int mode = GetTexMode();
+  int amount = 0;
+  switch (code) {
+    case -1: amount = ReadTexDimension(true).value_or(0); break;
+    case 0: {
+      char c;
+      do {
+        c = getTexChar();
+      } while (c != '\0' && c != '{');
+      amount = getDimension();
+      // at the end of the input there is no group left to skip
+      if (c == '{') parseBrace();
+      break;
+    }
+    case 1: amount = getLength("smallskipamount"); break;
+    case 2: amount = getLength("medskipamount"); break;
+    case 3: amount = getLength("bigskipamount"); break;
+    default: break;
+  }
+  if (amount < 0) amount = 0;
+  fprintRTF("\\sa%d ", amount);
+  if (mode == MODE_VERTICAL) {
+    fprintRTF("\\par ");  // an empty paragraph carries the space
+  } else {
+    CmdEndParagraph(0);
+    CmdIndent(2);
+  }
+  fprintRTF("\\sa0");
+}
+
+void CmdSlashSlash(int) {
+  if (Flags().processing_arrays) {
+    ungetTexChar(getNonBlank());
+    fprintRTF("%c", kFieldSeparator);
+    return;
+  }
+
+  char c = getTexChar();
+  if (c != '*') ungetTexChar(c);
+  getBracketParam();  // [dimen] is read and dropped
+
+  if (Flags().processing_eqnarray) {
+    EqnarrayRowEnd();
+    return;
+  }
+
+  if (Flags().processing_tabular) {
+    if (IsMathMode(GetTexMode()))
+      fprintRTF("\\par\n\\tab ");
+    else
+      TabularRowEnd();
+    return;
+  }
+
+  if (IsMathMode(GetTexMode())) {
+    // a formula has no line to end outside an alignment
+    WarnFormulaProblem("\\\\ in a formula outside an alignment");
+    fprintRTF(" ");
+    return;
+  }
+  CmdEndParagraph(0);
+  CmdIndent(2);
+  SetTabCounter(0);
+  TabbingNewLine();  // a following \kill removes the output from here
+}
+
+void CmdAlign(int code) {
+  if (code != 5) CmdEndParagraph(0);
+  switch (code) {
+    case 1 | ON:
+      CmdIndent(1);
+      S().old_alignment_before_center = S().alignment;
+      S().alignment = 'c';
+      break;
+    case 1:
+      S().alignment = S().old_alignment_before_center;
+      CmdEndParagraph(0);
+      CmdIndent(2);
+      break;
+    case 2 | ON:
+      S().old_alignment_before_right = S().alignment;
+      S().alignment = 'r';
+      CmdIndent(1);
+      break;
+    case 2:
+      S().alignment = S().old_alignment_before_right;
+      CmdIndent(2);
+      break;
+    case 3 | ON:
+      S().old_alignment_before_left = S().alignment;
+      S().alignment = 'l';
+      CmdIndent(1);
+      break;
+    case 3:
+      S().alignment = S().old_alignment_before_left;
+      CmdIndent(2);
+      break;
+    case 4:
+      S().old_alignment_before_centerline = S().alignment;
+      S().alignment = 'c';
+      fprintRTF("{");
+      Convert();  // returns when the argument's group closes
+      S().alignment = S().old_alignment_before_centerline;
+      CmdEndParagraph(0);
+      fprintRTF("}");
+      break;
+    case 5:
+      getBraceParam();
+      break;
+    default: break;
+  }
+}
+
+void CmdNewPage(int code) {
+  CmdEndParagraph(0);
+  if (code == 2 && S().twocolumn)
+    fprintRTF("\\column ");
+  else
+    fprintRTF("\\page ");
+}
+
+void CmdColumn(int code) {
+  if (code == 1) {
+    fprintRTF("\\page \\colsx709\\endnhere ");
+    S().twocolumn = 0;
+  } else if (code == 2) {
+    fprintRTF("\\page \\cols2\\colsx709\\endnhere ");
+    S().twocolumn = 1;
+  }
+}
+
+void CmdHspace(int) {
+  getBraceParam();
+  // the space between two words stays a space
+  if (GetTexMode() == MODE_HORIZONTAL || GetTexMode() == MODE_RESTRICTED_HORIZONTAL)
+    fprintRTF(" ");
+}
+
+void CmdQuad(int code) {
+  fprintRTF("{\\emspace ");
+  for (int i = 0; i < code; ++i) fprintRTF(" ");
+  fprintRTF("}");
+}
+
+void CmdSpace(float kk) {
+  int size = static_cast<int>(static_cast<float>(CurrentFontSize()) * kk);
+  fprintRTF("{\\fs%d  }", size);
+}
+
+void Cmd_OptParam_Without_braces(int) {
+  char previous = '\0';
+  for (;;) {
+    char c = getTexChar();
+    bool digit_before = previous >= '0' && previous <= '9';
+    bool stop = c == '\0' || c == ' ' || c == '\n' || c == ',' || c == '\\' || c == '{' ||
+                c == '}' || c == '"' || c == '$' || c == '[' || (c == '.' && !digit_before);
+    if (stop) {
+      ungetTexChar(c);
+      return;
+    }
+    previous = c;
+  }
+}
+
+void CmdBottom(int) {}
+

@@ -1,0 +1,50 @@
+// Paragraphs: their start and end with the alignment and the indents of
+// the moment, vertical and horizontal space, breaks and columns.
+#pragma once
+
+// The letter after "\q" at each paragraph start: j, c, l or r.
+char Alignment();
+// Makes `letter` the alignment of the paragraphs started from now on.
+void SetAlignment(char letter);
+// The left indent of every paragraph started, in twips.
+int LeftIndent();
+// Makes `twips` the left indent of the paragraphs started from now on.
+void SetLeftIndent(int twips);
+// Moves the left indent of the paragraphs started from now on by `twips`.
+void MoveLeftIndent(int twips);
+// Moves the right indent of the paragraphs started from now on by `twips`.
+void MoveRightIndent(int twips);
+
+// Starts a paragraph, which enters horizontal mode: its alignment, its
+// indents and the first-line indent (none after \noindent or a heading).
+void CmdStartParagraph(int code);
+// Ends the paragraph open, if any, which leaves vertical mode.
+void CmdEndParagraph(int code);
+// The first-line indent of the next paragraph: none for \noindent (1),
+// none after a heading or an environment (2), the usual one for \indent (3).
+void CmdIndent(int code);
+// \vspace (0), \vskip (-1), \smallskip (1), \medskip (2), \bigskip (3):
+// space after the paragraph, which ends.
+void CmdVspace(int code);
+// \\ and \\*: a row end in tables and eqnarray, a separator in arrays,
+// elsewhere the paragraph ends and the next starts without indent.
+void CmdSlashSlash(int code);
+// center (1), flushright (2), flushleft (3) with the on flag at \begin;
+// \centerline{text} (4); \vcenter{text} (5), whose text is dropped.
+void CmdAlign(int code);
+// \clearpage and \pagebreak (1): a page break; \newpage (2): a column
+// break in two columns, else a page break.
+void CmdNewPage(int code);
+// \onecolumn (1) and \twocolumn (2): a new section of one or two columns.
+void CmdColumn(int code);
+// \quad (1) and \qquad (2): that many em spaces.
+void CmdQuad(int code);
+// \hspace{..} and \hspace*{..}: a blank in text, nothing elsewhere.
+void CmdHspace(int code);
+// A blank `kk` times the current font size wide.
+void CmdSpace(float kk);
+// A TeX parameter set without braces (\baselineskip 12pt): its value is
+// read and dropped.
+void Cmd_OptParam_Without_braces(int code);
+// \flushbottom and \raggedbottom: nothing to write.
+void CmdBottom(int code);
