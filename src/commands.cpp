@@ -376,6 +376,7 @@ const CommandArray commands[] = {
     {"sideset", CmdMathConstruct, 12},
     {"pmod", CmdMathConstruct, 13},
     {"pod", CmdMathConstruct, 14},
+    {"xymatrix", CmdMathConstruct, 15},
     {"sqrt", CmdRoot, 0},
     {"int", CmdIntegral, 0},
     {"sum", CmdIntegral, 1},

@@ -20,6 +20,7 @@
 #include "runreport.h"
 #include "util.h"
 #include "xref.h"
+#include "xypic.h"
 
 namespace {
 
@@ -606,6 +607,15 @@ void CmdMathConstruct(int code) {
       fprintRTF(code == 13 ? "{\\i0  (mod }" : " (");
       ConvertString(n);
       fprintRTF(")");
+      return;
+    }
+    case 15: {  // xy-pic's \xymatrix@R=1em{..}: drawn as a matrix, its spacing options dropped
+      char c = getNonBlank();
+      // the options end at the body; a formula's end before it leaves no matrix
+      while (c != '{' && c != '$' && c != '}' && c != '\0')
+        c = getTexChar();
+      ungetTexChar(c);
+      if (c == '{') ConvertString(XyMatrixLatex(getBraceParam()));
       return;
     }
     default: return;

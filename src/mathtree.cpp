@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "xypic.h"
+
 namespace math {
 
 namespace {
@@ -1391,6 +1393,15 @@ class Parser {
       } else {
         items.push_back(std::move(stack));
       }
+      return;
+    }
+    if (name == "xymatrix") {
+      // the spacing options before the body (@R=1em, @!) draw nothing here
+      SkipBlanks();
+      if (Peek() == '@')
+        while (!AtEnd() && s_[pos_] != '{') ++pos_;
+      Node row = ParseText(XyMatrixLatex(ReadGroupText()));
+      items.push_back(Unwrap(std::move(row)));
       return;
     }
     if (name == "substack") {

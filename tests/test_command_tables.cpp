@@ -379,6 +379,7 @@ const Expected kCommands[] = {
     {"sideset", CmdMathConstruct, 12},
     {"pmod", CmdMathConstruct, 13},
     {"pod", CmdMathConstruct, 14},
+    {"xymatrix", CmdMathConstruct, 15},
     {"sqrt", CmdRoot, 0},
     {"int", CmdIntegral, 0},
     {"sum", CmdIntegral, 1},

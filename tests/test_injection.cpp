@@ -174,7 +174,7 @@ const std::set<std::string> kMakesActive = {
     "breve", "c", "check", "d", "ddot", "dot", "grave", "hat", "r", "tilde", "u", "v", "vec",
     "Acute", "Bar", "Breve", "Check", "Ddot", "Dot", "Grave", "Hat", "Tilde", "Vec", "binom",
     "dbinom", "tbinom", "boxed", "cfrac", "dfrac", "tfrac", "genfrac", "overset", "underset",
-    "stackrel", "substack", "xleftarrow", "xrightarrow", "matrix", "pmatrix", "bmatrix",
+    "stackrel", "substack", "xymatrix", "xleftarrow", "xrightarrow", "matrix", "pmatrix", "bmatrix",
     "Bmatrix", "vmatrix", "Vmatrix", "smallmatrix", "cases", "dcases", "rcases", "aligned",
     "alignedat", "gathered", "split", "subarray", "ensuremath", "equation", "equation*", "displaymath", "math", "eqnarray",
     "eqnarray*", "align", "align*", "gather", "gather*", "multline", "multline*", "flalign",

@@ -503,3 +503,50 @@ TEST(AmsCommands, RepeatedFormulaFaultsAreWarnedOnce) {
     EXPECT_NE(VisibleText(r.rtf).find("after"), std::string::npos) << mode;
   }
 }
+
+// xy-pic's \xymatrix: a matrix in every mode, each \ar an arrow symbol with
+// its labels, never its bracket or shape, and \txt's lines as one text.
+TEST(XyMatrix, ArrowsAndTextInEveryMode) {
+  struct Case {
+    const char* body;
+    std::vector<const char*> present;
+  } cases[] = {
+      {"\\begin{equation} \\xymatrix{ {A}\\ar[r] \\ar[d] & {B} \\ar[d]\\\\ {C} \\ar[r] & {D} }"
+       " \\end{equation}",
+       {"\\u8594?", "\\u8595?"}},
+      {"\\begin{equation*} \\xymatrix@R=1em@C=2em{ A \\ar[ul] \\ar[ur]^-{f} & B \\ar[dl]_g"
+       " \\ar[drr]|h \\\\ C \\ar@{-->}[rr] & D \\ar@/^1pc/[llu]+<1em,-2ex> } \\end{equation*}",
+       {"\\u8598?", "\\u8599?", "\\u8601?", "\\u8600?", "\\u8594?", "\\u8598?"}},
+      {"$\\xymatrix@!@R=\\jot{ \\txt{two\\\\lines} \\ar[l] & X \\ar[u] }$",
+       {"\\u8592?", "\\u8593?"}},
+      // options without a body: nothing drawn, nothing after the formula lost
+      {"$\\xymatrix@R=1em$", {}},
+  };
+  for (const char* mode : {"field", "omml", "eq"}) {
+    for (const Case& c : cases) {
+      RunResult r = ConvertBody(std::string(c.body) + " after \\Xy", "", {"-M", mode});
+      ASSERT_EQ(r.status, 0) << r.messages;
+      EXPECT_TRUE(BracesBalanced(r.rtf)) << mode << ": " << c.body;
+      // \Xy is none of xy-pic's: it stays an unknown command
+      EXPECT_NE(r.messages.find("\\Xy"), std::string::npos) << mode << "\n" << r.messages;
+      for (const char* fault : {"stray &", "\\ar", "\\xymatrix", "\\txt", "\\\\ in a formula"})
+        EXPECT_EQ(r.messages.find(fault), std::string::npos) << mode << ": " << c.body << "\n"
+                                                              << r.messages;
+      const std::string out = AfterHeader(r.rtf);
+      for (const char* p : c.present)
+        EXPECT_NE(out.find(p), std::string::npos) << mode << ": " << c.body << "\n" << out;
+      for (const char* a : {"[r]", "[d]", "\\ar", "@", "-->", "1pc", "\\txt", "R=1em", "2ex"})
+        EXPECT_EQ(out.find(a), std::string::npos) << mode << ": " << a << " in " << c.body << "\n"
+                                                   << out;
+      EXPECT_NE(VisibleText(r.rtf).find("after"), std::string::npos) << mode;
+      if (std::string(mode) != "eq" && !c.present.empty()) CheckMathZones(r.rtf, mode);
+    }
+  }
+  // the lines of \txt, a space apart (unbreakable inside an EQ field)
+  for (const char* mode : {"field", "omml", "eq"}) {
+    const std::string out = ConvertBody(cases[2].body, "", {"-M", mode}).rtf;
+    EXPECT_TRUE(out.find("two lines") != std::string::npos ||
+                out.find("two\\~lines") != std::string::npos)
+        << mode << "\n" << out;
+  }
+}

@@ -21,8 +21,8 @@ EXAMPLES = {
         "formulas": [{"mfrac"}, {"mfrac"}, {"mtable"}, {"mfrac"}, {"mtable"}, {"mtable"},
                      {"mroot"}, {"mtable"}, {"msup"}, {"mover"}, {"munder"}, {"munderover"},
                      {"mtable"}, {"mtable"}, {"mtable"}, {"mtable"}, {"mtable"}, {"mtable"},
-                     {"mtable", "munder"}, {"mtable"}, {"mtable"}],
-        "absent": ["\\begin", "\\end", "&"],
+                     {"mtable", "munder"}, {"mtable"}, {"mtable"}, {"mtable"}],
+        "absent": ["\\begin", "\\end", "&", "\\ar", "[r]", "\\txt"],
         "variants": {
             "-omml": {
                 "args": ["-M", "omml"],
@@ -34,8 +34,9 @@ EXAMPLES = {
                              {"mroot"}, set(), {"mtable"}, {"msup"},
                              {"mover", "munder", "munderover"}, set(), set(), set(), set(),
                              set(), set(), {"mtable"}, {"mtable"},
-                             {"mover", "mtable", "munder"}, {"mtable"}, {"mtable"}],
-                "absent": ["\\begin", "\\end", "&"],
+                             {"mover", "mtable", "munder"}, {"mtable"}, {"mtable"},
+                             {"mtable"}],
+                "absent": ["\\begin", "\\end", "&", "\\ar", "[r]", "\\txt"],
             },
             "-eq": {
                 "args": ["-M", "eq"],
