@@ -166,7 +166,7 @@ const CommandArray commands[] = {
     {"indent", CmdIndent, 3},
     {"caption", CmdCaption, 0},
     {"centering", CmdCentering, 0},
-    {"appendix", CmdIgnore, 0},
+    {"appendix", CmdAppendix, 0},
     {"frontmatter", CmdMatter, 1},
     {"mainmatter", CmdMatter, 2},
     {"backmatter", CmdMatter, 3},

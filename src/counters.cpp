@@ -116,17 +116,6 @@ std::string FootnoteSymbol(int n) {
   return std::to_string(n);
 }
 
-// `value` in the style of \arabic (0), \alph, \Alph, \roman, \Roman, \fnsymbol (5).
-std::string FormatValue(int value, int style) {
-  switch (style) {
-    case 1: return Alphabetic(value, 'a');
-    case 2: return Alphabetic(value, 'A');
-    case 3: return Roman(value, false);
-    case 4: return Roman(value, true);
-    case 5: return FootnoteSymbol(value);
-    default: return std::to_string(value);
-  }
-}
 
 std::string CounterTextAt(const std::string& name, int depth);
 
@@ -170,7 +159,7 @@ std::string EvaluateCounterFormat(const std::string& format, int depth) {
     if (close == std::string::npos) break;
     std::string counter = format.substr(i + 1, close - i - 1);
     i = close + 1;
-    text += FormatValue(CounterExists(counter) ? getCounter(counter) : 0, style);
+    text += FormatCounterValue(CounterExists(counter) ? getCounter(counter) : 0, style);
   }
   return text;
 }
@@ -205,6 +194,17 @@ std::string CounterTextAt(const std::string& name, int depth) {
 
 }  // namespace
 
+std::string FormatCounterValue(int value, int style) {
+  switch (style) {
+    case 1: return Alphabetic(value, 'a');
+    case 2: return Alphabetic(value, 'A');
+    case 3: return Roman(value, false);
+    case 4: return Roman(value, true);
+    case 5: return FootnoteSymbol(value);
+    default: return std::to_string(value);
+  }
+}
+
 void NumberWithin(const std::string& child, const std::string& parent) {
   S().g_counter_parent[child] = parent;
   if (!CounterExists(child)) setCounter(child, 0);
@@ -238,7 +238,7 @@ void CmdNumberWithin(int) {
 void CmdCounterValue(int style) {
   std::string name = getBraceParam();
   // RTF text: the footnote symbols are already escapes, the rest plain
-  fprintRTF("%s", FormatValue(CounterExists(name) ? getCounter(name) : 0, style).c_str());
+  fprintRTF("%s", FormatCounterValue(CounterExists(name) ? getCounter(name) : 0, style).c_str());
 }
 
 bool CounterExists(const std::string& name) { return existsCounter(name) >= 0; }

@@ -23,6 +23,9 @@ void StepCounter(const std::string& name);
 // else the parent's printed value, ".", and the arabic number; in book and
 // report sections, equations, figures, tables and listings are within the chapter.
 std::string CounterText(const std::string& name);
+// `value` in the style of \arabic (0), \alph (1), \Alph (2), \roman (3),
+// \Roman (4) or \fnsymbol (5).
+std::string FormatCounterValue(int value, int style);
 // Whether a counter of that name exists.
 bool CounterExists(const std::string& name);
 

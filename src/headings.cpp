@@ -1,5 +1,7 @@
 #include "headings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -34,11 +36,13 @@
 #include "tables.h"
 #include "theorems.h"
 #include "runreport.h"
+#include "toc.h"
 #include "util.h"
 
 // This module's part of a converter: what one conversion changes here.
 struct HeadingState {
   bool g_unnumbered_chapters = false;  // \frontmatter and \backmatter
+  bool appendix = false;               // after \appendix
   char oldalignment = 'j';  // alignment before the abstract
   std::string g_figure_label;
   std::string g_table_label;
@@ -68,6 +72,13 @@ void WriteSectionNumber(const std::string& number, bool hidden) {
   fprintRTF("{\\*\\bkmkend LBL_%s}}", label);
   fprintRTF("%s{\\*\\bkmkstart PR_%s}", open, label);
   fprintRTF("{\\*\\bkmkend PR_%s}}", label);
+}
+
+// The place a contents entry links to, at the start of the heading's title:
+// after the paragraph's style, which a reader takes from where the
+// paragraph's first content stands.
+void WriteContentsBookmark(const std::string& bookmark) {
+  fprintRTF("{\\*\\bkmkstart %s}{\\*\\bkmkend %s}", bookmark.c_str(), bookmark.c_str());
 }
 
 }  // namespace
@@ -109,6 +120,8 @@ void CmdSection(int code) {
       if (level == 3 && DocumentType() == 1) number += '.';
     }
   }
+  const std::string bookmark = NextContentsBookmark(
+      kCounters[level - 1], numbered && level > 1 ? CounterText(kCounters[level - 1]) : "", title);
 
   switch (level) {
     case 1:
@@ -117,13 +130,14 @@ void CmdSection(int code) {
       ConvertBabelName("PARTNAME");
       if (numbered) fprintRTF("%s\\par ", number.c_str());
       WriteHeadingStyle(HeadingOutlineLevel(level));
+      WriteContentsBookmark(bookmark);
       ConvertString(title);
       CmdEndParagraph(0);
       fprintRTF("}\n\\page");
       break;
     case 2:
       fprintRTF("\\page{\\plain\\b\\fs40\\kerning28 ");
-      ConvertBabelName("CHAPTERNAME");
+      ConvertBabelName(S().appendix ? "APPENDIXNAME" : "CHAPTERNAME");
       if (numbered) {
         fprintRTF(" ");
         WriteSectionNumber(number, true);
@@ -132,6 +146,7 @@ void CmdSection(int code) {
       fprintRTF("\\par\\par}{\\fi0");
       WriteHeadingStyle(HeadingOutlineLevel(level));
       fprintRTF("\\plain\\b\\fs40\\kerning28 ");
+      WriteContentsBookmark(bookmark);
       ConvertString(title);
       CmdEndParagraph(0);
       fprintRTF("}");
@@ -146,6 +161,7 @@ void CmdSection(int code) {
         WriteSectionNumber(number, true);
         fprintRTF("  ");
       }
+      WriteContentsBookmark(bookmark);
       ConvertString(title);
       CmdEndParagraph(0);
       fprintRTF("}");
@@ -161,6 +177,7 @@ void CmdSection(int code) {
         WriteSectionNumber(number, level == 4);
         fprintRTF("  ");
       }
+      WriteContentsBookmark(bookmark);
       ConvertString(title);
       CmdEndParagraph(0);
       fprintRTF("}");
@@ -173,6 +190,7 @@ void CmdSection(int code) {
         WriteSectionNumber(number, false);
         fprintRTF("  ");
       }
+      WriteContentsBookmark(bookmark);
       ConvertString(title);
       fprintRTF("}  ");
       break;
@@ -181,11 +199,48 @@ void CmdSection(int code) {
   CmdIndent(1);
 }
 
+void CmdAppendix(int) {
+  // LaTeX's \appendix: the chapters (sections in an article) count again
+  // from A, and a chapter's heading word becomes the appendix's
+  S().appendix = true;
+  const char* counter = DocumentType() == 2 || DocumentType() == 3 ? "chapter" : "section";
+  setCounter(counter, 0);
+  const std::string name = std::string("the") + counter;
+  const std::string format = std::string("\\Alph{") + counter + "}";
+  if (existsDefinition(name) >= 0)
+    renewDefinition(name, format, 0);
+  else
+    newDefinition(name, format, 0);
+}
+
 void CmdMatter(int code) {
   // \mainmatter (2) numbers chapters again; \frontmatter (1) and \backmatter (3)
   // leave them unnumbered, and uncounted
   S().g_unnumbered_chapters = code != 2;
 }
+
+namespace {
+
+// A caption's number as a SEQ field, so that a word processor lists the
+// caption in its list of figures or tables. The field counts from the
+// value LaTeX's counter has (its \r switch), which shows after what LaTeX
+// puts before it ("1." of "1.1") as text; a number the counter's value does
+// not end (roman, letters) stays text.
+void WriteCaptionNumber(const char* sequence, const std::string& number, int value) {
+  const std::string own = std::to_string(value);
+  const size_t prefix = number.size() - std::min(number.size(), own.size());
+  const bool counted = value > 0 && number.compare(prefix, std::string::npos, own) == 0 &&
+                       (prefix == 0 || !std::isdigit(static_cast<unsigned char>(number[prefix - 1])));
+  if (!counted || Flags().processing_fields) {
+    fprintRTF("%s", number.c_str());
+    return;
+  }
+  fprintRTF("%s", number.substr(0, prefix).c_str());
+  fprintRTF("{\\field{\\*\\fldinst{SEQ %s \\\\r %d \\\\* ARABIC}}{\\fldrslt{%d}}}", sequence, value,
+            value);
+}
+
+}  // namespace
 
 void CmdCaption(int) {
   const char saved_alignment = Alignment();
@@ -196,11 +251,16 @@ void CmdCaption(int) {
   CmdIndent(1);
   CmdStartParagraph(0);
   fprintRTF("{");
+  WriteParagraphStyle(ParagraphStyle::kCaption);
 
   // a caption outside any float counts as a table's
   const char* counter = Flags().processing_figure ? "figure" : "table";
   const std::string* label = nullptr;
   StepCounter(counter);
+  const std::string number = CounterText(counter);
+  std::string text = getBraceParam();
+  const std::string bookmark = NextContentsBookmark(counter, number, text);
+  WriteContentsBookmark(bookmark);
   if (Flags().processing_figure) {
     ConvertBabelName("FIGURENAME");
     if (!S().g_figure_label.empty()) label = &S().g_figure_label;
@@ -210,14 +270,14 @@ void CmdCaption(int) {
   }
   fprintRTF(" ");
   if (label) fprintRTF("{\\*\\bkmkstart LBL_%s}", label->c_str());
-  fprintRTF("%s", CounterText(counter).c_str());
+  WriteCaptionNumber(Flags().processing_figure ? "Figure" : "Table", number, getCounter(counter));
   if (label) fprintRTF("{\\*\\bkmkend LBL_%s}", label->c_str());
   fprintRTF(":  ");
 
-  std::string text = getBraceParam();
   ConvertString(text);
-  fprintRTF("}");
+  // the paragraph ends in the group, so that the style ends with it
   CmdEndParagraph(0);
+  fprintRTF("}");
   SetAlignment(saved_alignment);
 }
 

@@ -22,3 +22,6 @@ void CmdAbstract(int code);
 void CmdTitlepage(int code);
 // The minipage environment: its position and width are read and dropped.
 void CmdMinipage(int code);
+// \appendix: chapters (sections in an article) lettered from A, under the
+// language's appendix word.
+void CmdAppendix(int code);

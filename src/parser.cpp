@@ -239,6 +239,15 @@ std::string TakeRestOfSource() {
   return rest;
 }
 
+std::string UnreadSourceText() {
+  std::string rest;
+  for (auto source = S().g_parser_stack.rbegin(); source != S().g_parser_stack.rend(); ++source) {
+    rest.append(source->pushback.rbegin(), source->pushback.rend());
+    if (source->pos < source->text.size()) rest.append(source->text, source->pos, std::string::npos);
+  }
+  return rest;
+}
+
 void DrainSources() {
   for (InputStackType& source : S().g_parser_stack) {
     source.pushback.clear();

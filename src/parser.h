@@ -26,6 +26,9 @@ void PushSourceText(const std::string& text, int first_line);
 void PushFileText(const std::string& file_name, std::string text);
 // What is left of the innermost source, which is left empty.
 std::string TakeRestOfSource();
+// Everything still to be read, from the innermost source out, without
+// reading it (the files not yet opened by \input are not in it).
+std::string UnreadSourceText();
 // Every source on the stack is read to its end: nothing more is converted.
 void DrainSources();
 // Whether the rest of the innermost source has a \documentclass or

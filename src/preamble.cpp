@@ -661,7 +661,7 @@ void WriteColorTable() {
 void WriteStyleHeader() {
   int family = DefaultFontFamily();
   fprintRTF("{\\stylesheet{\\fs%d\\lang1024\\snext0 Normal;}\n", CurrentFontSize());
-  WriteHeadingStyles(family);
+  WriteParagraphStyles(family, CurrentFontSize());
   fprintRTF("{\\*\\cs10 \\additive Default Paragraph Font;}\n}");
   fprintRTF("\n");
   fprintRTF("{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n");

@@ -1,25 +1,39 @@
 #include "toc.h"
 
-#include <cstdio>
+#include <cctype>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "cfg.h"
 #include "convert.h"
 #include "converter.h"
+#include "bounds.h"
 #include "counters.h"
+#include "docinfo.h"
 #include "encode.h"
 #include "files.h"
+#include "headings.h"
 #include "lengths.h"
 #include "paragraphs.h"
 #include "parser.h"
-#include "platform.h"
 #include "preamble.h"
 #include "styles.h"
 #include "unicode.h"
 #include "util.h"
 
+// This module's part of a converter: what one conversion changes here.
+struct TocState {
+  std::map<std::string, int> bookmarks;  // the contents bookmarks given, counted
+  bool warned = false;                   // about contents made without LaTeX's files
+};
+
+TocState* NewState(TocState*) { return new TocState(); }
+void DeleteState(TocState* state) { delete state; }
+
 namespace {
+
+TocState& S() { return *ActiveConverter().toc; }
 
 // The group that opens at text[open] ('{'), without its braces; `end` is set
 // past its closing brace. None when it never closes.
@@ -74,20 +88,24 @@ ContentsEntry MakeEntry(const std::string& kind, std::string title, const std::s
   return entry;
 }
 
-// The depth LaTeX gives each kind of entry; tocdepth hides the deeper ones.
-int EntryDepth(const std::string& kind) {
-  static const char* const kKinds[] = {"part",          "chapter",   "section",
+// The sectioning commands, outermost first, as LaTeX names their entries.
+constexpr const char* kLevelNames[] = {"part",          "chapter",   "section",
                                        "subsection",    "subsubsection",
                                        "paragraph",     "subparagraph"};
-  for (int i = 0; i < 7; ++i)
-    if (kind == kKinds[i]) return i - 1;
+constexpr int kLevels = 7;
+
+// The depth LaTeX gives each kind of entry; tocdepth hides the deeper ones.
+int EntryDepth(const std::string& kind) {
+  for (int i = 0; i < kLevels; ++i)
+    if (kind == kLevelNames[i]) return i - 1;
   return 1;  // figures and tables sit at the depth of a section
 }
 
 // The outline level of an entry's kind, as its heading has it.
 int EntryOutline(const std::string& kind) { return HeadingOutlineLevel(EntryDepth(kind) + 2); }
 
-void WriteEntry(const ContentsEntry& entry, int width) {
+// One line of a contents or list; `bookmark` is the place it links to.
+void WriteEntry(const ContentsEntry& entry, int width, const std::string& bookmark) {
   const int outline = EntryOutline(entry.kind);
   const bool strong = entry.kind == "part" || entry.kind == "chapter";
   // each level is indented further; chapters bold, the rest with a dot leader
@@ -97,15 +115,172 @@ void WriteEntry(const ContentsEntry& entry, int width) {
   fprintRTF("\\ql\\li%d\\sb%d\\tqr%s\\tx%d ", (outline - 1) * 360, strong ? 120 : 0,
             strong ? "" : "\\tldot", width);
   if (strong) fprintRTF("\\b ");
+  // the whole line is the link, as a word processor makes it
+  fprintRTF("{\\field{\\*\\fldinst{HYPERLINK \\\\l \"%s\"}}{\\fldrslt{", bookmark.c_str());
   if (!entry.number.empty()) {
     ConvertString(entry.number);
     fprintRTF("  ");
   }
   ConvertString(entry.title);
-  fprintRTF("\\tab ");
-  ConvertString(entry.page);
+  if (!entry.page.empty()) {
+    fprintRTF("\\tab ");
+    ConvertString(entry.page);
+  }
+  fprintRTF("}}}");
   CmdEndParagraph(0);
   fprintRTF("}");
+}
+
+// What LaTeX would number the headings ahead with: it starts from the
+// counters as they stand where the contents is written.
+struct HeadingScan {
+  std::vector<ContentsEntry> entries;
+  int value[kLevels] = {};
+  bool chapters = false;  // book and report number sections within chapters
+  bool appendix = false;
+  bool unnumbered_chapters = false;
+  int secnumdepth = 3;
+  bool ended = false;  // \end{document} met
+};
+
+// The number the heading at `level` (0 part ... 6 subparagraph) shows.
+std::string ScanNumber(const HeadingScan& scan, int level) {
+  const int value = scan.value[level];
+  if (level == 0) return FormatCounterValue(value, 4);
+  const bool lettered = scan.appendix && level == (scan.chapters ? 1 : 2);
+  const std::string own = FormatCounterValue(value, lettered ? 2 : 0);
+  if (level == 1 || (level == 2 && !scan.chapters)) return own;
+  return ScanNumber(scan, level - 1) + "." + own;
+}
+
+void ScanHeading(HeadingScan& scan, int level, bool starred, const std::string& title) {
+  if (starred) return;  // a starred heading stays out of the contents
+  const bool numbered = (level == 0 || scan.secnumdepth >= level - 1) &&
+                        !(level == 1 && scan.unnumbered_chapters);
+  std::string number;
+  if (numbered) {
+    ++scan.value[level];
+    if (level > 0)
+      for (int lower = level + 1; lower < kLevels; ++lower) scan.value[lower] = 0;
+    number = ScanNumber(scan, level);
+  }
+  scan.entries.push_back({kLevelNames[level], number, title, ""});
+}
+
+// The position after the blanks at `at`.
+size_t SkipBlanks(const std::string& text, size_t at) {
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  return at;
+}
+
+void ScanText(const std::string& text, HeadingScan& scan, int files);
+
+// \input{name} or \include{name} met by the scan: the file is scanned where
+// it stands, as LaTeX reads it there.
+void ScanFile(const std::string& name, HeadingScan& scan, int files) {
+  if (files > 8 || name.empty()) return;
+  std::string text;
+  std::string file = name;
+  if (ReadInputFile(file, true, text) != InputRead::kRead) {
+    file += ".tex";
+    if (ReadInputFile(file, true, text) != InputRead::kRead) return;
+  }
+  ScanText(PrepareFileText(std::move(text), FileEncodingToRead()), scan, files + 1);
+}
+
+void ScanText(const std::string& text, HeadingScan& scan, int files) {
+  for (size_t i = 0; i < text.size() && !scan.ended;) {
+    const char c = text[i];
+    if (c == '%') {  // a comment runs to the line end
+      const size_t end = text.find('\n', i);
+      i = end == std::string::npos ? text.size() : end + 1;
+      continue;
+    }
+    if (c != '\\') {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+    const std::string name = text.substr(i + 1, end - i - 1);
+    i = name.empty() ? i + 2 : end;  // a control symbol (\\, \%) is passed over whole
+    if (name.empty()) continue;
+    int level = -1;
+    for (int l = 0; l < kLevels; ++l)
+      if (name == kLevelNames[l]) level = l;
+    if (level >= 0) {
+      size_t at = SkipBlanks(text, i);
+      const bool starred = at < text.size() && text[at] == '*';
+      if (starred) at = SkipBlanks(text, at + 1);
+      std::optional<std::string> short_title;
+      if (at < text.size() && text[at] == '[') {  // the short title is what the contents shows
+        const size_t close = text.find(']', at);
+        if (close == std::string::npos) return;
+        short_title = text.substr(at + 1, close - at - 1);
+        at = close + 1;
+      }
+      auto title = NextGroup(text, at);
+      if (!title) continue;
+      i = at;
+      ScanHeading(scan, level, starred, short_title.value_or(*title));
+    } else if (name == "addcontentsline") {
+      size_t at = i;
+      auto list = NextGroup(text, at);
+      auto kind = list ? NextGroup(text, at) : std::nullopt;
+      auto entry = kind ? NextGroup(text, at) : std::nullopt;
+      if (!entry) continue;
+      i = at;
+      if (*list == "toc") scan.entries.push_back(MakeEntry(*kind, *entry, ""));
+    } else if (name == "appendix") {
+      scan.appendix = true;
+      for (int l = scan.chapters ? 1 : 2; l < kLevels; ++l) scan.value[l] = 0;
+    } else if (name == "frontmatter" || name == "backmatter" || name == "mainmatter") {
+      scan.unnumbered_chapters = name != "mainmatter";
+    } else if (name == "input" || name == "include") {
+      size_t at = i;
+      if (auto file = NextGroup(text, at)) {
+        i = at;
+        ScanFile(*file, scan, files);
+      }
+    } else if (name == "end") {
+      size_t at = i;
+      if (auto environment = NextGroup(text, at)) scan.ended = *environment == "document";
+    } else if (name == "begin") {
+      // verbatim text holds no headings
+      size_t at = i;
+      auto environment = NextGroup(text, at);
+      if (!environment) continue;
+      for (const char* verbatim : {"verbatim", "Verbatim", "lstlisting", "comment"}) {
+        if (*environment != verbatim) continue;
+        const size_t close = text.find("\\end{" + *environment + "}", at);
+        at = close == std::string::npos ? text.size() : close;
+      }
+      i = at;
+    }
+  }
+}
+
+// The entries of the contents as the headings still to be converted will
+// make them, numbered as LaTeX numbers them, without page numbers.
+std::vector<ContentsEntry> HeadingsAhead() {
+  HeadingScan scan;
+  scan.chapters = DocumentType() == 2 || DocumentType() == 3;
+  scan.secnumdepth = getCounter("secnumdepth");
+  for (int l = 0; l < kLevels; ++l)
+    scan.value[l] = CounterExists(kLevelNames[l]) ? getCounter(kLevelNames[l]) : 0;
+  ScanText(UnreadSourceText(), scan, 0);
+  return scan.entries;
+}
+
+// The characters of `text` a bookmark name may hold: letters and digits,
+// the rest as one underscore.
+void AppendNamePart(std::string& name, const std::string& text) {
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      name += c;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  }
 }
 
 }  // namespace
@@ -114,12 +289,8 @@ void WriteEntry(const ContentsEntry& entry, int width) {
 // be read.
 static std::optional<std::string> ReadFileText(const std::string& name) {
   if (name.empty()) return std::nullopt;
-  FileHandle f(fopen(HostPath(name).c_str(), "rb"));
-  if (!f) return std::nullopt;
   std::string text;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f.get())) > 0) text.append(buffer, n);
+  if (ReadInputFile(name, false, text) != InputRead::kRead) return std::nullopt;
   return PrepareFileText(std::move(text), FileEncodingToRead());
 }
 
@@ -182,6 +353,24 @@ std::vector<ContentsEntry> ParseContentsLines(const std::string& text, const std
   return entries;
 }
 
+std::string ContentsBookmark(const std::string& kind, const std::string& number,
+                             const std::string& title, std::map<std::string, int>& seen) {
+  std::string name = "_Toc_";
+  AppendNamePart(name, kind);
+  name += '_';
+  AppendNamePart(name, number.empty() || kind == "part" ? PropertyText(title) : number);
+  // word processors take names of up to 40 characters
+  if (name.size() > 36) name.resize(36);
+  const int repeat = ++seen[name];
+  if (repeat > 1) name += "_" + std::to_string(repeat);
+  return name;
+}
+
+std::string NextContentsBookmark(const std::string& kind, const std::string& number,
+                                 const std::string& title) {
+  return ContentsBookmark(kind, number, title, S().bookmarks);
+}
+
 void CmdTableOfContents(int code) {
   static const char* const kLists[] = {"toc", "lof", "lot"};
   static const char* const kNames[] = {"CONTENTSNAME", "LISTFIGURENAME", "LISTTABLENAME"};
@@ -189,13 +378,18 @@ void CmdTableOfContents(int code) {
   const std::string list = kLists[code];
 
   std::vector<ContentsEntry> entries;
-  if (auto own = ReadCompanionFile(list))
+  if (auto own = ReadCompanionFile(list)) {
     entries = ParseContentsLines(*own, list);
-  else if (auto aux = ReadFileText(Flags().aux_name))
+  } else if (auto aux = ReadFileText(Flags().aux_name)) {
     entries = ParseContentsLines(*aux, list);
-  else
-    diagnostics(1, "No .%s or .aux file: the %s is empty until fields are updated",
-                list.c_str(), code == 0 ? "contents" : "list");
+  } else {
+    if (code == 0) entries = HeadingsAhead();
+    if (!S().warned)
+      diagnostics(1, "No .%s or .aux file: the contents is made from the headings, without "
+                     "page numbers, and the lists stay empty until fields are updated",
+                  list.c_str());
+    S().warned = true;
+  }
 
   // LaTeX's own defaults: sections down to subsubsection in an article, to
   // subsection in a report or book
@@ -209,7 +403,11 @@ void CmdTableOfContents(int code) {
     fprintRTF("{\\field{\\*\\fldinst{TOC \\\\h \\\\c \"%s\"}}{\\fldrslt{",
               code == 1 ? "Figure" : "Table");
   const int width = getLength("textwidth");
-  for (const ContentsEntry& entry : entries)
-    if (code != 0 || EntryDepth(entry.kind) <= depth) WriteEntry(entry, width);
+  // the names count every entry, shown or not, as the headings count them
+  std::map<std::string, int> seen;
+  for (const ContentsEntry& entry : entries) {
+    const std::string bookmark = ContentsBookmark(entry.kind, entry.number, entry.title, seen);
+    if (code != 0 || EntryDepth(entry.kind) <= depth) WriteEntry(entry, width, bookmark);
+  }
   fprintRTF("}}}\n");
 }

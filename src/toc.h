@@ -3,6 +3,7 @@
 // .toc, .lof or .lot file LaTeX wrote, else from the \@writefile lines of
 // the .aux file. Updating the fields rebuilds them from the heading styles.
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,20 @@ struct ContentsEntry {
 // "lot") selects the \@writefile{list}{...} lines when the text is an .aux
 // file's. Entries the parser cannot close are dropped.
 std::vector<ContentsEntry> ParseContentsLines(const std::string& text, const std::string& list);
+
+// The bookmark that a contents or list entry links to and that its heading
+// or caption carries: made of the entry's kind and number, or of its title
+// when it has no number (and for parts, which the files number in roman),
+// so that the links still meet when LaTeX's files hold entries this
+// conversion makes no heading for. `seen` counts the names given; a repeat
+// has its count added, as the same repeat in the files has.
+std::string ContentsBookmark(const std::string& kind, const std::string& number,
+                             const std::string& title, std::map<std::string, int>& seen);
+
+// The bookmark of the heading or caption being written, named as
+// ContentsBookmark names it, the repeats counted over the whole conversion.
+std::string NextContentsBookmark(const std::string& kind, const std::string& number,
+                                 const std::string& title);
 
 // The heading of a contents, list or index: the language word `word` set
 // as an unnumbered chapter (a section in an article) is, on a new page in a

@@ -106,8 +106,11 @@ RunResult ConvertBody(const std::string& body, const std::string& preamble,
 }
 
 std::string AfterHeader(const std::string& rtf) {
-  auto at = rtf.find("\\pard");
-  return at == std::string::npos ? rtf : rtf.substr(at);
+  // the style sheet's names are header text, whether a \pard follows or not
+  size_t from = rtf.find("{\\*\\cs10 ");
+  from = from == std::string::npos ? 0 : from;
+  auto at = rtf.find("\\pard", from);
+  return rtf.substr(at == std::string::npos ? from : at);
 }
 
 std::string VisibleText(const std::string& rtf) {

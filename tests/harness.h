@@ -54,8 +54,8 @@ RunResult ConvertTex(const std::string& tex, const std::vector<std::string>& arg
 RunResult ConvertBody(const std::string& body, const std::string& preamble = "",
                       const std::vector<std::string>& args = {});
 
-// The part of an RTF document after its header: from the first \pard on, or
-// the whole text when there is none.
+// The part of an RTF document after its header: from the first \pard after
+// the style sheet on, or from the style sheet's end when there is none.
 std::string AfterHeader(const std::string& rtf);
 
 // The text a reader sees in an RTF fragment: field instructions, bookmarks

@@ -169,7 +169,7 @@ const Expected kCommands[] = {
     {"indent", CmdIndent, 3},
     {"caption", CmdCaption, 0},
     {"centering", CmdCentering, 0},
-    {"appendix", CmdIgnore, 0},
+    {"appendix", CmdAppendix, 0},
     {"frontmatter", CmdMatter, 1},
     {"mainmatter", CmdMatter, 2},
     {"backmatter", CmdMatter, 3},

@@ -44,6 +44,10 @@ class Sections : public ModuleTest {
   }
 };
 
+// A caption number's field, counting from `value`.
+#define SEQ(name, value) \
+  "{\\field{\\*\\fldinst{SEQ " name " \\\\r " value " \\\\* ARABIC}}{\\fldrslt{" value "}}}"
+
 // `pattern` is literal text in which "<w>" stands for a language word
 // (whatever the language file holds, possibly nothing).
 void ExpectLike(const std::string& actual, const std::string& pattern) {
@@ -66,7 +70,8 @@ void ExpectLike(const std::string& actual, const std::string& pattern) {
 
 TEST_F(Sections, ArticleSectionHeading) {
   EXPECT_EQ(Convert("\\section{Intro}Text"),
-            "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\s2\\outlinelevel1 \\plain\\b \\fs32 1.  \\qj\\li0 \\fi0 "
+            "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\s2\\outlinelevel1 \\plain\\b "
+            "\\fs32 1.  {\\*\\bkmkstart _Toc_section_1}{\\*\\bkmkend _Toc_section_1}\\qj\\li0 \\fi0 "
             "Intro\\par\n}\\sa60 \\par \\sa0\\qj\\li0 \\fi0 Text");
 }
 
@@ -115,7 +120,7 @@ TEST_F(Sections, DeepLevelsAndParts) {
       {1, "\\subparagraph{D}", "{\\plain\\b 1.0.1.1.1  "},
       {1, "\\paragraph{E}", "{\\plain\\b 1.0.1.2  "},
       {2, "\\chapter{F}", " 1\\par\\par}"},
-      {2, "\\part{G}", "1\\par \\s1\\outlinelevel0 G"},
+      {2, "\\part{G}", "1\\par \\s1\\outlinelevel0 {\\*\\bkmkstart _Toc_part_G}{\\*\\bkmkend _Toc_part_G}G"},
       {2, "\\paragraph{H}", "{\\plain\\b 1.0.0.0.1  "},
       {2, "\\subparagraph{I}", "{\\plain\\b 1.0.0.0.1.1  "},
   };
@@ -128,14 +133,18 @@ TEST_F(Sections, DeepLevelsAndParts) {
 
 TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
   EXPECT_EQ(Convert("\\section*{Preface}"),
-            "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\s2\\outlinelevel1 \\plain\\b \\qj\\li0 \\fi0 Preface\\par\n}"
+            "\\qj\\li0 \\fi0 \\sa240 \\par\n\\sa0{\\s2\\outlinelevel1 \\plain\\b {\\*\\bkmkstart _Toc_section_Preface}"
+            "{\\*\\bkmkend _Toc_section_Preface}\\qj\\li0 \\fi0 Preface\\par\n}"
             "\\sa60 \\par \\sa0");
   EXPECT_EQ(getCounter("section"), 0);
 
   setCounter("secnumdepth", 1);
   Convert("\\section{S}");
   std::string out = Convert("\\subsection{Sub}");
-  EXPECT_NE(out.find("{\\s3\\outlinelevel2 \\plain\\b\\fs24 \\qj\\li0 \\fi0 Sub\\par"), std::string::npos) << out;
+  EXPECT_NE(out.find("{\\s3\\outlinelevel2 \\plain\\b\\fs24 {\\*\\bkmkstart _Toc_subsection_Sub}"
+                     "{\\*\\bkmkend _Toc_subsection_Sub}\\qj\\li0 \\fi0 Sub\\par"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(getCounter("subsection"), 0);
   setCounter("secnumdepth", 2);
   EXPECT_NE(Convert("\\subsection{Again}").find("1.1  "), std::string::npos);
@@ -143,7 +152,8 @@ TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
   SetDocumentType(2);
   ExpectLike(Convert("\\chapter*{Preface}"),
              "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 <w>\\par\\par}"
-             "{\\fi0\\s1\\outlinelevel0 \\plain\\b\\fs40\\kerning28 Preface\\par\n}");
+             "{\\fi0\\s1\\outlinelevel0 \\plain\\b\\fs40\\kerning28 "
+             "{\\*\\bkmkstart _Toc_chapter_Preface}{\\*\\bkmkend _Toc_chapter_Preface}Preface\\par\n}");
   EXPECT_EQ(getCounter("chapter"), 0);
 }
 
@@ -173,47 +183,57 @@ TEST_F(Sections, LabelledHeadingsWriteBookmarks) {
   ExpectLike(Convert("\\chapter{Title}"),
              "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 <w> "
              "{{\\*\\bkmkstart LBL_c}1{\\*\\bkmkend LBL_c}}{\\v{\\*\\bkmkstart PR_c}"
-             "{\\*\\bkmkend PR_c}}\\par\\par}{\\fi0\\s1\\outlinelevel0 \\plain\\b\\fs40\\kerning28 Title\\par\n}");
+             "{\\*\\bkmkend PR_c}}\\par\\par}{\\fi0\\s1\\outlinelevel0 \\plain\\b\\fs40\\kerning28 "
+             "{\\*\\bkmkstart _Toc_chapter_1}{\\*\\bkmkend _Toc_chapter_1}Title\\par\n}");
 }
 
 TEST_F(Sections, PartsAndRunInHeadings) {
   Flags().section_label = "never";
   ExpectLike(Convert("\\part{P}"),
-             "\\qj\\li0 \\fi0 \\page{\\qc\\b\\fs40 <w>1\\par \\s1\\outlinelevel0 P\\par\n}\n\\page");
+             "\\qj\\li0 \\fi0 \\page{\\qc\\b\\fs40 <w>1\\par \\s1\\outlinelevel0 {\\*\\bkmkstart _Toc_part_P}"
+             "{\\*\\bkmkend _Toc_part_P}P\\par\n}\n\\page");
   EXPECT_EQ(Convert("\\paragraph{Note}Text"),
-            "\\qj\\li0 \\fi0 \\sa120 \\par\n\\sa0{\\plain\\b \\qj\\li0 \\fi0 Note}  Text");
+            "\\qj\\li0 \\fi0 \\sa120 \\par\n\\sa0{\\plain\\b {\\*\\bkmkstart _Toc_paragraph_Note}"
+            "{\\*\\bkmkend _Toc_paragraph_Note}\\qj\\li0 \\fi0 Note}  Text");
   EXPECT_EQ(Convert("\n\n\\subparagraph{Detail}More"),
-            "\\par\n\\qj\\li0 \\fi0 \\sa120 \\par\n\\sa0{\\plain\\b \\qj\\li0 \\fi0 Detail}  More");
+            "\\par\n\\qj\\li0 \\fi0 \\sa120 \\par\n\\sa0{\\plain\\b {\\*\\bkmkstart _Toc_subparagraph_Detail}"
+            "{\\*\\bkmkend _Toc_subparagraph_Detail}\\qj\\li0 \\fi0 Detail}  More");
   // the paragraph after the run-in heading's paragraph is not indented
   EXPECT_EQ(Convert("\n\nNext"), "\\par\n\\qj\\li0 \\fi0 Next");
 }
 
 TEST_F(Sections, FigureAndTableCaptions) {
   ExpectLike(Convert("\\begin{figure}[htbp]\\caption{A plot}\\label{fig:a}\\end{figure}"),
-             "{\\qc\\li0 \\fi0 {<w> {\\*\\bkmkstart LBL_fig_a}1{\\*\\bkmkend LBL_fig_a}:  "
-             "A plot}\\par\n{\\v{\\*\\bkmkstart PR_fig_a}{\\*\\bkmkend PR_fig_a}}}");
+             "{\\qc\\li0 \\fi0 {\\s20 {\\*\\bkmkstart _Toc_figure_1}{\\*\\bkmkend _Toc_figure_1}<w> "
+             "{\\*\\bkmkstart LBL_fig_a}" SEQ("Figure", "1") "{\\*\\bkmkend LBL_fig_a}:  "
+             "A plot\\par\n}{\\v{\\*\\bkmkstart PR_fig_a}{\\*\\bkmkend PR_fig_a}}}");
   EXPECT_EQ(Alignment(), 'j');
   EXPECT_EQ(Flags().processing_figure, 0);
 
   ExpectLike(Convert("\\begin{table}[h]\\caption{T}\\label{t:x}\\end{table}"),
-             "{\\qc\\li0 \\fi0 {<w> {\\*\\bkmkstart LBL_t_x}1{\\*\\bkmkend LBL_t_x}:  T}\\par\n"
-             "{\\v{\\*\\bkmkstart PR_t_x}{\\*\\bkmkend PR_t_x}}}");
+             "{\\qc\\li0 \\fi0 {\\s20 {\\*\\bkmkstart _Toc_table_1}{\\*\\bkmkend _Toc_table_1}<w> "
+             "{\\*\\bkmkstart LBL_t_x}" SEQ("Table", "1") "{\\*\\bkmkend LBL_t_x}:  T\\par\n"
+             "}{\\v{\\*\\bkmkstart PR_t_x}{\\*\\bkmkend PR_t_x}}}");
   EXPECT_EQ(Flags().processing_table, 0);
 
   // outside any float a caption counts as a table's, without a bookmark
-  ExpectLike(Convert("\\caption{Loose}"), "\\qc\\li0 \\fi0 {<w> 2:  Loose}\\par\n");
+  ExpectLike(Convert("\\caption{Loose}"),
+             "\\qc\\li0 \\fi0 {\\s20 {\\*\\bkmkstart _Toc_table_2}{\\*\\bkmkend _Toc_table_2}<w> "
+             SEQ("Table", "2") ":  Loose\\par\n}");
 
   SetDocumentType(3);
   setCounter("chapter", 3);
   ExpectLike(Convert("\\begin{figure}\\caption{B}\\end{figure}"),
-             "{\\qc\\li0 \\fi0 {<w> 3.2:  B}\\par\n}");
+             "{\\qc\\li0 \\fi0 {\\s20 {\\*\\bkmkstart _Toc_figure_3_2}{\\*\\bkmkend _Toc_figure_3_2}<w> "
+             "3." SEQ("Figure", "2") ":  B\\par\n}}");
 }
 
 // An escaped per cent sign in a float is a character, not a comment that
 // would hide the float's end.
 TEST_F(Sections, PercentSignsInFloatsStayText) {
   ExpectLike(Convert("\\begin{figure}50\\% done\\caption{a 10\\% b}\\end{figure}after"),
-             "{\\qj\\li0 \\fi300 50% done\\par\n\\qc\\li0 \\fi0 {<w> 1:  a 10% b}\\par\n}"
+             "{\\qj\\li0 \\fi300 50% done\\par\n\\qc\\li0 \\fi0 {\\s20 {\\*\\bkmkstart _Toc_figure_1}"
+             "{\\*\\bkmkend _Toc_figure_1}<w> " SEQ("Figure", "1") ":  a 10% b\\par\n}}"
              "\\qj\\li0 \\fi0 after");
   ExpectLike(Convert("\\begin{table}x\\%\\end{table}"), "{\\par\n\\qj\\li0 \\fi0 x%\\par\n}");
 }
@@ -295,8 +315,8 @@ TEST(SectionDepth, SecnumdepthCountsAsLatexDoes) {
     ASSERT_NE(at, std::string::npos) << c.preamble << c.heading;
     const size_t start = r.rtf.rfind("\\sa0{", at);  // the heading's group
     const std::string heading = r.rtf.substr(start, at - start);
-    // a number is followed by two blanks
-    EXPECT_EQ(std::regex_search(heading, std::regex(R"(\d\.?  \\q)")), c.numbered)
+    // a number is followed by two blanks, then the title's bookmark
+    EXPECT_EQ(std::regex_search(heading, std::regex(R"(\d\.?  \{\\\*\\bkmkstart)")), c.numbered)
         << c.preamble << c.heading << ": " << heading;
   }
 }

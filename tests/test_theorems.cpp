@@ -178,10 +178,15 @@ TEST(ChapterNumbering, EquationsFiguresAndTablesCountWithinTheChapter) {
   ASSERT_EQ(r.status, 0) << r.messages;
   // the front matter's chapter has no number and does not count
   EXPECT_NE(r.rtf.find("Chapter\\par\\par}"), std::string::npos) << r.rtf;
-  for (const char* number : {"(0.1)", "(1.1)", "(2.1)", "Figure 1.1:", "Figure 2.1:",
-                             "Table 2.1:", "Theorem 2.1}", "Chapter 1\\par", "Chapter 2\\par"}) {
+  for (const char* number : {"(0.1)", "(1.1)", "(2.1)", "Theorem 2.1}", "Chapter 1\\par",
+                             "Chapter 2\\par"}) {
     SCOPED_TRACE(number);
     EXPECT_NE(AfterHeader(r.rtf).find(number), std::string::npos) << r.rtf;
+  }
+  // a caption's own number is a field that shows it
+  for (const char* number : {"Figure 1.1:", "Figure 2.1:", "Table 2.1:"}) {
+    SCOPED_TRACE(number);
+    EXPECT_NE(VisibleBody(r.rtf).find(number), std::string::npos) << r.rtf;
   }
 }
 

@@ -2,6 +2,7 @@
 // files LaTeX wrote, written as the stored result of TOC fields.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,11 +93,83 @@ TEST(TableOfContents, OwnFileAndTocdepthWin) {
   EXPECT_NE(r.rtf.find("TOC \\\\o \"1-2\""), std::string::npos);
 }
 
-TEST(TableOfContents, WithoutFilesTheFieldIsEmptyWithAWarning) {
-  RunResult r = ConvertTex(kReport);
+// Without LaTeX's files the contents lists the headings still to come, with
+// the numbers LaTeX gives them and no pages; the lists stay empty. One
+// warning says so.
+TEST(TableOfContents, WithoutFilesTheHeadingsMakeTheContents) {
+  const std::string tex =
+      "\\documentclass{report}\n\\begin{document}\n\\tableofcontents\n\\listoffigures\n"
+      "\\chapter*{Preface}\\addcontentsline{toc}{chapter}{Preface}\n"
+      "\\chapter[Rope]{Rope and its uses}\\section{Hemp}\\subsection{Fibres}\\subsubsection{Lay}\n"
+      "% \\section{Commented}\n\\begin{verbatim}\n\\section{Verbatim}\n\\end{verbatim}\n"
+      "\\input{more}\n\\appendix\n\\chapter{Tables}\\section{Knots}\n\\end{document}\n"
+      "\\chapter{After the end}\n";
+  RunResult r = ConvertTex(tex, {}, {{"more.tex", "\\chapter{Knots}\\section*{Aside}\n"}});
   ASSERT_EQ(r.status, 0) << r.messages;
-  EXPECT_NE(r.messages.find("No .toc or .aux file"), std::string::npos) << r.messages;
-  EXPECT_NE(r.rtf.find("TOC \\\\o \"1-3\" \\\\h}}{\\fldrslt{}}}"), std::string::npos);
+  const std::string text = VisibleBody(r.rtf);
+  EXPECT_NE(text.find("Contents\nPreface\n1 Rope\n1.1 Hemp\n1.1.1 Fibres\n2 Knots\nA Tables\n"
+                      "A.1 Knots\nList of Figures\n"),
+            std::string::npos)
+      << text;
+  const std::string warning = "No .toc or .aux file";
+  const size_t first = r.messages.find(warning);
+  ASSERT_NE(first, std::string::npos) << r.messages;
+  EXPECT_EQ(r.messages.find(warning, first + 1), std::string::npos) << r.messages;
+}
+
+// Each entry is a link to a bookmark its heading or caption carries, also
+// when the file lists an entry the document makes no heading for.
+TEST(TableOfContents, EntriesLinkToTheirHeadings) {
+  const std::string tex =
+      "\\documentclass{report}\n\\begin{document}\n\\tableofcontents\n\\listoffigures\n"
+      "\\chapter{Rope}\\section{Hemp}\\begin{figure}\\caption{Knot}\\end{figure}\n"
+      "\\chapter*{Notes}\\addcontentsline{toc}{chapter}{Notes}\\section*{Aside}\n"
+      "\\chapter{Rope}\n\\end{document}\n";
+  const std::string aux =
+      "\\@writefile{toc}{\\contentsline {chapter}{\\numberline {1}Rope}{3}{}}\n"
+      "\\@writefile{toc}{\\contentsline {section}{\\numberline {1.1}Hemp}{4}{}}\n"
+      "\\@writefile{lof}{\\contentsline {figure}{\\numberline {1.1}{\\ignorespaces Knot}}{5}{}}\n"
+      "\\@writefile{toc}{\\contentsline {chapter}{Extra from a package}{6}{}}\n"
+      "\\@writefile{toc}{\\contentsline {chapter}{Notes}{7}{}}\n"
+      "\\@writefile{toc}{\\contentsline {chapter}{\\numberline {2}Rope}{8}{}}\n";
+  RunResult r = ConvertTex(tex, {}, {{"doc.aux", aux}});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  const std::string body = AfterHeader(r.rtf);
+  std::vector<std::string> targets;
+  const std::string link = "HYPERLINK \\\\l \"";
+  for (size_t at = body.find(link); at != std::string::npos; at = body.find(link, at + 1))
+    targets.push_back(body.substr(at + link.size(), body.find('"', at + link.size()) -
+                                                        at - link.size()));
+  ASSERT_EQ(targets.size(), 6u) << body;
+  for (const std::string& target : targets) {
+    const bool made = body.find("{\\*\\bkmkstart " + target + "}") != std::string::npos;
+    // the package's entry has no heading here; every other one has
+    EXPECT_EQ(made, target.find("Extra") == std::string::npos) << target << "\n" << body;
+  }
+  // the link holds the whole line
+  EXPECT_NE(VisibleBody(r.rtf).find("1 Rope\t3\n1.1 Hemp\t4\nExtra from a package\t6"),
+            std::string::npos) << VisibleBody(r.rtf);
+}
+
+TEST(ContentsBookmarks, NamesComeFromNumbersOrTitles) {
+  std::map<std::string, int> seen;
+  struct Case {
+    const char* kind;
+    const char* number;
+    const char* title;
+    const char* name;
+  } cases[] = {
+      {"section", "2.1", "Hemp", "_Toc_section_2_1"},
+      {"chapter", "", "Pr\\'eface \\& \\emph{more}", "_Toc_chapter_Preface_more"},
+      {"part", "II", "Basics", "_Toc_part_Basics"},  // the files number parts in roman
+      {"chapter", "", "Notes", "_Toc_chapter_Notes"},
+      {"chapter", "", "Notes", "_Toc_chapter_Notes_2"},
+      {"figure", "A.1", "x", "_Toc_figure_A_1"},
+      {"chapter", "", "A title far longer than any bookmark name may be",
+       "_Toc_chapter_A_title_far_longer_than"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ContentsBookmark(c.kind, c.number, c.title, seen), c.name) << c.title;
 }
 
 }  // namespace
