@@ -90,7 +90,7 @@ Active ActiveParts(const std::string& rtf) {
 
 // The instructions of the fields the converter writes; anything else (an
 // INCLUDEPICTURE above all) came from the document.
-const std::set<std::string> kOurFields = {"EQ", "HYPERLINK", "REF", "PAGEREF", "TOC", "INDEX"};
+const std::set<std::string> kOurFields = {"EQ", "HYPERLINK", "REF", "PAGEREF", "TOC", "INDEX", "SEQ"};
 
 std::string Convert(const std::string& latex) {
   lorvane::Options options;
@@ -187,9 +187,9 @@ const std::set<std::string> kMakesActive = {
     "Citealp", "Citealt", "Citeauthor", "Citeauthor*", "Citep", "Citep*", "Citet", "Citet*",
     "Parencite", "Textcite", "citealp*", "citealt*", "citeauthor*", "citep*", "citet*",
     "citetitle", "citetitle*", "citeurl", "citeyear*", "parencite*", "supercite",
-    // generated lists and page numbers
+    // generated lists and page numbers, and a caption's counted number
     "tableofcontents", "listoffigures", "listoftables", "printindex", "thepage", "pagenumbering",
-    "pagestyle", "thispagestyle",
+    "pagestyle", "thispagestyle", "caption",
     // pictures
     "includegraphics", "epsffile", "epsfbox", "psfig",
 };
