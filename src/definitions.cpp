@@ -154,9 +154,8 @@ void newDefinition(const std::string& name, const std::string& def, int params,
   S().Definitions.push_back({name, def, params, first_default, AtLetter()});
 }
 
-// Replaces the text of an existing name, else defines it and warns.
-static void renewDefinition(const std::string& name, const std::string& def, int params,
-                            const std::optional<std::string>& first_default) {
+void renewDefinition(const std::string& name, const std::string& def, int params,
+                     const std::optional<std::string>& first_default) {
   int index = existsDefinition(name);
   if (index < 0) {
     newDefinition(name, def, params, first_default);

@@ -11,6 +11,9 @@ std::optional<std::string> DefinitionText(const std::string& name);
 // `first_default`, the first argument is optional and defaults to it.
 void newDefinition(const std::string& name, const std::string& def, int params,
                    const std::optional<std::string>& first_default = std::nullopt);
+// Replaces the text of the user command `name`, else defines it and warns.
+void renewDefinition(const std::string& name, const std::string& def, int params,
+                     const std::optional<std::string>& first_default = std::nullopt);
 // The text, parameter count and first default of the command `name`
 // (no backslash); false when it is not defined.
 bool DefinitionOf(const std::string& name, std::string& text, int& params,

@@ -207,6 +207,7 @@ void CmdAppendix(int) {
   setCounter(counter, 0);
   const std::string name = std::string("the") + counter;
   const std::string format = std::string("\\Alph{") + counter + "}";
+  // as LaTeX's \appendix, over a document's own \the<counter> too
   if (existsDefinition(name) >= 0)
     renewDefinition(name, format, 0);
   else
