@@ -26,6 +26,7 @@
 #include "lengths.h"
 #include "paragraphs.h"
 #include "styles.h"
+#include "pagestyle.h"
 #include "parser.h"
 #include "util.h"
 #include "verbatim.h"
@@ -49,12 +50,6 @@ struct PreambleState {
   std::optional<std::string> g_preambleDate;
   std::map<std::string, std::string> pdf_info;  // hyperref's pdftitle= ...
 
-  std::optional<std::string> g_preambleCFOOT;
-  std::optional<std::string> g_preambleLFOOT;
-  std::optional<std::string> g_preambleRFOOT;
-  std::optional<std::string> g_preambleLHEAD;
-  std::optional<std::string> g_preambleCHEAD;
-  std::optional<std::string> g_preambleRHEAD;
 };
 
 PreambleState* NewState(PreambleState*) { return new PreambleState(); }
@@ -158,42 +153,6 @@ int ClampToInt(long long value) {
 
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
-}
-
-// Converts a header or footer text where the header line stands: the line
-// is its own paragraph, opened by "\pard\plain", so the text must not start
-// another one, and the mode of the surrounding text is kept.
-void ConvertHeadFootText(const std::string& text) {
-  int mode = GetTexMode();
-  if (mode == MODE_VERTICAL) {
-    // Passing through restricted horizontal mode enters horizontal mode
-    // without a paragraph start.
-    SetTexMode(MODE_RESTRICTED_HORIZONTAL);
-    SetTexMode(MODE_HORIZONTAL);
-  }
-  // In the header the body's table is not yet pushed; the texts are body
-  // text (\today, \textbf, ...) and need it.
-  bool in_header = Flags().processing_preamble != 0;
-  if (in_header) PushEnvironment(DOCUMENT);
-  ConvertString(text);
-  if (in_header) PopEnvironment();
-  SetTexMode(mode);
-}
-
-void WriteHeadFootGroup(const char* kind, const std::optional<std::string>& left,
-                        const std::optional<std::string>& centre,
-                        const std::optional<std::string>& right) {
-  if (!left && !centre && !right) return;
-  int width = getLength("textwidth");
-  fprintRTF("{\\%s\\pard\\plain\\tqc\\tx%d\\tqr\\tx%d ", kind, width / 2, width);
-  if (left) ConvertHeadFootText(*left);
-  fprintRTF("\\tab ");
-  if (centre) ConvertHeadFootText(*centre);
-  if (right) {
-    fprintRTF("\\tab ");
-    ConvertHeadFootText(*right);
-  }
-  fprintRTF("\\par}\n");
 }
 
 // One title line: its size, then the text when there is one. The first
@@ -324,6 +283,7 @@ void CmdDocumentStyle(int) {
               format.c_str());
 
   S().g_document_type = 1;
+  NotePageStyleClass(format);
   // KOMA-Script's and the AMS's classes number like the standard ones
   if (IsOneOf(format, {"book", "scrbook", "amsbook"}))
     S().g_document_type = 3;
@@ -380,8 +340,10 @@ void setDocumentOptions(const std::string& options) {
       setPackageInputenc("latin1");
     else if (option == "hyperlatex")
       PushEnvironment(HYPERLATEX);
-    else if (option == "fancyhdr")
+    else if (option == "fancyhdr") {
       diagnostics(1, "Only partial support for %s", option.c_str());
+      NoteFancyhdr();
+    }
     else if (!TryVariableIgnore(option))
       diagnostics(1, "Unknown style option %s ignored", option.c_str());
   }
@@ -536,6 +498,9 @@ void setPackageFont(const std::string& font) {
 // --- title, \begin, hyphenation -------------------------------------------
 
 void CmdTitle(int code) {
+  // the AMS classes' short forms are the running heads'
+  std::optional<std::string> short_text = code != 3 ? getBracketParam() : std::nullopt;
+  if (short_text) NoteShortTitle(code, *short_text);
   std::string text = getBraceParam();
   switch (code) {
     case 1: S().g_preambleTitle = text; break;
@@ -589,30 +554,6 @@ void CmdMakeTitle(int) {
   fprintRTF("\n\\par\n\\par\\pard\\q%c ", Alignment());
   SetAlignment('j');
   if (S().g_preambleTitlepage) fprintRTF("\\page ");
-}
-
-// --- running headers and footers ------------------------------------------
-
-void CmdHeadFoot(int code) {
-  std::string text = getBraceParam();
-  switch (code) {
-    case 1: S().g_preambleCFOOT = text; break;
-    case 2: S().g_preambleLFOOT = text; break;
-    case 3: S().g_preambleRFOOT = text; break;
-    case 4: S().g_preambleLHEAD = text; break;
-    case 5: S().g_preambleCHEAD = text; break;
-    case 6: S().g_preambleRHEAD = text; break;
-    default: break;
-  }
-  // In the body the new texts take effect from here on.
-  if (!Flags().processing_preamble) WriteHeadFoot();
-}
-
-void CmdThePage(int) { fprintRTF("\\chpgn "); }
-
-void WriteHeadFoot() {
-  WriteHeadFootGroup("footer", S().g_preambleLFOOT, S().g_preambleCFOOT, S().g_preambleRFOOT);
-  WriteHeadFootGroup("header", S().g_preambleLHEAD, S().g_preambleCHEAD, S().g_preambleRHEAD);
 }
 
 // --- the RTF header ---------------------------------------------------------

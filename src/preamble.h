@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "pagestyle.h"  // the running heads the RTF header holds
+
 // Document class: 1 article (start value), 2 report, 3 book, 4 slides, 5 letter.
 int DocumentType();
 void SetDocumentType(int type);
@@ -36,10 +38,6 @@ void CmdHyphenation(int code);
 // language mode, any other file is read at that place.
 void CmdPreambleInput(int code);
 void CmdMakeTitle(int code);
-// \cfoot (1), \lfoot (2), \rfoot (3), \lhead (4), \chead (5), \rhead (6).
-void CmdHeadFoot(int code);
-// \thepage: the RTF page-number symbol.
-void CmdThePage(int code);
 
 // Option interpreters; each takes one option or name.
 void setDocumentOptions(const std::string& options);  // comma-separated list
@@ -70,7 +68,4 @@ void WriteRtfHeader();
 void WriteFontHeader();
 void WriteColorTable();
 void WriteStyleHeader();
-// The footer group, then the header group, each only when one of its three
-// texts is set.
-void WriteHeadFoot();
 void WritePageSize();

@@ -1,0 +1,457 @@
+#include "pagestyle.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include "commands.h"
+#include "convert.h"
+#include "converter.h"
+#include "definitions.h"
+#include "flags.h"
+#include "lengths.h"
+#include "parser.h"
+#include "preamble.h"
+#include "util.h"
+#include "writer.h"
+
+// This module's part of a converter: what one conversion changes here.
+struct PageStyleState {
+  std::string style;        // \pagestyle's name; empty: the class's default
+  std::string first_style;  // \thispagestyle's name before the body
+  std::string class_name;
+  std::optional<std::string> left_mark, right_mark;  // \markboth, \markright
+  std::optional<std::string> short_title, short_author;
+  // The fields: [head, foot][even, odd pages][left, centre, right].
+  std::optional<std::string> fields[2][2][3];
+  bool fields_touched = false;
+  bool fancyhdr = false;
+  bool in_mark = false;  // a mark's text naming a mark again ends there
+  // The first chapter and section titles ahead of the heads being written.
+  std::optional<std::string> titles_ahead[2];
+};
+
+PageStyleState* NewState(PageStyleState*) { return new PageStyleState(); }
+void DeleteState(PageStyleState* state) { delete state; }
+
+namespace {
+
+PageStyleState& S() { return *ActiveConverter().pagestyle; }
+
+enum Place { kHead = 0, kFoot = 1 };
+enum Parity { kEven = 0, kOdd = 1 };
+enum Slot { kLeft = 0, kCentre = 1, kRight = 2 };
+
+// One line of a head or foot: three texts, each converted, and whether the
+// line is set in capitals (the AMS heads).
+struct Line {
+  std::optional<std::string> slot[3];
+  bool caps = false;
+  bool rule = false;  // a rule under the line (fancyhdr's \headrulewidth)
+};
+
+bool HasChapters() { return DocumentType() == 2 || DocumentType() == 3; }
+bool TwoSided() { return DocumentClassOptions().twoside != 0; }
+bool AmsClass() {
+  const std::string& c = S().class_name;
+  return c == "amsart" || c == "amsbook" || c == "amsproc";
+}
+
+// A command's name ends at the first character that is not a letter.
+bool CommandAt(std::string_view text, size_t at, std::string_view name) {
+  if (text.compare(at, name.size(), name) != 0) return false;
+  size_t end = at + name.size();
+  return end >= text.size() || !std::isalpha(static_cast<unsigned char>(text[end]));
+}
+
+// The balanced text from an opening `open` at `at` to its partner, or none.
+std::optional<std::string> Delimited(std::string_view text, size_t& at, char open, char close) {
+  if (at >= text.size() || text[at] != open) return std::nullopt;
+  int depth = 0;
+  for (size_t i = at; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (text[i] == open) ++depth;
+    if (text[i] == close && --depth == 0) {
+      std::string inside(text.substr(at + 1, i - at - 1));
+      at = i + 1;
+      return inside;
+    }
+  }
+  return std::nullopt;
+}
+
+// The first argument of the command at `at` (after a star and an optional
+// argument, which it prefers, as LaTeX's marks do).
+std::optional<std::string> HeadingArgument(std::string_view text, size_t at) {
+  while (at < text.size() && (text[at] == '*' || text[at] == ' ')) ++at;
+  std::optional<std::string> short_title = Delimited(text, at, '[', ']');
+  while (at < text.size() && text[at] == ' ') ++at;
+  std::optional<std::string> title = Delimited(text, at, '{', '}');
+  return short_title ? short_title : title;
+}
+
+// The body ahead, up to where a heading of `level` first starts (the
+// page style's commands before it are the first pages' ones).
+struct Ahead {
+  std::optional<std::string> style, first_style;
+  bool maketitle = false;
+  std::optional<std::string> titles[2];  // the first chapter or section titles
+};
+
+Ahead ReadAhead() {
+  Ahead ahead;
+  std::string_view text = PeekSourceText();
+  const char* levels[2] = {HasChapters() ? "\\chapter" : "\\section",
+                           HasChapters() ? "\\section" : "\\subsection"};
+  bool heading_seen = false;
+  for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 1)) {
+    if (text.compare(at, 2, "\\\\") == 0) {
+      ++at;
+      continue;
+    }
+    for (int n = 0; n < 2; ++n)
+      if (!ahead.titles[n] && CommandAt(text, at, levels[n])) {
+        ahead.titles[n] = HeadingArgument(text, at + std::string_view(levels[n]).size());
+        heading_seen = true;
+      }
+    if (ahead.titles[0] && ahead.titles[1]) break;
+    if (heading_seen) continue;
+    if (CommandAt(text, at, "\\maketitle")) ahead.maketitle = true;
+    for (const char* name : {"\\pagestyle", "\\thispagestyle"}) {
+      if (!CommandAt(text, at, name)) continue;
+      size_t arg = at + std::string_view(name).size();
+      while (arg < text.size() && text[arg] == ' ') ++arg;
+      std::optional<std::string> value = Delimited(text, arg, '{', '}');
+      if (value) (name[1] == 'p' ? ahead.style : ahead.first_style) = strdup_noblanks(*value);
+    }
+  }
+  return ahead;
+}
+
+// A title or author list as a head shows it: on one line, without its
+// notes and labels.
+std::string HeadText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\\\\") == 0) {
+      out += ' ';
+      ++i;
+      size_t at = i + 1;
+      Delimited(text, at, '[', ']');  // \\[1ex]
+      i = at - 1;
+      continue;
+    }
+    bool dropped = false;
+    for (const char* name : {"\\thanks", "\\footnote", "\\label"}) {
+      if (!CommandAt(text, i, name)) continue;
+      size_t at = i + std::string_view(name).size();
+      if (Delimited(text, at, '{', '}')) {
+        i = at - 1;
+        dropped = true;
+      }
+      break;
+    }
+    if (dropped) continue;
+    out += text[i];
+    if (text[i] == '\\' && i + 1 < text.size()) out += text[++i];
+  }
+  return out;
+}
+
+// fancyhdr's \headrulewidth in twips (0.4pt unless redefined).
+int HeadRuleTwips() {
+  std::optional<std::string> width = DefinitionText("headrulewidth");
+  if (!width) return 8;
+  double points = std::atof(strdup_noblanks(*width).c_str());
+  return points > 0 ? static_cast<int>(points * 20 + 0.5) : 0;
+}
+
+// Converts a head's text where the head's line stands: the line is its own
+// paragraph, so the text must not start another one, and the mode of the
+// surrounding text is kept.
+void ConvertHeadFootText(const std::string& text) {
+  int mode = GetTexMode();
+  if (mode == MODE_VERTICAL) {
+    // Passing through restricted horizontal mode enters horizontal mode
+    // without a paragraph start.
+    SetTexMode(MODE_RESTRICTED_HORIZONTAL);
+    SetTexMode(MODE_HORIZONTAL);
+  }
+  // In the header the body's table is not yet pushed; the texts are body
+  // text (\today, \textbf, ...) and need it.
+  bool in_header = Flags().processing_preamble != 0;
+  if (in_header) PushEnvironment(DOCUMENT);
+  ConvertString(text);
+  if (in_header) PopEnvironment();
+  SetTexMode(mode);
+}
+
+bool EmptyLine(const Line& line) {
+  return !line.slot[kLeft] && !line.slot[kCentre] && !line.slot[kRight];
+}
+
+void WriteLine(const char* kind, const Line& line) {
+  const auto& s = line.slot;
+  if (EmptyLine(line)) return;
+  int width = getLength("textwidth");
+  fprintRTF("{\\%s\\pard\\plain", kind);
+  if (line.rule) fprintRTF("\\brdrb\\brdrs\\brdrw%d\\brsp20", HeadRuleTwips());
+  fprintRTF("\\tqc\\tx%d\\tqr\\tx%d ", width / 2, width);
+  if (line.caps) fprintRTF("{\\caps ");
+  if (s[kLeft]) ConvertHeadFootText(*s[kLeft]);
+  fprintRTF("\\tab ");
+  if (s[kCentre]) ConvertHeadFootText(*s[kCentre]);
+  if (s[kRight]) {
+    fprintRTF("\\tab ");
+    ConvertHeadFootText(*s[kRight]);
+  }
+  if (line.caps) fprintRTF("}");
+  fprintRTF("\\par}\n");
+}
+
+bool SameLine(const Line& a, const Line& b) {
+  for (int n = 0; n < 3; ++n)
+    if (a.slot[n] != b.slot[n]) return false;
+  return a.caps == b.caps && a.rule == b.rule;
+}
+
+// The lines of one page style: [head, foot][even, odd].
+struct StyleLines {
+  Line line[2][2];
+};
+
+StyleLines LinesOf(const std::string& style) {
+  StyleLines lines;
+  auto set = [&](Place place, Parity parity, Slot slot, const std::string& text) {
+    lines.line[place][parity].slot[slot] = text;
+  };
+  auto both = [&](Place place, Slot slot, const std::string& text) {
+    set(place, kEven, slot, text);
+    set(place, kOdd, slot, text);
+  };
+  if (style == "plain") {
+    both(kFoot, kCentre, "\\thepage");
+  } else if (style == "headings" || style == "myheadings") {
+    // one-sided, every page is an odd one and shows the top level's mark
+    const bool mine = style == "myheadings";
+    set(kHead, kOdd, kLeft, TwoSided() || mine ? "\\rightmark" : "\\leftmark");
+    set(kHead, kOdd, kRight, "\\thepage");
+    set(kHead, kEven, kLeft, "\\thepage");
+    set(kHead, kEven, kRight, "\\leftmark");
+  } else if (style == "ams") {
+    std::optional<std::string> title = S().short_title ? S().short_title : PreambleTitle();
+    std::optional<std::string> author = S().short_author ? S().short_author : PreambleAuthor();
+    set(kHead, kOdd, kCentre, title ? HeadText(*title) : "");
+    set(kHead, kOdd, kRight, "\\thepage");
+    set(kHead, kEven, kLeft, "\\thepage");
+    set(kHead, kEven, kCentre, author ? HeadText(*author) : "");
+    for (Line& l : lines.line[kHead]) l.caps = true;
+  } else if (style == "fancy") {
+    for (int place = 0; place < 2; ++place)
+      for (int parity = 0; parity < 2; ++parity)
+        for (int slot = 0; slot < 3; ++slot)
+          lines.line[place][parity].slot[slot] = S().fields[place][parity][slot];
+    if (S().fancyhdr && HeadRuleTwips() > 0)
+      for (Line& l : lines.line[kHead]) l.rule = true;
+  }
+  if (!TwoSided()) {
+    lines.line[kHead][kEven] = lines.line[kHead][kOdd];
+    lines.line[kFoot][kEven] = lines.line[kFoot][kOdd];
+  }
+  return lines;
+}
+
+// The footer, then the header, of every page; one group when even and odd
+// pages are alike, else \footerl and \footerr.
+void WriteStyle(const StyleLines& lines) {
+  static const char* const kKinds[2][3] = {{"header", "headerl", "headerr"},
+                                           {"footer", "footerl", "footerr"}};
+  for (int place : {kFoot, kHead}) {
+    const Line* pair = lines.line[place];
+    if (SameLine(pair[kEven], pair[kOdd])) {
+      WriteLine(kKinds[place][0], pair[kOdd]);
+    } else {
+      WriteLine(kKinds[place][1], pair[kEven]);
+      WriteLine(kKinds[place][2], pair[kOdd]);
+    }
+  }
+}
+
+std::string DefaultStyle() {
+  if (S().fields_touched) return "fancy";
+  if (AmsClass()) return "ams";
+  // letters and slides lay out their own pages
+  if (DocumentType() == 4 || DocumentType() == 5) return "";
+  return "plain";
+}
+
+// A style this module does not know (a class's or package's own, or one of
+// \fancypagestyle) shows the fields the document set, else the page number.
+std::string KnownStyle(const std::string& style) {
+  for (const char* known : {"empty", "plain", "headings", "myheadings", "fancy"})
+    if (style == known) return style;
+  if (style.empty()) return DefaultStyle();
+  return S().fields_touched ? "fancy" : "plain";
+}
+
+// The style that \maketitle gives the first page: its own page is empty.
+std::string TitlePageStyle() {
+  if (DocumentClassOptions().titlepage) return "empty";
+  return "plain";
+}
+
+void SetField(Place place, int parities, int slots, const std::string& text) {
+  for (int parity = 0; parity < 2; ++parity)
+    for (int slot = 0; slot < 3; ++slot)
+      if ((parities >> parity & 1) && (slots >> slot & 1)) S().fields[place][parity][slot] = text;
+  S().fields_touched = true;
+}
+
+void KeepTitlesAhead(const Ahead& ahead) {
+  for (int n = 0; n < 2; ++n) S().titles_ahead[n] = ahead.titles[n];
+}
+
+// The fields set in the body take effect from there on.
+void WriteFieldsHere() {
+  KeepTitlesAhead(ReadAhead());
+  WriteStyle(LinesOf("fancy"));
+}
+
+}  // namespace
+
+void CmdPageStyle(int code) {
+  std::string name = strdup_noblanks(getBraceParam());
+  if (!Flags().processing_preamble) return;
+  (code == 1 ? S().first_style : S().style) = name;
+}
+
+void CmdMark(int code) {
+  if (code == 2) {
+    std::string left = getBraceParam();
+    std::string right = getBraceParam();
+    if (!Flags().processing_preamble) return;
+    S().left_mark = left;
+    S().right_mark = right;
+    return;
+  }
+  std::string right = getBraceParam();
+  if (Flags().processing_preamble) S().right_mark = right;
+}
+
+void CmdHeadFoot(int code) {
+  std::string text = getBraceParam();
+  constexpr int kLeftBit = 1, kCentreBit = 2, kRightBit = 4, kBothPages = 3;
+  switch (code) {
+    case 1: SetField(kFoot, kBothPages, kCentreBit, text); break;
+    case 2: SetField(kFoot, kBothPages, kLeftBit, text); break;
+    case 3: SetField(kFoot, kBothPages, kRightBit, text); break;
+    case 4: SetField(kHead, kBothPages, kLeftBit, text); break;
+    case 5: SetField(kHead, kBothPages, kCentreBit, text); break;
+    case 6: SetField(kHead, kBothPages, kRightBit, text); break;
+    default: break;
+  }
+  // In the body the new texts take effect from here on.
+  if (!Flags().processing_preamble) WriteFieldsHere();
+}
+
+void CmdFancyHeadFoot(int code) {
+  std::optional<std::string> where = getBracketParam();
+  std::string text = getBraceParam();
+  // Each comma-separated part names a place (H, F), a parity (E, O) and a
+  // slot (L, C, R); what a part leaves out it means all of.
+  std::string spec = where ? *where : "";
+  size_t start = 0;
+  do {
+    size_t comma = spec.find(',', start);
+    std::string part = spec.substr(start, comma == std::string::npos ? std::string::npos
+                                                                     : comma - start);
+    int places = 0, parities = 0, slots = 0;
+    for (char c : part) {
+      switch (std::toupper(static_cast<unsigned char>(c))) {
+        case 'H': places |= 1; break;
+        case 'F': places |= 2; break;
+        case 'E': parities |= 1 << kEven; break;
+        case 'O': parities |= 1 << kOdd; break;
+        case 'L': slots |= 1 << kLeft; break;
+        case 'C': slots |= 1 << kCentre; break;
+        case 'R': slots |= 1 << kRight; break;
+        default: break;
+      }
+    }
+    if (!places) places = code == 1 ? 1 : code == 2 ? 2 : 3;
+    if (!parities) parities = 3;
+    if (!slots) slots = 7;
+    for (int place = 0; place < 2; ++place)
+      if (places >> place & 1) SetField(static_cast<Place>(place), parities, slots, text);
+    start = comma == std::string::npos ? spec.size() + 1 : comma + 1;
+  } while (start <= spec.size());
+  if (!Flags().processing_preamble) WriteFieldsHere();
+}
+
+void CmdThePage(int) { fprintRTF("\\chpgn "); }
+
+void CmdMarkText(int code) {
+  if (S().in_mark) return;
+  const std::optional<std::string>& mark = code == 1 ? S().left_mark : S().right_mark;
+  if (mark) {
+    S().in_mark = true;
+    ConvertString(*mark);
+    S().in_mark = false;
+    return;
+  }
+  // The heading styles hold the titles: the word processor finds the
+  // page's one; the first title stands for it where fields are not updated.
+  int level = (HasChapters() ? 1 : 2) + (code == 2 ? 1 : 0);
+  const std::optional<std::string>& first = S().titles_ahead[level - (HasChapters() ? 1 : 2)];
+  fprintRTF("{\\i\\caps{\\field{\\*\\fldinst STYLEREF \"heading %d\"}{\\fldrslt ", level);
+  if (first) {
+    S().in_mark = true;
+    ConvertString(HeadText(*first));
+    S().in_mark = false;
+  }
+  fprintRTF("}}}");
+}
+
+void NotePageStyleClass(const std::string& name) { S().class_name = name; }
+
+void NoteFancyhdr() {
+  if (S().fancyhdr) return;
+  S().fancyhdr = true;
+  // fancyhdr's own fields, in force until the document sets its own
+  auto& f = S().fields;
+  f[kHead][kEven][kLeft] = f[kHead][kOdd][kRight] = "\\rightmark";
+  f[kHead][kOdd][kLeft] = f[kHead][kEven][kRight] = "\\leftmark";
+  f[kFoot][kEven][kCentre] = f[kFoot][kOdd][kCentre] = "\\thepage";
+  // the rule's width is a command the document redefines
+  if (!DefinitionText("headrulewidth")) newDefinition("headrulewidth", "0.4pt", 0);
+}
+
+void NoteShortTitle(int code, const std::string& text) {
+  (code == 1 ? S().short_title : S().short_author) = text;
+}
+
+void WriteHeadFoot() {
+  Ahead ahead = ReadAhead();
+  KeepTitlesAhead(ahead);
+  std::string style = KnownStyle(ahead.style ? *ahead.style : S().style);
+  std::string first = ahead.first_style          ? KnownStyle(*ahead.first_style)
+                      : !S().first_style.empty() ? KnownStyle(S().first_style)
+                      : ahead.maketitle          ? TitlePageStyle()
+                                                 : style;
+  if (first == "empty" && style == "empty") return;
+  if (first != style) {
+    // the title page's own head and foot; an empty group leaves it blank
+    fprintRTF("\\titlepg\n");
+    StyleLines lines = LinesOf(first);
+    for (int place : {kFoot, kHead}) {
+      const char* kind = place == kFoot ? "footerf" : "headerf";
+      if (EmptyLine(lines.line[place][kOdd]))
+        fprintRTF("{\\%s\\pard\\plain\\par}\n", kind);
+      else
+        WriteLine(kind, lines.line[place][kOdd]);
+    }
+  }
+  WriteStyle(LinesOf(style));
+}

@@ -1,0 +1,200 @@
+// Page styles: what each one puts in the RTF header's header and footer
+// groups, and a word processor's pages showing them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+struct PageStyleCase {
+  const char* name;
+  const char* tex;
+  std::vector<std::string> present;
+  std::vector<std::string> absent;
+};
+
+// The RTF header: the running heads stand before the page size.
+std::string HeaderPart(const std::string& rtf) { return rtf.substr(0, rtf.find("\\paperw")); }
+std::string BodyPart(const std::string& rtf) {
+  size_t at = rtf.find("\\paperw");
+  return at == std::string::npos ? "" : rtf.substr(at);
+}
+
+const char* const kTabs = "\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 ";
+const std::string kPageFooter = std::string("{\\footer") + kTabs + "\\tab \\chpgn \\par}";
+
+const PageStyleCase kCases[] = {
+    {"PlainIsTheDefault", "\\documentclass{article}\\begin{document}x\\end{document}",
+     {kPageFooter},
+     {"{\\header", "\\titlepg"}},
+    {"EmptyHasNoHeadNorFoot",
+     "\\documentclass{article}\\pagestyle{empty}\\begin{document}x\\end{document}",
+     {},
+     {"{\\footer", "{\\header", "\\chpgn"}},
+    {"EmptyGivenAtTheBodysStart",
+     "\\documentclass{report}\\begin{document}\\pagestyle{empty}x\\end{document}",
+     {},
+     {"{\\footer", "{\\header"}},
+    {"AnUnknownStyleShowsTheFieldsSet",
+     "\\documentclass{article}\\pagestyle{scrheadings}\\cfoot{Mine}\\begin{document}x"
+     "\\end{document}",
+     {std::string("{\\footer") + kTabs + "\\tab Mine\\par}"},
+     {}},
+    {"AnUnknownStyleWithoutFieldsShowsThePage",
+     "\\documentclass{article}\\pagestyle{ruled}\\begin{document}x\\end{document}",
+     {kPageFooter},
+     {}},
+    {"HeadingsShowTheSectionAndThePageNumber",
+     "\\documentclass{article}\\pagestyle{headings}\\begin{document}"
+     "\\section[Short]{Long Title}x\\section{Next}y\\end{document}",
+     {std::string("{\\header") + kTabs +
+      "{\\i\\caps{\\field{\\*\\fldinst STYLEREF \"heading 2\"}{\\fldrslt Short}}}"
+      "\\tab \\tab \\chpgn \\par}"},
+     {"{\\footer"}},
+    {"HeadingsOfABookNameTheChapter",
+     "\\documentclass{book}\\pagestyle{headings}\\begin{document}"
+     "\\chapter*{Preface}x\\end{document}",
+     {"STYLEREF \"heading 1\"}{\\fldrslt Preface}"},
+     {}},
+    {"TwoSidedHeadingsPutThePageAtTheOuterEdge",
+     "\\documentclass[twoside]{report}\\pagestyle{headings}\\begin{document}"
+     "\\chapter{Alpha}\\section{Beta}x\\end{document}",
+     {std::string("{\\headerl") + kTabs + "\\chpgn \\tab \\tab {\\i\\caps{\\field{\\*\\fldinst "
+                                          "STYLEREF \"heading 1\"}{\\fldrslt Alpha}}}\\par}",
+      std::string("{\\headerr") + kTabs + "{\\i\\caps{\\field{\\*\\fldinst STYLEREF "
+                                          "\"heading 2\"}{\\fldrslt Beta}}}\\tab \\tab \\chpgn "
+                                          "\\par}"},
+     {"{\\header\\"}},
+    {"MyheadingsShowTheMarks",
+     "\\documentclass{article}\\pagestyle{myheadings}\\markright{\\textbf{Mine}}"
+     "\\begin{document}x\\end{document}",
+     {std::string("{\\header") + kTabs + "{\\b Mine}\\tab \\tab \\chpgn \\par}"},
+     {"STYLEREF"}},
+    {"TheTitlePageIsPlainUnderHeadings",
+     "\\documentclass{article}\\pagestyle{headings}\\title{T}\\begin{document}\\maketitle"
+     "\\section{S}x\\end{document}",
+     {"\\titlepg\n{\\footerf" + std::string(kTabs) + "\\tab \\chpgn \\par}\n"
+      "{\\headerf\\pard\\plain\\par}\n{\\header"},
+     {}},
+    {"ThispagestyleEmptyBlanksTheFirstPage",
+     "\\documentclass{article}\\begin{document}\\thispagestyle{empty}x\\end{document}",
+     {"\\titlepg\n{\\footerf\\pard\\plain\\par}\n{\\headerf\\pard\\plain\\par}\n" + kPageFooter},
+     {}},
+    {"AmsHeadsAreTheShortTitleAndTheAuthors",
+     "\\documentclass[twoside]{amsart}\\title[Short \\emph{T}]{Long\\\\Title\\thanks{Grant.}}"
+     "\\author{Ann Bee}\\begin{document}\\maketitle x\\end{document}",
+     {std::string("{\\headerr") + kTabs + "{\\caps \\tab Short {\\i T}\\tab \\chpgn }\\par}",
+      std::string("{\\headerl") + kTabs + "{\\caps \\chpgn \\tab Ann Bee}\\par}",
+      "{\\headerf\\pard\\plain\\par}"},
+     {"Grant"}},
+    {"AmsHeadsFallBackOnTheTitleOnOneLine",
+     "\\documentclass{amsart}\\title{Long\\\\Title}\\begin{document}x\\end{document}",
+     {"{\\caps \\tab Long Title\\tab \\chpgn }"},
+     {"\\line"}},
+    {"FancyhdrFieldsByPlaceAndParity",
+     "\\documentclass[twoside]{article}\\usepackage{fancyhdr}\\pagestyle{fancy}\\fancyhf{}"
+     "\\fancyhead[LE,RO]{\\thepage}\\fancyhead[RE,LO]{Book}\\fancyfoot[C]{Draft}"
+     "\\renewcommand{\\headrulewidth}{0pt}\\begin{document}x\\end{document}",
+     {std::string("{\\footer") + kTabs + "\\tab Draft\\tab \\par}",
+      std::string("{\\headerl") + kTabs + "\\chpgn \\tab \\tab Book\\par}",
+      std::string("{\\headerr") + kTabs + "Book\\tab \\tab \\chpgn \\par}"},
+     {"\\brdrb"}},
+    {"FancyhdrDefaultsAndItsHeadRule",
+     "\\documentclass{book}\\usepackage{fancyhdr}\\pagestyle{fancy}\\begin{document}"
+     "\\chapter{One}\\section{Two}x\\end{document}",
+     {"{\\header\\pard\\plain\\brdrb\\brdrs\\brdrw8\\brsp20\\tqc",
+      "STYLEREF \"heading 2\"}{\\fldrslt Two}", kPageFooter},
+     {"\\headerl"}},
+    {"FancyhdrHeadRuleWidthInPoints",
+     "\\documentclass{article}\\usepackage{fancyhdr}\\pagestyle{fancy}"
+     "\\renewcommand{\\headrulewidth}{1pt}\\lhead{L}\\begin{document}x\\end{document}",
+     {"\\brdrb\\brdrs\\brdrw20\\brsp20"},
+     {"No existing definition"}},
+    {"FancyhdrLeftmarkIsTheMarkbothText",
+     "\\documentclass{article}\\usepackage{fancyhdr}\\pagestyle{fancy}\\fancyhf{}"
+     "\\chead{\\leftmark}\\markboth{Left}{Right}\\begin{document}x\\end{document}",
+     {"\\tab Left\\tab \\par}"},
+     {"STYLEREF"}},
+    {"MarksNamingThemselvesStop",
+     "\\documentclass{article}\\pagestyle{myheadings}\\markboth{\\rightmark}{a\\rightmark}"
+     "\\begin{document}x\\end{document}",
+     {std::string("{\\header") + kTabs + "a\\tab \\tab \\chpgn \\par}"},
+     {}},
+};
+
+class PageStyles : public testing::TestWithParam<PageStyleCase> {};
+
+TEST_P(PageStyles, HeaderGroups) {
+  const PageStyleCase& c = GetParam();
+  RunResult r = ConvertTex(c.tex);
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  const std::string header = HeaderPart(r.rtf);
+  for (const std::string& fragment : c.present)
+    EXPECT_NE(header.find(fragment), std::string::npos) << fragment << "\n" << header;
+  for (const std::string& fragment : c.absent)
+    EXPECT_EQ((header + r.messages).find(fragment), std::string::npos)
+        << fragment << "\n" << header << r.messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, PageStyles, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<PageStyleCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(PageStyleBody, FieldsSetInTheBodyAreWrittenThere) {
+  RunResult r = ConvertBody("a\\fancyhead[C]{Later}b", "\\pagestyle{empty}");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(HeaderPart(r.rtf).find("{\\header"), std::string::npos);
+  EXPECT_NE(BodyPart(r.rtf).find(std::string("{\\header") + kTabs + "\\tab Later\\par}"),
+            std::string::npos)
+      << r.rtf;
+}
+
+// What a reader sees: LibreOffice lays the pages out with their heads.
+TEST(PageStyleReader, EveryPageShowsItsHeadAndNumber) {
+  const char* soffice = std::getenv("SOFFICE");
+  std::string office = soffice ? soffice : "soffice";
+  if (std::system(("command -v " + office + " >/dev/null 2>&1").c_str()) != 0 ||
+      std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "LibreOffice or pdftotext missing";
+  TempDir dir;
+  dir.Write("doc.tex",
+            "\\documentclass{article}\\pagestyle{myheadings}\\markright{Running Head}"
+            "\\begin{document}One\\newpage Two\\newpage Three\\end{document}\n");
+  RunResult r = RunIn(dir, {"-o", "doc.rtf", "doc.tex"});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  const std::string cd = "cd '" + dir.path() + "' && ";
+  ASSERT_EQ(std::system((cd + office + " --headless --norestore -env:UserInstallation=file://" +
+                         dir.path() + "/profile --convert-to pdf doc.rtf >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system((cd + "pdftotext doc.pdf doc.txt").c_str()), 0);
+  std::ifstream in(dir.File("doc.txt"));
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> pages;
+  std::string page;
+  for (char ch : text.str()) {
+    if (ch == '\f') {
+      pages.push_back(page);
+      page.clear();
+    } else {
+      page += ch;
+    }
+  }
+  ASSERT_EQ(pages.size(), 3u) << text.str();
+  for (size_t n = 0; n < pages.size(); ++n) {
+    EXPECT_NE(pages[n].find("Running Head"), std::string::npos) << pages[n];
+    EXPECT_NE(pages[n].find(std::to_string(n + 1)), std::string::npos) << pages[n];
+  }
+}
+
+}  // namespace
