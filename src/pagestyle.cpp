@@ -82,6 +82,12 @@ std::optional<std::string> Delimited(std::string_view text, size_t& at, char ope
   return std::nullopt;
 }
 
+// Past the blanks and line ends from `at` on.
+size_t SkipBlanks(std::string_view text, size_t at) {
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  return at;
+}
+
 // The first argument of the command at `at` (after a star and an optional
 // argument, which it prefers, as LaTeX's marks do).
 std::optional<std::string> HeadingArgument(std::string_view text, size_t at) {
@@ -96,6 +102,7 @@ std::optional<std::string> HeadingArgument(std::string_view text, size_t at) {
 // page style's commands before it are the first pages' ones).
 struct Ahead {
   std::optional<std::string> style, first_style;
+  std::optional<std::string> left_mark, right_mark;
   bool maketitle = false;
   std::optional<std::string> titles[2];  // the first chapter or section titles
 };
@@ -121,10 +128,23 @@ Ahead ReadAhead() {
     if (CommandAt(text, at, "\\maketitle")) ahead.maketitle = true;
     for (const char* name : {"\\pagestyle", "\\thispagestyle"}) {
       if (!CommandAt(text, at, name)) continue;
-      size_t arg = at + std::string_view(name).size();
-      while (arg < text.size() && text[arg] == ' ') ++arg;
+      size_t arg = SkipBlanks(text, at + std::string_view(name).size());
       std::optional<std::string> value = Delimited(text, arg, '{', '}');
       if (value) (name[1] == 'p' ? ahead.style : ahead.first_style) = strdup_noblanks(*value);
+    }
+    if (CommandAt(text, at, "\\markboth")) {
+      size_t arg = SkipBlanks(text, at + 9);
+      std::optional<std::string> left = Delimited(text, arg, '{', '}');
+      arg = SkipBlanks(text, arg);
+      std::optional<std::string> right = Delimited(text, arg, '{', '}');
+      if (left && right) {
+        ahead.left_mark = left;
+        ahead.right_mark = right;
+      }
+    } else if (CommandAt(text, at, "\\markright")) {
+      size_t arg = SkipBlanks(text, at + 11);
+      if (std::optional<std::string> right = Delimited(text, arg, '{', '}'))
+        ahead.right_mark = right;
     }
   }
   return ahead;
@@ -236,7 +256,7 @@ StyleLines LinesOf(const std::string& style) {
   } else if (style == "headings" || style == "myheadings") {
     // one-sided, every page is an odd one and shows the top level's mark
     const bool mine = style == "myheadings";
-    set(kHead, kOdd, kLeft, TwoSided() || mine ? "\\rightmark" : "\\leftmark");
+    set(kHead, kOdd, kLeft, TwoSided() || mine || S().right_mark ? "\\rightmark" : "\\leftmark");
     set(kHead, kOdd, kRight, "\\thepage");
     set(kHead, kEven, kLeft, "\\thepage");
     set(kHead, kEven, kRight, "\\leftmark");
@@ -365,8 +385,8 @@ void CmdFancyHeadFoot(int code) {
   size_t start = 0;
   do {
     size_t comma = spec.find(',', start);
-    std::string part = spec.substr(start, comma == std::string::npos ? std::string::npos
-                                                                     : comma - start);
+    std::string part =
+        spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     int places = 0, parities = 0, slots = 0;
     for (char c : part) {
       switch (std::toupper(static_cast<unsigned char>(c))) {
@@ -435,6 +455,9 @@ void NoteShortTitle(int code, const std::string& text) {
 void WriteHeadFoot() {
   Ahead ahead = ReadAhead();
   KeepTitlesAhead(ahead);
+  // marks set where the body starts stand on its first pages
+  if (ahead.left_mark) S().left_mark = ahead.left_mark;
+  if (ahead.right_mark) S().right_mark = ahead.right_mark;
   std::string style = KnownStyle(ahead.style ? *ahead.style : S().style);
   std::string first = ahead.first_style          ? KnownStyle(*ahead.first_style)
                       : !S().first_style.empty() ? KnownStyle(S().first_style)

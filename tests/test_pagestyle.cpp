@@ -31,7 +31,8 @@ const char* const kTabs = "\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 ";
 const std::string kPageFooter = std::string("{\\footer") + kTabs + "\\tab \\chpgn \\par}";
 
 const PageStyleCase kCases[] = {
-    {"PlainIsTheDefault", "\\documentclass{article}\\begin{document}x\\end{document}",
+    {"PlainIsTheDefault",
+     "\\documentclass{article}\\begin{document}x\\end{document}",
      {kPageFooter},
      {"{\\header", "\\titlepg"}},
     {"EmptyHasNoHeadNorFoot",
@@ -66,21 +67,29 @@ const PageStyleCase kCases[] = {
     {"TwoSidedHeadingsPutThePageAtTheOuterEdge",
      "\\documentclass[twoside]{report}\\pagestyle{headings}\\begin{document}"
      "\\chapter{Alpha}\\section{Beta}x\\end{document}",
-     {std::string("{\\headerl") + kTabs + "\\chpgn \\tab \\tab {\\i\\caps{\\field{\\*\\fldinst "
-                                          "STYLEREF \"heading 1\"}{\\fldrslt Alpha}}}\\par}",
-      std::string("{\\headerr") + kTabs + "{\\i\\caps{\\field{\\*\\fldinst STYLEREF "
-                                          "\"heading 2\"}{\\fldrslt Beta}}}\\tab \\tab \\chpgn "
-                                          "\\par}"},
+     {std::string("{\\headerl") + kTabs +
+          "\\chpgn \\tab \\tab {\\i\\caps{\\field{\\*\\fldinst "
+          "STYLEREF \"heading 1\"}{\\fldrslt Alpha}}}\\par}",
+      std::string("{\\headerr") + kTabs +
+          "{\\i\\caps{\\field{\\*\\fldinst STYLEREF "
+          "\"heading 2\"}{\\fldrslt Beta}}}\\tab \\tab \\chpgn "
+          "\\par}"},
      {"{\\header\\"}},
     {"MyheadingsShowTheMarks",
      "\\documentclass{article}\\pagestyle{myheadings}\\markright{\\textbf{Mine}}"
      "\\begin{document}x\\end{document}",
      {std::string("{\\header") + kTabs + "{\\b Mine}\\tab \\tab \\chpgn \\par}"},
      {"STYLEREF"}},
+    {"HeadingsShowMarksGivenAtTheBodysStart",
+     "\\documentclass{article}\\pagestyle{headings}\\begin{document}\\maketitle"
+     "\\markboth{Left}\n{Right \\textit{Head}}\\section{S}x\\markright{Later}\\end{document}",
+     {std::string("{\\header") + kTabs + "Right {\\i Head}\\tab \\tab \\chpgn \\par}"},
+     {"STYLEREF", "Later"}},
     {"TheTitlePageIsPlainUnderHeadings",
      "\\documentclass{article}\\pagestyle{headings}\\title{T}\\begin{document}\\maketitle"
      "\\section{S}x\\end{document}",
-     {"\\titlepg\n{\\footerf" + std::string(kTabs) + "\\tab \\chpgn \\par}\n"
+     {"\\titlepg\n{\\footerf" + std::string(kTabs) +
+      "\\tab \\chpgn \\par}\n"
       "{\\headerf\\pard\\plain\\par}\n{\\header"},
      {}},
     {"ThispagestyleEmptyBlanksTheFirstPage",
@@ -140,8 +149,8 @@ TEST_P(PageStyles, HeaderGroups) {
   for (const std::string& fragment : c.present)
     EXPECT_NE(header.find(fragment), std::string::npos) << fragment << "\n" << header;
   for (const std::string& fragment : c.absent)
-    EXPECT_EQ((header + r.messages).find(fragment), std::string::npos)
-        << fragment << "\n" << header << r.messages;
+    EXPECT_EQ((header + r.messages).find(fragment), std::string::npos) << fragment << "\n"
+                                                                       << header << r.messages;
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PageStyles, testing::ValuesIn(kCases),
