@@ -82,6 +82,9 @@ namespace {
 // This module's state in the conversion running on this thread.
 DriverState& S() { return *ActiveConverter().driver; }
 
+// Ends an open paragraph and writes the document's closing braces, once.
+void CloseRtf();
+
 // A directory or an unreadable file is skipped with a warning, like a
 // missing one; a file over the input limit ends the run, and so does the
 // document's own file when it cannot be read.
@@ -377,6 +380,8 @@ void InitializeLatexLengths() {
   setCounter("secnumdepth", 3);
 }
 
+namespace {
+
 void CloseRtf() {
   DriverState& s = S();
   if (!s.g_rtf_open || !s.g_rtf_stream) return;
@@ -436,8 +441,6 @@ void CloseRtf() {
   SetRtfStream(nullptr);
   diagnostics(4, "Closed RTF file");
 }
-
-namespace {
 
 // The one end of a fatal error: its message, then the RTF closed once, with
 // the groups still open and the -Z braces.

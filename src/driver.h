@@ -35,5 +35,3 @@ bool ReadingDocumentFile();
 // Creates the default lengths and counters, in the order lookups rely on.
 void InitializeLatexLengths();
 
-// Ends an open paragraph and writes the document's closing braces.
-void CloseRtf();

@@ -31,7 +31,18 @@
 #include "util.h"
 #include "verbatim.h"
 
-namespace {}  // namespace
+namespace {
+
+// The class options, a comma-separated list, in the order that gives one page.
+void setDocumentOptions(const std::string& options);
+// Sets `name` to a, b or c points for a 10pt, 11pt or other document size.
+void setThree(const std::string& name, int a, int b, int c);
+// A font package (times, palatino, ...): the document's roman and sans fonts.
+void setPackageFont(const std::string& font);
+void WriteColorTable();
+void WriteStyleHeader();
+
+}  // namespace
 
 // This module's part of a converter: what one conversion changes here.
 struct PreambleState {
@@ -316,6 +327,8 @@ void CmdDocumentStyle(int) {
   if (any(IsSizeOption) && !any(IsPaperOption)) setPaperSize("letterpaper");
 }
 
+namespace {
+
 void setDocumentOptions(const std::string& options) {
   const std::vector<std::string> list = SplitOptions(options);
   // The paper's lengths depend on the type size: the size is set first, so
@@ -349,6 +362,8 @@ void setDocumentOptions(const std::string& options) {
   }
 }
 
+}  // namespace
+
 void setPointSize(const std::string& size) {
   int half_points = 24, baselineskip = 290, parindent = 360;
   if (size == "10pt") {
@@ -366,11 +381,15 @@ void setPointSize(const std::string& size) {
   setLength("parskip", 0);
 }
 
+namespace {
+
 void setThree(const std::string& name, int a, int b, int c) {
   int size = DefaultFontSize();
   int points = size == 20 ? a : size == 22 ? b : c;
   setLength(name, points * 20);
 }
+
+}  // namespace
 
 void setPaperSize(const std::string& paper) {
   if (paper == "landscape") {
@@ -469,6 +488,8 @@ void setPackageInputenc(const std::string& encoding) {
   }
 }
 
+namespace {
+
 void setPackageFont(const std::string& font) {
   const char* name = nullptr;
   if (font == "palatino")
@@ -494,6 +515,8 @@ void setPackageFont(const std::string& font) {
   }
   InitializeDocumentFont(RtfFontNumber(name), -1, -1, -1);
 }
+
+}  // namespace
 
 // --- title, \begin, hyphenation -------------------------------------------
 
@@ -594,10 +617,16 @@ void WriteFontHeader() {
   fprintRTF("}\n");
 }
 
+namespace {
+
 void WriteColorTable() {
   // The colours are known only once the body is converted.
   StartColorTable();
 }
+
+}  // namespace
+
+namespace {
 
 void WriteStyleHeader() {
   int family = DefaultFontFamily();
@@ -610,6 +639,8 @@ void WriteStyleHeader() {
   fprintRTF("{\\*\\pnseclvl3\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n");
   fprintRTF("{\\*\\pnseclvl4\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\n");
 }
+
+}  // namespace
 
 void WritePageSize() {
   fprintRTF("\\paperw%d\\paperh%d", getLength("pagewidth"), getLength("pageheight"));

@@ -40,18 +40,14 @@ void CmdPreambleInput(int code);
 void CmdMakeTitle(int code);
 
 // Option interpreters; each takes one option or name.
-void setDocumentOptions(const std::string& options);  // comma-separated list
 void setPointSize(const std::string& size);           // "10pt", "11pt", else 12pt
 void setPaperSize(const std::string& paper);
-// Sets `name` to a, b or c points for a 10pt, 11pt or other document size.
-void setThree(const std::string& name, int a, int b, int c);
 void setPackageBabel(const std::string& language);
 void setPackageInputenc(const std::string& encoding);
 // Whether -i may name `language`: one that setPackageBabel selects, or english.
 bool BabelLanguageKnown(const std::string& language);
 // Whether `encoding` is an input encoding that setPackageInputenc selects.
 bool InputEncodingKnown(const std::string& encoding);
-void setPackageFont(const std::string& font);
 
 // The stored raw texts (none when never given).
 const std::optional<std::string>& PreambleTitle();
@@ -66,6 +62,4 @@ void CmdHypersetup(int code);
 // The whole RTF header; opens the document group, which stays open.
 void WriteRtfHeader();
 void WriteFontHeader();
-void WriteColorTable();
-void WriteStyleHeader();
 void WritePageSize();
