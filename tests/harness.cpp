@@ -292,3 +292,23 @@ bool InOrder(const std::string& text, const std::vector<std::string>& fragments)
   }
   return true;
 }
+
+std::string InstructionWord(const std::string& rtf, size_t at) {
+  size_t i = at;
+  while (i < rtf.size()) {
+    if (rtf[i] == '{' || rtf[i] == ' ') {
+      ++i;
+    } else if (rtf[i] == '\\' && i + 1 < rtf.size() &&
+               isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
+      ++i;
+      while (i < rtf.size() && (isalnum(static_cast<unsigned char>(rtf[i])) || rtf[i] == '-')) ++i;
+    } else {
+      break;
+    }
+  }
+  size_t end = i;
+  while (end < rtf.size() && isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
+  std::string word = rtf.substr(i, end - i);
+  for (char& c : word) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return word;
+}

@@ -67,6 +67,10 @@ std::string VisibleText(const std::string& rtf);
 // VisibleText of a whole document's body: what follows the page setup.
 std::string VisibleBody(const std::string& rtf);
 
+// The first word of the field instruction whose \fldinst ends at `at`,
+// upper-cased: groups, blanks and control words before it are passed over.
+std::string InstructionWord(const std::string& rtf, size_t at);
+
 // Whether `fragments` occur in `text` in this order, one after another's end.
 bool InOrder(const std::string& text, const std::vector<std::string>& fragments);
 

@@ -50,22 +50,7 @@ std::vector<std::string> FetchingParts(const std::string& rtf) {
   std::vector<std::string> found;
   for (size_t at = rtf.find("\\fldinst"); at != std::string::npos;
        at = rtf.find("\\fldinst", at + 1)) {
-    size_t i = at + 8;
-    // Past groups, blanks and control words to the instruction's text.
-    while (i < rtf.size()) {
-      if (rtf[i] == '{' || rtf[i] == ' ') {
-        ++i;
-      } else if (rtf[i] == '\\' && i + 1 < rtf.size() && isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
-        ++i;
-        while (i < rtf.size() && (isalnum(static_cast<unsigned char>(rtf[i])) || rtf[i] == '-')) ++i;
-      } else {
-        break;
-      }
-    }
-    size_t end = i;
-    while (end < rtf.size() && isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
-    std::string word = rtf.substr(i, end - i);
-    for (char& c : word) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const std::string word = InstructionWord(rtf, at + 8);
     for (const char* bad : kWords)
       if (word == bad) found.push_back(word);
   }

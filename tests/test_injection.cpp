@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "harness.h"
 #include "lorvane.h"
 
 namespace {
@@ -43,28 +44,10 @@ std::ostream& operator<<(std::ostream& out, const Active& a) {
   return out << "objects:" << a.objects << " pictures:" << a.pictures << "}";
 }
 
-// The first word of the instruction of the field whose \field ends at `i`.
+// The first word of the instruction of the field whose \\field ends at `i`.
 std::string FieldKind(const std::string& rtf, size_t i) {
-  size_t at = rtf.find("\\fldinst", i);
-  if (at == std::string::npos) return "?";
-  at += 8;
-  while (at < rtf.size()) {
-    if (rtf[at] == '{' || rtf[at] == ' ') {
-      ++at;
-    } else if (rtf[at] == '\\' && at + 1 < rtf.size() &&
-               isalpha(static_cast<unsigned char>(rtf[at + 1]))) {
-      ++at;
-      while (at < rtf.size() && (isalnum(static_cast<unsigned char>(rtf[at])) || rtf[at] == '-'))
-        ++at;
-    } else {
-      break;
-    }
-  }
-  size_t end = at;
-  while (end < rtf.size() && isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
-  std::string word = rtf.substr(at, end - at);
-  for (char& c : word) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return word;
+  const size_t at = rtf.find("\\fldinst", i);
+  return at == std::string::npos ? "?" : InstructionWord(rtf, at + 8);
 }
 
 // The control words of `rtf`, read as a word processor reads them: an
