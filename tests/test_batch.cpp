@@ -213,7 +213,7 @@ TEST(Batch, DocumentsReadFromTheirOwnDirectories) {
     BatchRun run = RunBatchIn(dir.path(), inputs, options);
     EXPECT_EQ(fs::current_path(), cwd);
     ASSERT_EQ(run.rows.size(), 2u);
-    for (const std::string& name : {"one", "two"}) {
+    for (const std::string name : {"one", "two"}) {
       const DocumentOutcome& row = run.rows[name == "one" ? 0 : 1];
       EXPECT_EQ(row.status, 0) << run.messages;
       EXPECT_EQ(row.output, name + "/paper.rtf");

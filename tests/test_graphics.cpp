@@ -348,7 +348,9 @@ TEST(GraphicsEmbedding, LongFilesKeepFullLinesAcrossReadBlocks) {
   for (size_t at = start; at < end;) {
     size_t nl = r.rtf.find('\n', at);
     if (nl == std::string::npos || nl > end) nl = end;
-    if (nl != end) EXPECT_EQ(nl - at, 128u) << "line " << lines;
+    if (nl != end) {
+      EXPECT_EQ(nl - at, 128u) << "line " << lines;
+    }
     ++lines;
     at = nl + 1;
   }
@@ -552,8 +554,9 @@ TEST(GraphicsLibrary, PicturesComeFromTheResolver) {
   EXPECT_NE(result.rtf.find("[figure: no]"), std::string::npos);
   // The extensions are tried in their order.
   EXPECT_NE(std::find(asked.begin(), asked.end(), "/d/plot.png"), asked.end());
-  if (!FindProgram("pdftoppm").empty())
+  if (!FindProgram("pdftoppm").empty()) {
     EXPECT_NE(result.rtf.find("\\pngblip\\picw300\\pich150\\picwgoal2880"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -219,8 +219,9 @@ TEST(Injection, NoArgumentOfAnyCommandBecomesAFieldObjectOrPicture) {
         ExpectNoLeak(Convert(context.document(use)), Convert(context.document(harmless)),
                      std::string(context.name) + ": " + use);
         const Active expected = ActiveParts(Convert(context.document(harmless)));
-        if (!kMakesActive.count(name))
+        if (!kMakesActive.count(name)) {
           EXPECT_EQ(expected, plain) << context.name << ": " << harmless << " makes one";
+        }
       }
     }
   }
@@ -236,8 +237,9 @@ TEST(Injection, NoArgumentOfAnyCommandBecomesAFieldObjectOrPicture) {
       ExpectNoLeak(Convert(Body(use(kPayload))), Convert(Body(use("word"))),
                    "environment: " + use(kPayload));
       const Active expected = ActiveParts(Convert(Body(use("word"))));
-      if (!kMakesActive.count(name))
+      if (!kMakesActive.count(name)) {
         EXPECT_EQ(expected, plain) << "environment: " << use("word") << " makes one";
+      }
     }
   }
   EXPECT_GT(documents, 1000);

@@ -452,7 +452,9 @@ TEST(AmsDocument, NumbersAsPdflatexGivesThemInEveryMode) {
       RunResult r = ConvertTex(tex, {"-M", mode}, files);
       ASSERT_EQ(r.status, 0) << r.messages;
       EXPECT_TRUE(BracesBalanced(r.rtf)) << mode;
-      if (with_aux) EXPECT_EQ(r.messages.find("Warning"), std::string::npos) << mode << r.messages;
+      if (with_aux) {
+        EXPECT_EQ(r.messages.find("Warning"), std::string::npos) << mode << r.messages;
+      }
       const std::string text = VisibleText(r.rtf);
       size_t at = 0;
       for (const char* number : numbers) {
@@ -460,11 +462,12 @@ TEST(AmsDocument, NumbersAsPdflatexGivesThemInEveryMode) {
         ASSERT_NE(at, std::string::npos) << mode << (with_aux ? " aux: " : ": ") << number;
       }
       // the references after the last display: the numbers the .aux gives
-      if (with_aux)
+      if (with_aux) {
         EXPECT_NE(text.find("See (1.1), (1.2), (1.3), (1.5), (1.6), (1.6a), (1.6b), (2.1) and 2.2."),
                   std::string::npos)
             << mode << "\n"
             << text;
+      }
     }
   }
 }
