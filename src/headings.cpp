@@ -123,6 +123,13 @@ void CmdSection(int code) {
   const std::string bookmark = NextContentsBookmark(
       kCounters[level - 1], numbered && level > 1 ? CounterText(kCounters[level - 1]) : "", title);
 
+  // the title with its contents bookmark, ending the heading's paragraph
+  const auto WriteTitleParagraph = [&](const char* close) {
+    WriteContentsBookmark(bookmark);
+    ConvertString(title);
+    CmdEndParagraph(0);
+    fprintRTF("%s", close);
+  };
   switch (level) {
     case 1:
       fprintRTF("\\page");
@@ -130,10 +137,7 @@ void CmdSection(int code) {
       ConvertBabelName("PARTNAME");
       if (numbered) fprintRTF("%s\\par ", number.c_str());
       WriteHeadingStyle(HeadingOutlineLevel(level));
-      WriteContentsBookmark(bookmark);
-      ConvertString(title);
-      CmdEndParagraph(0);
-      fprintRTF("}\n\\page");
+      WriteTitleParagraph("}\n\\page");
       break;
     case 2:
       fprintRTF("\\page{\\plain\\b\\fs40\\kerning28 ");
@@ -146,10 +150,7 @@ void CmdSection(int code) {
       fprintRTF("\\par\\par}{\\fi0");
       WriteHeadingStyle(HeadingOutlineLevel(level));
       fprintRTF("\\plain\\b\\fs40\\kerning28 ");
-      WriteContentsBookmark(bookmark);
-      ConvertString(title);
-      CmdEndParagraph(0);
-      fprintRTF("}");
+      WriteTitleParagraph("}");
       break;
     case 3:
       CmdVspace(3);
@@ -161,10 +162,7 @@ void CmdSection(int code) {
         WriteSectionNumber(number, true);
         fprintRTF("  ");
       }
-      WriteContentsBookmark(bookmark);
-      ConvertString(title);
-      CmdEndParagraph(0);
-      fprintRTF("}");
+      WriteTitleParagraph("}");
       CmdVspace(1);
       break;
     case 4:
@@ -177,10 +175,7 @@ void CmdSection(int code) {
         WriteSectionNumber(number, level == 4);
         fprintRTF("  ");
       }
-      WriteContentsBookmark(bookmark);
-      ConvertString(title);
-      CmdEndParagraph(0);
-      fprintRTF("}");
+      WriteTitleParagraph("}");
       CmdVspace(1);
       break;
     default:  // run-in headings: the text goes on in the same paragraph
