@@ -243,6 +243,9 @@ EXAMPLES = {
                     ["Bowline", "high", "loops"]]],
         "bookmarks": ["LBL_ch_rope", "LBL_fig_strands", "LBL_tab_knots"],
         "refs": [("LBL_fig_strands", "1.1"), ("LBL_ch_rope", "1")],
+        # the index as makeindex wrote book.ind (pdflatex, makeindex, pdflatex)
+        "indexes": [("alphabetical-index", ["hemp, 7", "manila, see hemp", "reef knot, 9",
+                                            "rope, 7", "bight, 11", "fibres, 7"])],
     },
     "math": {
         "words": [

@@ -104,10 +104,10 @@ def brace_balance_error(rtf):
 def convert_example(exe, example_dir, name, work, args=(), output=None):
     """Runs one conversion in its own directory; returns (rc, rtf, stderr).
 
-    The example's NAME.tex, .aux and .bbl are copied there, and the files
+    The example's NAME.tex, .aux, .bbl and .ind are copied there, and the files
     it includes, named NAME-*; the RTF is OUTPUT.rtf (default NAME.rtf)."""
     os.makedirs(work, exist_ok=True)
-    for ext in (".tex", ".aux", ".bbl"):
+    for ext in (".tex", ".aux", ".bbl", ".ind"):
         src = os.path.join(example_dir, name + ext)
         if os.path.exists(src):
             shutil.copy(src, work)
@@ -622,11 +622,20 @@ def check_color(doc, text_color):
 
 def tabbed_text(el):
     """The text of a paragraph with its tabs as "\t", blanks squeezed around them."""
-    parts = [el.text or ""]
-    for child in el:
-        parts.append("\t" if child.tag == q("text:tab") else tabbed_text(child))
-        parts.append(child.tail or "")
-    return "\t".join(norm(piece) for piece in "".join(parts).split("\t"))
+    def raw(node):
+        # blanks are squeezed only once the spans are joined: a blank at the
+        # end of one span separates it from the next
+        parts = [node.text or ""]
+        for child in node:
+            if child.tag == q("text:tab"):
+                parts.append("\t")
+            elif child.tag == q("text:s"):
+                parts.append(" " * int(child.get(q("text:c"), "1")))
+            else:
+                parts.append(raw(child))
+            parts.append(child.tail or "")
+        return "".join(parts)
+    return "\t".join(norm(piece) for piece in raw(el).split("\t"))
 
 
 def check_indexes(doc, expected):
