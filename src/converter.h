@@ -13,6 +13,7 @@
 
 #include "flags.h"
 
+struct AcronymsState;
 struct BiblatexState;
 struct BoundsState;
 struct CfgState;
@@ -51,6 +52,7 @@ struct XrefState;
 
 // Each module defines these two for its own state struct: NewState returns
 // one at its start values, DeleteState frees one.
+AcronymsState* NewState(AcronymsState*);
 BiblatexState* NewState(BiblatexState*);
 BoundsState* NewState(BoundsState*);
 CfgState* NewState(CfgState*);
@@ -86,6 +88,7 @@ TocState* NewState(TocState*);
 UtilState* NewState(UtilState*);
 WriterState* NewState(WriterState*);
 XrefState* NewState(XrefState*);
+void DeleteState(AcronymsState*);
 void DeleteState(BiblatexState*);
 void DeleteState(BoundsState*);
 void DeleteState(CfgState*);
@@ -150,6 +153,7 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   SharedFlags flags;
+  ModuleState<AcronymsState> acronyms;
   ModuleState<BiblatexState> biblatex;
   ModuleState<BoundsState> bounds;
   ModuleState<CfgState> cfg;

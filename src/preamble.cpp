@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "acronyms.h"
 #include "biblatex.h"
 #include "body.h"
 #include "cfg.h"
@@ -432,6 +433,8 @@ void CmdUsepackage(int) {
     UseNatbib(options.value_or(""));
   else if (package == "biblatex")
     UseBiblatex(options.value_or(""));
+  else if (package == "acronym")
+    UseAcronymPackage(options.value_or(""));
   else if (package == "babel" && options)
     setPackageBabel(*options);
   else if (IsOneOf(package, {"german", "ngerman", "french"}))

@@ -155,21 +155,36 @@ void WriteFieldResult(const std::optional<std::string>& found) {
 
 }  // namespace
 
-std::optional<std::string> ScanAux(const std::string& token, const std::string& reference,
-                                   int code) {
-  if (S().g_aux_file_missing || token.empty()) return std::nullopt;
-  const std::string pattern = "\\" + token + "{" + reference + "}";
-  diagnostics(4, "seeking <%s> in .aux file", pattern.c_str());
+namespace {
 
+// Whether the .aux file is read; the first call reads it, and says once when
+// there is none.
+bool AuxLoaded() {
+  if (S().g_aux_file_missing) return false;
   if (!S().g_aux_loaded) {
     if (InputRead read = LoadAux(); read != InputRead::kRead) {
       if (read == InputRead::kMissing)
         diagnostics(1, "No .aux file.  Run LaTeX to create %s\n", Flags().aux_name.c_str());
       S().g_aux_file_missing = 1;
-      return std::nullopt;
+      return false;
     }
     S().g_aux_loaded = true;
   }
+  return true;
+}
+
+}  // namespace
+
+bool AuxHolds(const std::string& token, const std::string& reference) {
+  return AuxLoaded() && S().g_aux_index.count("\\" + token + "{" + reference + "}") > 0;
+}
+
+std::optional<std::string> ScanAux(const std::string& token, const std::string& reference,
+                                   int code) {
+  if (token.empty()) return std::nullopt;
+  const std::string pattern = "\\" + token + "{" + reference + "}";
+  diagnostics(4, "seeking <%s> in .aux file", pattern.c_str());
+  if (!AuxLoaded()) return std::nullopt;
 
   if (token.find('{') == std::string::npos && reference.find('}') == std::string::npos) {
     auto hit = S().g_aux_index.find(pattern);

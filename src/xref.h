@@ -29,6 +29,9 @@ void CmdCref(int code);
 std::optional<std::string> ScanAux(const std::string& token, const std::string& reference,
                                    int code);
 
+// Whether the .aux file holds "\token{reference}" (\acronymused{key}).
+bool AuxHolds(const std::string& token, const std::string& reference);
+
 // The whole second argument of "\token{reference}" in the .aux file, nested
 // groups kept (natbib's \bibcite{key}{{1}{1984}{{Knuth}}{{}}}); none when
 // absent.

@@ -1,0 +1,459 @@
+#include "acronyms.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bounds.h"
+#include "commands.h"
+#include "convert.h"
+#include "converter.h"
+#include "encode.h"
+#include "parser.h"
+#include "paragraphs.h"
+#include "toc.h"
+#include "unicode.h"
+#include "util.h"
+#include "xref.h"
+
+namespace {
+
+struct Acronym {
+  std::string short_form;
+  std::string long_form;
+  std::string short_plural;  // empty: the short form and "s"
+  std::string long_plural;
+  bool glossary_entry = false;  // a \newglossaryentry: \gls shows its name
+  bool used = false;   // the next \ac shows the short form
+  bool shown = false;  // shown in any form: the list with printonlyused has it
+};
+
+}  // namespace
+
+// This module's part of a converter: what one conversion changes here.
+struct AcronymsState {
+  std::map<std::string, Acronym> entries;
+  std::vector<std::string> order;       // keys in the order of their definitions
+  std::set<std::string> used_ahead;     // keys the text ahead shows, from the scan
+  bool scanned = false;                 // the text ahead has been read for definitions
+  std::set<std::string> warned;         // undefined keys already warned about
+  bool only_used = false;               // printonlyused: the list shows the used ones
+  bool always_long = false;             // dua: never the short form alone
+  bool long_in_footnote = false;        // footnote: the first use's long form is a footnote
+};
+
+AcronymsState* NewState(AcronymsState*) { return new AcronymsState(); }
+void DeleteState(AcronymsState* state) { delete state; }
+
+namespace {
+
+// This module's state in the conversion running on this thread.
+AcronymsState& S() { return *ActiveConverter().acronyms; }
+
+// --- reading definitions from text ---------------------------------------
+
+size_t SkipBlanks(const std::string& text, size_t i) {
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t')) ++i;
+  return i;
+}
+
+// The braced group at `i` (after blanks) without its braces, or the one
+// character or command there; `i` moves past it.
+std::string GroupAt(const std::string& text, size_t& i) {
+  i = SkipBlanks(text, i);
+  if (i >= text.size()) return "";
+  if (text[i] != '{') {
+    const size_t start = i++;
+    if (text[start] == '\\')
+      while (i < text.size() && isalpha(static_cast<unsigned char>(text[i]))) ++i;
+    return text.substr(start, i - start);
+  }
+  int depth = 0;
+  const size_t start = i + 1;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (text[i] == '{') ++depth;
+    if (text[i] == '}' && --depth == 0) return text.substr(start, i++ - start);
+  }
+  return text.substr(start);
+}
+
+// The bracketed option at `i` (after blanks), when one stands there.
+std::optional<std::string> OptionAt(const std::string& text, size_t& i) {
+  const size_t at = SkipBlanks(text, i);
+  if (at >= text.size() || text[at] != '[') return std::nullopt;
+  int depth = 0;
+  for (size_t j = at + 1; j < text.size(); ++j) {
+    if (text[j] == '{') ++depth;
+    if (text[j] == '}') --depth;
+    if (text[j] == ']' && depth <= 0) {
+      i = j + 1;
+      return text.substr(at + 1, j - at - 1);
+    }
+  }
+  return std::nullopt;
+}
+
+// The value of `key` in a key=value list, braces around it removed.
+std::optional<std::string> KeyValue(const std::string& list, const char* key) {
+  for (const std::string& item : SplitOutsideBraces(list, ",")) {
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos || TrimBlanks(item.substr(0, eq)) != key) continue;
+    return Unbrace(TrimBlanks(item.substr(eq + 1)));
+  }
+  return std::nullopt;
+}
+
+// The first definition of a key wins, as the text ahead is read before it
+// is converted.
+Acronym& Entry(const std::string& key) {
+  AcronymsState& s = S();
+  auto [it, fresh] = s.entries.try_emplace(key);
+  if (fresh) s.order.push_back(key);
+  return it->second;
+}
+
+void DefineAcronym(const std::string& key, const std::string& short_form,
+                   const std::string& long_form) {
+  Acronym& a = Entry(key);
+  if (a.short_form.empty() && a.long_form.empty()) {
+    a.short_form = short_form.empty() ? key : short_form;
+    a.long_form = long_form;
+  }
+}
+
+void DefinePlural(const std::string& key, const std::string& short_plural,
+                  const std::string& long_plural) {
+  Acronym& a = Entry(key);
+  if (a.short_plural.empty()) a.short_plural = short_plural;
+  if (a.long_plural.empty()) a.long_plural = long_plural;
+}
+
+// The definition whose arguments follow `at` in `text`, by
+// acronym::Definition; `at` moves past them.
+void DefineFrom(int code, const std::string& text, size_t& at) {
+  switch (code) {
+    case acronym::kAcro:
+    case acronym::kAcroPlural: {
+      const std::string key = GroupAt(text, at);
+      const std::string short_form = OptionAt(text, at).value_or("");
+      const std::string long_form = GroupAt(text, at);
+      if (code == acronym::kAcro)
+        DefineAcronym(key, short_form, long_form);
+      else
+        DefinePlural(key, short_form, long_form);
+      break;
+    }
+    case acronym::kDeclareAcronym: {
+      const std::string key = GroupAt(text, at);
+      const std::string options = GroupAt(text, at);
+      DefineAcronym(key, KeyValue(options, "short").value_or(key),
+                    KeyValue(options, "long").value_or(""));
+      DefinePlural(key, KeyValue(options, "short-plural-form").value_or(""),
+                   KeyValue(options, "long-plural-form").value_or(""));
+      break;
+    }
+    case acronym::kNewAcronym: {
+      const std::string options = OptionAt(text, at).value_or("");
+      const std::string key = GroupAt(text, at);
+      const std::string short_form = GroupAt(text, at);
+      DefineAcronym(key, short_form, GroupAt(text, at));
+      DefinePlural(key, KeyValue(options, "shortplural").value_or(""),
+                   KeyValue(options, "longplural").value_or(""));
+      break;
+    }
+    case acronym::kGlossaryEntry: {
+      const std::string key = GroupAt(text, at);
+      const std::string fields = GroupAt(text, at);
+      const std::string name = KeyValue(fields, "name").value_or(key);
+      Acronym& a = Entry(key);
+      if (a.short_form.empty()) {
+        a.glossary_entry = true;
+        a.short_form = KeyValue(fields, "text").value_or(name);
+        a.long_form = KeyValue(fields, "description").value_or("");
+        a.short_plural = KeyValue(fields, "plural").value_or("");
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+struct Word {
+  const char* name;
+  int definition;  // an acronym::Definition, or 0 for a command that shows a key
+};
+
+// The commands the reading ahead looks for.
+constexpr Word kScanned[] = {
+    {"acro", acronym::kAcro},
+    {"acrodef", acronym::kAcro},
+    {"newacro", acronym::kAcro},
+    {"acroplural", acronym::kAcroPlural},
+    {"acrodefplural", acronym::kAcroPlural},
+    {"newacroplural", acronym::kAcroPlural},
+    {"DeclareAcronym", acronym::kDeclareAcronym},
+    {"newacronym", acronym::kNewAcronym},
+    {"newglossaryentry", acronym::kGlossaryEntry},
+    {"ac", 0}, {"acp", 0}, {"acf", 0}, {"acfp", 0}, {"acs", 0}, {"acsp", 0}, {"acl", 0},
+    {"aclp", 0}, {"acsu", 0}, {"aclu", 0}, {"gls", 0}, {"glspl", 0}, {"Gls", 0}, {"Glspl", 0},
+    {"Ac", 0}, {"Acp", 0}, {"Acl", 0}, {"Aclp", 0}, {"Acf", 0},
+};
+
+void ScanText(const std::string& text, int files);
+
+// A file named by \input or \include in the text ahead, read where it stands.
+void ScanFile(const std::string& name, int files) {
+  if (files > 8 || name.empty()) return;
+  std::string text;
+  std::string file = name;
+  if (ReadInputFile(file, true, text) != InputRead::kRead) {
+    file += ".tex";
+    if (ReadInputFile(file, true, text) != InputRead::kRead) return;
+  }
+  ScanText(PrepareFileText(std::move(text), FileEncodingToRead()), files + 1);
+}
+
+void ScanText(const std::string& text, int files) {
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '%') {
+      const size_t end = text.find('\n', i);
+      i = end == std::string::npos ? text.size() : end + 1;
+      continue;
+    }
+    if (c != '\\') {
+      ++i;
+      continue;
+    }
+    size_t at = i + 1;
+    while (at < text.size() && isalpha(static_cast<unsigned char>(text[at]))) ++at;
+    const std::string name = text.substr(i + 1, at - i - 1);
+    if (name.empty()) {  // \\ \% \{ : an escaped character
+      i = at + 1;
+      continue;
+    }
+    if (at < text.size() && text[at] == '*') ++at;
+    i = at;
+    if (name == "input" || name == "include") {
+      ScanFile(TrimBlanks(GroupAt(text, i)), files);
+      continue;
+    }
+    for (const Word& word : kScanned) {
+      if (name != word.name) continue;
+      if (word.definition) {
+        DefineFrom(word.definition, text, i);
+      } else {
+        OptionAt(text, i);
+        S().used_ahead.insert(TrimBlanks(GroupAt(text, i)));
+      }
+      break;
+    }
+  }
+}
+
+// Once per conversion, the text still to be read, with the files it
+// includes, is read for definitions: lists of acronyms stand at the end.
+void ScanAhead() {
+  AcronymsState& s = S();
+  if (s.scanned) return;
+  s.scanned = true;
+  ScanText(UnreadSourceText(), 0);
+}
+
+// --- showing an acronym --------------------------------------------------
+
+std::string Capitalised(std::string text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == '{' || text[i] == ' ')) ++i;
+  if (i < text.size() && text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+  return text;
+}
+
+std::string ShortForm(const Acronym& a, bool plural) {
+  if (!plural) return a.short_form;
+  return a.short_plural.empty() ? a.short_form + "s" : a.short_plural;
+}
+
+std::string LongForm(const Acronym& a, bool plural) {
+  if (!plural) return a.long_form;
+  return a.long_plural.empty() ? a.long_form + "s" : a.long_plural;
+}
+
+std::string FullForm(const Acronym& a, bool plural) {
+  if (S().long_in_footnote)
+    return ShortForm(a, plural) + "\\footnote{" + LongForm(a, plural) + "}";
+  return LongForm(a, plural) + " (" + ShortForm(a, plural) + ")";
+}
+
+// The LaTeX text the command shows for `a`, counting the use when it does.
+std::string Shown(Acronym& a, int code) {
+  const bool plural = code & acronym::kPlural;
+  const bool count = !(code & acronym::kStarred);
+  const int form = code & 0xf;
+  a.shown = a.shown || count;
+  if (a.glossary_entry) {
+    a.used = a.used || count;
+    return ShortForm(a, plural);
+  }
+  switch (form) {
+    case acronym::kShortUsed:
+      a.used = a.used || count;
+      [[fallthrough]];
+    case acronym::kShort: return ShortForm(a, plural);
+    case acronym::kLongUsed:
+      a.used = a.used || count;
+      [[fallthrough]];
+    case acronym::kLong: return LongForm(a, plural);
+    case acronym::kFull:
+      a.used = a.used || count;
+      return FullForm(a, plural);
+    default: {
+      const bool first = !a.used;
+      a.used = a.used || count;
+      if (S().always_long) return LongForm(a, plural);
+      return first ? FullForm(a, plural) : ShortForm(a, plural);
+    }
+  }
+}
+
+bool Listed(const std::string& key, const Acronym& a) {
+  if (!S().only_used || a.shown) return true;
+  if (S().used_ahead.count(key)) return true;
+  // LaTeX's last run wrote the acronyms it showed into the .aux
+  return AuxHolds("acronymused", key);
+}
+
+// The acronyms as a description list of their short and long forms.
+void WriteList(const std::vector<std::string>& keys) {
+  std::string list;
+  for (const std::string& key : keys) {
+    const Acronym& a = S().entries[key];
+    if (!Listed(key, a)) continue;
+    list += "\\item[" + a.short_form + "] " + a.long_form + "\n";
+  }
+  if (list.empty()) return;
+  ConvertString("\\begin{description}\n" + list + "\\end{description}\n");
+}
+
+}  // namespace
+
+void UseAcronymPackage(const std::string& options) {
+  for (const std::string& option : SplitOutsideBraces(options, ",")) {
+    const std::string name = TrimBlanks(option);
+    if (name == "printonlyused") S().only_used = true;
+    if (name == "dua") S().always_long = true;
+    if (name == "footnote") S().long_in_footnote = true;
+  }
+}
+
+void CmdAcronym(int code) {
+  getBracketParam();  // glossaries' options
+  const std::string key = TrimBlanks(getBraceParam());
+  if (key.empty()) return;
+  AcronymsState& s = S();
+  if (!s.entries.count(key)) ScanAhead();
+  auto found = s.entries.find(key);
+  std::string text;
+  if (found == s.entries.end()) {
+    // LaTeX shows the key itself, and so do we
+    if (s.warned.insert(key).second) diagnostics(1, "Acronym <%s> is not defined", key.c_str());
+    text = key;
+  } else {
+    text = Shown(found->second, code);
+  }
+  if (code & acronym::kCapital) text = Capitalised(text);
+  if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+  ConvertString(text);
+}
+
+void CmdAcronymDefinition(int code) {
+  // The arguments are read raw and taken apart as the reading ahead does.
+  std::string text;
+  switch (code) {
+    case acronym::kAcro:
+    case acronym::kAcroPlural: {
+      const std::string key = getBraceParam();
+      const auto short_form = getBracketParam();
+      const std::string long_form = getBraceParam();
+      text = "{" + key + "}" + (short_form ? "[" + *short_form + "]" : "") + "{" + long_form + "}";
+      break;
+    }
+    case acronym::kNewAcronym: {
+      const auto options = getBracketParam();
+      text = (options ? "[" + *options + "]" : "");
+      for (int k = 0; k < 3; ++k) text += "{" + getBraceParam() + "}";
+      break;
+    }
+    default:
+      text = "{" + getBraceParam() + "}";
+      text += "{" + getBraceParam() + "}";
+      break;
+  }
+  size_t at = 0;
+  DefineFrom(code, text, at);
+}
+
+void CmdAcronymOther(int code) {
+  AcronymsState& s = S();
+  switch (code) {
+    case acronym::kMarkUsed:
+    case acronym::kReset: {
+      const std::string keys = getBraceParam();
+      for (const std::string& key : SplitOutsideBraces(keys, ",")) {
+        auto found = s.entries.find(TrimBlanks(key));
+        if (found != s.entries.end()) found->second.used = code == acronym::kMarkUsed;
+      }
+      break;
+    }
+    case acronym::kResetAll:
+      for (auto& entry : s.entries) entry.second.used = false;
+      break;
+    case acronym::kPrintList: {
+      getBracketParam();  // the list's options
+      ScanAhead();
+      CmdEndParagraph(0);
+      WriteListHeading("ACRONYMNAME");
+      // glossaries and acro list only the entries the document shows
+      const bool only_used = s.only_used;
+      s.only_used = true;
+      WriteList(s.order);
+      s.only_used = only_used;
+      break;
+    }
+    case acronym::kSetup:
+      getBracketParam();
+      getBraceParam();
+      break;
+    default: break;
+  }
+}
+
+void CmdAcronymEnvironment(int code) {
+  if (!(code & ON)) return;
+  getBracketParam();  // the widest short form, for the labels' width
+  const std::string body = getEnvironmentText("acronym");
+  // The entries define what they list, in their order.
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < body.size();) {
+    const size_t at = body.find("\\acro", i);
+    if (at == std::string::npos) break;
+    size_t end = at + 5;
+    while (end < body.size() && isalpha(static_cast<unsigned char>(body[end]))) ++end;
+    const std::string name = body.substr(at + 1, end - at - 1);
+    i = end;
+    if (name != "acro" && name != "acroplural") continue;
+    if (i < body.size() && body[i] == '*') ++i;
+    size_t probe = i;
+    const std::string key = TrimBlanks(GroupAt(body, probe));
+    DefineFrom(name == "acro" ? acronym::kAcro : acronym::kAcroPlural, body, i);
+    if (name == "acro") keys.push_back(key);
+  }
+  CmdEndParagraph(0);
+  WriteList(keys);
+}
