@@ -1,8 +1,11 @@
 #include "docinfo.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "body.h"
 #include "preamble.h"
@@ -29,18 +32,32 @@ size_t SkipGroup(const std::string& text, size_t at) {
   return text.size();
 }
 
-void WriteProperty(const char* name, const std::optional<std::string>& latex) {
-  if (!latex) return;
-  const std::string text = PropertyText(*latex);
-  if (text.empty()) return;
-  fprintRTF("{\\%s ", name);
-  for (char c : text) putRtfSourceChar(c);
-  fprintRTF("}");
+// The position after an optional [..] argument at or after `at` (past
+// blanks); `at` itself when none follows.
+size_t SkipBracket(const std::string& text, size_t at) {
+  size_t i = at;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i >= text.size() || text[i] != '[') return at;
+  const size_t close = text.find(']', i);
+  return close == std::string::npos ? text.size() : close + 1;
 }
 
-}  // namespace
+// Commands whose argument is no part of a property: notes everywhere, and
+// in the author the marks and lines that tie a name to its affiliation.
+constexpr const char* kNoteCommands[] = {"thanks", "footnote"};
+constexpr const char* kAuthorMarkCommands[] = {"thanks",         "footnote",  "footnotemark",
+                                               "inst",           "affil",     "affiliation",
+                                               "textsuperscript", "email",    "IEEEauthorblockA",
+                                               "orcidlink",       "orcid",    "address"};
 
-std::string PropertyText(const std::string& latex) {
+template <size_t N>
+bool Listed(const std::string& word, const char* const (&names)[N]) {
+  for (const char* name : names)
+    if (word == name) return true;
+  return false;
+}
+
+std::string Text(const std::string& latex, bool author) {
   std::string out;
   auto blank = [&out] {
     if (!out.empty() && out.back() != ' ') out += ' ';
@@ -58,11 +75,11 @@ std::string PropertyText(const std::string& latex) {
         i += 2;
         continue;
       }
-      if (word == "thanks" || word == "footnote") {
-        i = SkipGroup(latex, end);
+      if (author ? Listed(word, kAuthorMarkCommands) : Listed(word, kNoteCommands)) {
+        i = SkipGroup(latex, SkipBracket(latex, end));
         continue;
       }
-      if (word == "and") {
+      if (word == "and" || word == "And" || word == "AND") {
         while (!out.empty() && out.back() == ' ') out.pop_back();
         out += ", ";
       }
@@ -72,6 +89,23 @@ std::string PropertyText(const std::string& latex) {
     }
     if (c == '{' || c == '}') {
       ++i;
+      continue;
+    }
+    // an author's superscript is an affiliation's or a note's mark
+    if (author && c == '$') {
+      ++i;
+      continue;
+    }
+    if (author && c == '^') {
+      const size_t after = SkipGroup(latex, i + 1);
+      if (after != i + 1) {
+        i = after;
+      } else if (i + 1 < latex.size() && latex[i + 1] == '\\') {  // ^\dagger
+        i += 2;
+        while (i < latex.size() && std::isalpha(static_cast<unsigned char>(latex[i]))) ++i;
+      } else {
+        i = std::min(i + 2, latex.size());  // ^1
+      }
       continue;
     }
     if (c == '~' || c == '\n' || c == '\t' || c == ' ') {
@@ -85,8 +119,178 @@ std::string PropertyText(const std::string& latex) {
   return out;
 }
 
+// --- the date -----------------------------------------------------------
+
+// The names and short forms of the months in the languages babel is used
+// with most, folded as FoldWord folds them.
+struct MonthName {
+  const char* name;
+  int month;
+};
+constexpr MonthName kMonthNames[] = {
+    {"january", 1},  {"jan", 1},       {"januar", 1},   {"janner", 1},   {"janvier", 1},
+    {"february", 2}, {"feb", 2},       {"februar", 2},  {"fevrier", 2},  {"march", 3},
+    {"mar", 3},      {"marz", 3},      {"maerz", 3},    {"mars", 3},     {"april", 4},
+    {"apr", 4},      {"avril", 4},     {"may", 5},      {"mai", 5},      {"june", 6},
+    {"jun", 6},      {"juni", 6},      {"juin", 6},     {"july", 7},     {"jul", 7},
+    {"juli", 7},     {"juillet", 7},   {"august", 8},   {"aug", 8},      {"aout", 8},
+    {"september", 9}, {"sep", 9},      {"sept", 9},     {"septembre", 9}, {"october", 10},
+    {"oct", 10},     {"oktober", 10},  {"okt", 10},     {"octobre", 10}, {"november", 11},
+    {"nov", 11},     {"novembre", 11}, {"december", 12}, {"dec", 12},    {"dezember", 12},
+    {"dez", 12},     {"decembre", 12},
+};
+
+// Words a date may hold besides its day, month and year.
+constexpr const char* kDateFillers[] = {"of", "the", "de", "den", "le", "der", "am"};
+
+// The base letter of a Latin-1 letter (U+00C0 to U+00FF), lower case.
+char BaseLetter(unsigned code) {
+  static constexpr char kBase[] = "aaaaaaaceeeeiiiidnooooo ouuuuyts"
+                                  "aaaaaaaceeeeiiiidnooooo ouuuuyty";
+  return code >= 0xC0 && code <= 0xFF ? kBase[code - 0xC0] : '\0';
+}
+
+// A word in lower case with its accents dropped: M\"arz, März and Marz
+// alike are "marz". Letters beyond Latin-1 are dropped.
+std::string FoldWord(const std::string& word) {
+  std::string out;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(word[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(std::tolower(b));
+    } else if ((b == 0xC3) && i + 1 < word.size() &&
+               (static_cast<unsigned char>(word[i + 1]) & 0xC0) == 0x80) {
+      const char base = BaseLetter(0xC0 + (static_cast<unsigned char>(word[++i]) & 0x3F));
+      if (base != '\0' && base != ' ') out += base;
+    } else if (const char base = BaseLetter(b); base != '\0' && base != ' ') {
+      out += base;  // a Latin-1 byte
+    }
+  }
+  return out;
+}
+
+int MonthOf(const std::string& word) {
+  const std::string folded = FoldWord(word);
+  for (const MonthName& m : kMonthNames)
+    if (folded == m.name) return m.month;
+  return 0;
+}
+
+// What follows the day's number in 1st, 2nd, 1er, 1re, 2e.
+constexpr const char* kOrdinalSuffixes[] = {"st", "nd", "rd", "th", "er", "re", "e"};
+
+// \today, not \todayish.
+bool MentionsToday(const std::string& latex) {
+  for (size_t at = latex.find("\\today"); at != std::string::npos; at = latex.find("\\today", at + 1))
+    if (at + 6 >= latex.size() || !std::isalpha(static_cast<unsigned char>(latex[at + 6])))
+      return true;
+  return false;
+}
+
+bool IsDigits(const std::string& text) {
+  return !text.empty() &&
+         text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool ValidDay(int year, int month, int day) {
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month != 2 || day <= 28 || leap;
+}
+
+std::optional<struct tm> MakeDate(int year, int month, int day) {
+  if (year < 1000 || year > 9999 || !ValidDay(year, month, day)) return std::nullopt;
+  struct tm date {};
+  date.tm_year = year - 1900;
+  date.tm_mon = month - 1;
+  date.tm_mday = day;
+  return date;
+}
+
+// ISO 8601's 2024-03-01 and 2024-03.
+std::optional<struct tm> IsoDate(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t dash; (dash = text.find('-', start)) != std::string::npos; start = dash + 1)
+    parts.push_back(text.substr(start, dash - start));
+  parts.push_back(text.substr(start));
+  if (parts.size() < 2 || parts.size() > 3 || parts[0].size() != 4) return std::nullopt;
+  for (const std::string& part : parts)
+    if (!IsDigits(part) || part.size() > 4) return std::nullopt;
+  return MakeDate(std::stoi(parts[0]), std::stoi(parts[1]),
+                  parts.size() == 3 ? std::stoi(parts[2]) : 1);
+}
+
+}  // namespace
+
+std::optional<struct tm> DateFromText(const std::string& latex) {
+  const std::string text = PropertyText(latex);
+  if (auto iso = IsoDate(text)) return iso;
+  // the words of the text: runs of letters and digits, the rest separates
+  std::vector<std::string> words;
+  std::string word;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+    if (std::isalnum(c) || c >= 0x80) {
+      word += static_cast<char>(c);
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  int year = 0, month = 0, day = 0;
+  for (const std::string& w : words) {
+    const size_t digits = w.find_first_not_of("0123456789");
+    if (digits == 0) {
+      const int found = MonthOf(w);
+      if (found != 0 && month == 0) {
+        month = found;
+      } else if (found != 0 || !Listed(FoldWord(w), kDateFillers)) {
+        return std::nullopt;
+      }
+      continue;
+    }
+    const std::string number = w.substr(0, digits);
+    const std::string suffix = digits == std::string::npos ? "" : FoldWord(w.substr(digits));
+    if (number.size() > 4) return std::nullopt;
+    if (number.size() == 4 && suffix.empty() && year == 0) {
+      year = std::stoi(number);
+    } else if (number.size() <= 2 && day == 0 &&
+               (suffix.empty() || Listed(suffix, kOrdinalSuffixes))) {
+      day = std::stoi(number);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (year == 0 || month == 0) return std::nullopt;
+  return MakeDate(year, month, day == 0 ? 1 : day);
+}
+
+std::string PropertyText(const std::string& latex) { return Text(latex, false); }
+
+std::string AuthorPropertyText(const std::string& latex) { return Text(latex, true); }
+
+namespace {
+
+void WriteProperty(const char* name, const std::optional<std::string>& latex, bool author = false) {
+  if (!latex) return;
+  const std::string text = author ? AuthorPropertyText(*latex) : PropertyText(*latex);
+  if (text.empty()) return;
+  fprintRTF("{\\%s ", name);
+  for (char c : text) putRtfSourceChar(c);
+  fprintRTF("}");
+}
+
+}  // namespace
+
 void WriteDocumentInfo() {
-  const struct tm date = DateOfRun();
+  // the date the title page shows, when it reads as one; \today and a date
+  // that is no date are the day of the conversion
+  const std::optional<std::string>& given_date = PreambleDate();
+  std::optional<struct tm> shown;
+  if (given_date && !MentionsToday(*given_date)) shown = DateFromText(*given_date);
+  const struct tm date = shown ? *shown : DateOfRun();
   fprintRTF("{\\info");
   // hyperref's properties are the author's choice for the file; the title
   // page's text stands in for them
@@ -96,7 +300,9 @@ void WriteDocumentInfo() {
   };
   WriteProperty("title", given("pdftitle", PreambleTitle()));
   WriteProperty("subject", PreamblePdfInfo("pdfsubject"));
-  WriteProperty("author", given("pdfauthor", PreambleAuthor()));
+  // pdfauthor is given as the file's author, with no marks to strip
+  WriteProperty("author", PreamblePdfInfo("pdfauthor"));
+  if (!PreamblePdfInfo("pdfauthor")) WriteProperty("author", PreambleAuthor(), true);
   WriteProperty("keywords", PreamblePdfInfo("pdfkeywords"));
   fprintRTF("{\\creatim\\yr%d\\mo%d\\dy%d\\hr%d\\min%d}}\n", date.tm_year + 1900, date.tm_mon + 1,
             date.tm_mday, date.tm_hour, date.tm_min);

@@ -1,6 +1,8 @@
 // The document's properties (title, author, creation date), as word
 // processors show them in their file properties.
 #pragma once
+#include <ctime>
+#include <optional>
 #include <string>
 
 // `latex` as the plain text a property holds: \thanks and footnotes left
@@ -8,8 +10,19 @@
 // (the text of their arguments kept), braces removed, blanks squeezed.
 std::string PropertyText(const std::string& latex);
 
+// PropertyText for an author: the marks that tie names to affiliations and
+// notes (\inst, \footnotemark, \textsuperscript, ^{..}, \affil, \email,
+// \IEEEauthorblockA) left out as well, \And and \AND as commas.
+std::string AuthorPropertyText(const std::string& latex);
+
+// The date a \date text names: 2024-03-01, March 1, 2024, 1 March 2024,
+// 1. März 2024, 1er mars 2024 (month names in English, German and French,
+// in full or short), a month and year alone as the month's first day. None
+// when the text is no such date.
+std::optional<struct tm> DateFromText(const std::string& latex);
+
 // Writes the header's \info group: title and author from hyperref's
 // pdftitle and pdfauthor, else from \title and \author; subject and
-// keywords from pdfsubject and pdfkeywords; the date of the run as the
-// creation time.
+// keywords from pdfsubject and pdfkeywords; the creation time from \date
+// when it reads as a date, else the date of the run.
 void WriteDocumentInfo();

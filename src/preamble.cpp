@@ -190,8 +190,10 @@ std::optional<std::string> PreamblePdfInfo(const std::string& key) {
   return it->second;
 }
 
-void CmdHypersetup(int) {
-  const std::string list = getBraceParam();
+namespace {
+
+// Keeps the pdf properties among hyperref's key=value options.
+void NotePdfInfo(const std::string& list) {
   // split at the commas outside braces; a value's own braces are dropped
   size_t start = 0;
   int depth = 0;
@@ -215,6 +217,10 @@ void CmdHypersetup(int) {
     S().pdf_info[key] = value;
   }
 }
+
+}  // namespace
+
+void CmdHypersetup(int) { NotePdfInfo(getBraceParam()); }
 
 // --- document class, options and packages ---------------------------------
 
@@ -420,6 +426,8 @@ void setPaperSize(const std::string& paper) {
 void CmdUsepackage(int) {
   std::optional<std::string> options = getBracketParam();
   std::string package = strdup_noblanks(getBraceParam());
+  // hyperref's pdftitle={..} keeps its blanks, which the other options lose
+  if (options && Contains("," + package + ",", ",hyperref,")) NotePdfInfo(*options);
   if (options) options = strdup_noblanks(*options);
   diagnostics(4, "Package {%s} with options [%s]", package.c_str(),
               options ? options->c_str() : "");

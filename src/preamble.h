@@ -53,8 +53,9 @@ bool InputEncodingKnown(const std::string& encoding);
 const std::optional<std::string>& PreambleTitle();
 const std::optional<std::string>& PreambleAuthor();
 const std::optional<std::string>& PreambleDate();
-// hyperref's document properties given with \hypersetup: "pdftitle",
-// "pdfauthor", "pdfsubject" or "pdfkeywords" (none when never given).
+// hyperref's document properties given as its package options or with
+// \hypersetup: "pdftitle", "pdfauthor", "pdfsubject" or "pdfkeywords" (none
+// when never given).
 std::optional<std::string> PreamblePdfInfo(const std::string& key);
 // \hypersetup{key=value,...}: keeps the pdf properties among the keys.
 void CmdHypersetup(int code);

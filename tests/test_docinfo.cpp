@@ -21,6 +21,82 @@ TEST(DocumentInfo, PropertyTextIsPlain) {
   for (const Case& c : cases) EXPECT_EQ(PropertyText(c.latex), c.text) << c.latex;
 }
 
+// The marks that tie an author to an affiliation or a note are not the
+// author's name; a title keeps its superscripts.
+TEST(DocumentInfo, AuthorTextLeavesOutMarks) {
+  struct Case {
+    const char* latex;
+    const char* text;
+  } cases[] = {
+      {"Ann Lee\\inst{1} \\and Bob Roe\\inst{2,3}", "Ann Lee, Bob Roe"},
+      {"Ann$^{1}$, Bob$^\\dagger$ and Cy$^2$", "Ann, Bob and Cy"},
+      {"Ann\\textsuperscript{a}\\footnotemark[1] \\And Bob\\footnote{Retired.}", "Ann, Bob"},
+      {"\\IEEEauthorblockN{Ann Lee}\\IEEEauthorblockA{Dept. of Bees\\\\ Oak U.}", "Ann Lee"},
+      {"Ann\\thanks{Funded.}\\\\ \\email{ann@example.org} \\AND Bob", "Ann, Bob"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AuthorPropertyText(c.latex), c.text) << c.latex;
+  EXPECT_EQ(PropertyText("E = mc$^2$ and 1\\textsuperscript{st} steps"),
+            "E = mc$^2$ and 1st steps");
+}
+
+TEST(DocumentInfo, DateFromText) {
+  struct Case {
+    const char* latex;
+    int year, month, day;  // 0: no date
+  } cases[] = {
+      {"2024-03-01", 2024, 3, 1},
+      {"2024-11", 2024, 11, 1},
+      {"March 1, 2024", 2024, 3, 1},
+      {"Mar.~1st, 2024", 2024, 3, 1},
+      {"1 March 2024", 2024, 3, 1},
+      {"1. M\\\"arz 2024", 2024, 3, 1},
+      {"12. M\xc3\xa4rz 2024", 2024, 3, 12},
+      {"1\\textsuperscript{er} mars 2024", 2024, 3, 1},
+      {"1er f\xc3\xa9vrier 2023", 2023, 2, 1},
+      {"le 14 juillet 1789", 1789, 7, 14},
+      {"May 2024", 2024, 5, 1},
+      {"29 February 2024", 2024, 2, 29},
+      {"29 February 2023", 0, 0, 0},
+      {"2024-13-01", 0, 0, 0},
+      {"Spring 2024", 0, 0, 0},
+      {"March 2024 and April 2024", 0, 0, 0},
+      {"2024", 0, 0, 0},
+      {"3/1/2024", 0, 0, 0},
+      {"", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto date = DateFromText(c.latex);
+    if (c.year == 0) {
+      EXPECT_FALSE(date) << c.latex;
+      continue;
+    }
+    ASSERT_TRUE(date) << c.latex;
+    EXPECT_EQ(date->tm_year + 1900, c.year) << c.latex;
+    EXPECT_EQ(date->tm_mon + 1, c.month) << c.latex;
+    EXPECT_EQ(date->tm_mday, c.day) << c.latex;
+  }
+}
+
+// \date's date is the creation time; \today, a text that is no date and no
+// \date at all give the day of the conversion (2024-03-05 in the tests).
+TEST(DocumentInfo, CreationTimeFromDate) {
+  struct Case {
+    const char* preamble;
+    const char* creatim;
+  } cases[] = {
+      {"\\date{1 March 2023}", "{\\creatim\\yr2023\\mo3\\dy1\\hr0\\min0}"},
+      {"\\date{\\today}", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
+      {"\\date{Draft}", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
+      {"\\date{}", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
+      {"", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertBody("x", c.preamble);
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_NE(r.rtf.find(c.creatim), std::string::npos) << c.preamble << "\n" << r.rtf;
+  }
+}
+
 TEST(DocumentInfo, HeaderCarriesTitleAuthorAndDate) {
   RunResult r = ConvertBody("x", "\\title{On {B}ees}\\author{Ann\\thanks{n} \\and Bob}\n");
   ASSERT_EQ(r.status, 0) << r.messages;
@@ -41,6 +117,21 @@ TEST(DocumentInfo, HyperrefPropertiesWin) {
             std::string::npos)
       << r.rtf;
   EXPECT_EQ(r.messages.find("hypersetup"), std::string::npos) << r.messages;
+}
+
+// hyperref's package options carry the same properties, blanks kept; the
+// other packages in the list do not take them.
+TEST(DocumentInfo, HyperrefPackageOptions) {
+  RunResult r = ConvertBody(
+      "x", "\\author{A}\\usepackage[colorlinks, pdftitle={Bees, Wasps and Ants},\n"
+           "  pdfauthor=Ann Lee, pdfkeywords={hive, honey}]{url,hyperref}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("{\\info{\\title Bees, Wasps and Ants}{\\author Ann Lee}"
+                       "{\\keywords hive, honey}{\\creatim"),
+            std::string::npos)
+      << r.rtf;
+  r = ConvertBody("x", "\\title{T}\\usepackage[pdftitle=X]{geometry}\n");
+  EXPECT_NE(r.rtf.find("{\\info{\\title T}"), std::string::npos) << r.rtf;
 }
 
 }  // namespace

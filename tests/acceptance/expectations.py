@@ -14,7 +14,8 @@ One entry per examples/NAME.tex. Keys (all optional):
               alphabetical-index), the entries as lines of text with "\t"
               for a tab
   meta        (name, value): a document property of meta.xml by its local
-              name ("title", "initial-creator")
+              name ("title", "initial-creator", "subject", "creation-date";
+              "keyword" for the keywords joined by ", ")
   outline     (level, text) of every heading the navigator lists, in order:
               the paragraphs in a heading style, with their outline levels
   items       (marker, text): a paragraph that is indented and starts with
@@ -123,6 +124,10 @@ EXAMPLES = {
         "links": ["https://example.org/lorvane", "https://example.org/lorvane/manual.html#start",
                   "mailto:team@example.org", "#PR_sec_pictures"],
         "bookmarks": ["PR_sec_pictures"],
+        # hyperref's package options, and \date's month as its first day
+        "meta": [("title", "Figures, Links and Colours"), ("initial-creator", "A. Tester"),
+                 ("subject", "Pictures, links and colours"), ("keyword", "figures, links"),
+                 ("creation-date", "2024-06-01T00:00:00")],
         "colors": [("red warning", "#ff0000"), ("brick wall", "#b22222"),
                    ("pale blue sky", "#8080ff"), ("a green forest", "#00e000")],
         "variants": {
@@ -162,6 +167,8 @@ EXAMPLES = {
             "[2]", "Leslie Lamport.", "LATEX: A Document Preparation System",
         ],
         "absent": ["apiary", "makeidx"],
+        "meta": [("title", "Keeping Bees in the City"), ("initial-creator", "A. Writer"),
+                 ("creation-date", "2024-05-01T00:00:00")],
         "images": [0.6 * 7800 / 1440],  # width=0.6\textwidth, 390pt at 12pt
         "headings": [(16, "1. Introduction"), (16, "2. Hives"), (12, "2.1 Notes from the field"),
                      (14, "References")],
@@ -611,6 +618,8 @@ EXAMPLES = {
         "superscripts": ["8", "\u22121"],
         # \thanks is one footnote with the word processor's own mark
         "footnotes": ["Funded by the guild."],
+        # the note is no part of the author's name
+        "meta": [("initial-creator", "A. Tester")],
         "rtf": [r"A. Tester{\up19\chftn}"],
     },
 }

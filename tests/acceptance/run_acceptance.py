@@ -247,7 +247,9 @@ class Document:
         for el in (meta.iter() if meta is not None else ()):
             name = el.tag.rsplit("}", 1)[-1]
             if el.text and el.text.strip():
-                self.meta.setdefault(name, el.text.strip())
+                # LibreOffice keeps each keyword as an element of its own
+                value = el.text.strip()
+                self.meta[name] = self.meta[name] + ", " + value if name in self.meta else value
         self.styles = Styles(styles_root, content)
         self.paragraphs = []   # Paragraph of each body paragraph
         self.footnotes = []    # visible text of each footnote
