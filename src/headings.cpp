@@ -134,20 +134,26 @@ void CmdSection(int code) {
     case 1:
       fprintRTF("\\page");
       fprintRTF("{\\qc\\b\\fs40 ");
-      ConvertBabelName("PARTNAME");
-      if (numbered) fprintRTF("%s\\par ", number.c_str());
+      // LaTeX's \part* and \chapter* show their title alone
+      if (numbered) {
+        ConvertBabelName("PARTNAME");
+        fprintRTF("%s\\par ", number.c_str());
+      }
       WriteHeadingStyle(HeadingOutlineLevel(level));
       WriteTitleParagraph("}\n\\page");
       break;
     case 2:
       fprintRTF("\\page{\\plain\\b\\fs40\\kerning28 ");
-      ConvertBabelName(S().appendix ? "APPENDIXNAME" : "CHAPTERNAME");
+      // LaTeX's \chapter* and the front matter's chapters show their title
+      // alone, where a numbered one has its chapter word
       if (numbered) {
+        ConvertBabelName(S().appendix ? "APPENDIXNAME" : "CHAPTERNAME");
         fprintRTF(" ");
         WriteSectionNumber(number, true);
       }
+      fprintRTF("\\par\\par}");
       // the title paragraph is the heading: the navigator lists titles
-      fprintRTF("\\par\\par}{\\fi0");
+      fprintRTF("{\\fi0");
       WriteHeadingStyle(HeadingOutlineLevel(level));
       fprintRTF("\\plain\\b\\fs40\\kerning28 ");
       WriteTitleParagraph("}");

@@ -150,8 +150,9 @@ TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
   EXPECT_NE(Convert("\\subsection{Again}").find("1.1  "), std::string::npos);
 
   SetDocumentType(2);
+  // the title alone, without the chapter word LaTeX leaves out too
   ExpectLike(Convert("\\chapter*{Preface}"),
-             "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 <w>\\par\\par}"
+             "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 \\par\\par}"
              "{\\fi0\\s1\\outlinelevel0 \\plain\\b\\fs40\\kerning28 "
              "{\\*\\bkmkstart _Toc_chapter_Preface}{\\*\\bkmkend _Toc_chapter_Preface}Preface\\par\n}");
   EXPECT_EQ(getCounter("chapter"), 0);

@@ -176,8 +176,8 @@ TEST(ChapterNumbering, EquationsFiguresAndTablesCountWithinTheChapter) {
       "\\begin{thm}Deep.\\end{thm}\n"
       "\\end{document}\n");
   ASSERT_EQ(r.status, 0) << r.messages;
-  // the front matter's chapter has no number and does not count
-  EXPECT_NE(r.rtf.find("Chapter\\par\\par}"), std::string::npos) << r.rtf;
+  // the front matter's chapter has no number, no chapter word, and does not count
+  EXPECT_EQ(r.rtf.find("Chapter\\par\\par}"), std::string::npos) << r.rtf;
   for (const char* number : {"(0.1)", "(1.1)", "(2.1)", "Theorem 2.1}", "Chapter 1\\par",
                              "Chapter 2\\par"}) {
     SCOPED_TRACE(number);
