@@ -141,6 +141,11 @@ struct HeadingScan {
   bool unnumbered_chapters = false;
   int secnumdepth = 3;
   bool ended = false;  // \end{document} met
+  // the captions' counters, and the figure environments open: a caption
+  // elsewhere counts as a table's, as the conversion counts it
+  int figures = 0;
+  int tables = 0;
+  int in_figure = 0;
 };
 
 // The number the heading at `level` (0 part ... 6 subparagraph) shows.
@@ -163,8 +168,30 @@ void ScanHeading(HeadingScan& scan, int level, bool starred, const std::string& 
     if (level > 0)
       for (int lower = level + 1; lower < kLevels; ++lower) scan.value[lower] = 0;
     number = ScanNumber(scan, level);
+    if (level == 1 && scan.chapters) scan.figures = scan.tables = 0;  // numbered per chapter
   }
   scan.entries.push_back({kLevelNames[level], number, title, ""});
+}
+
+void ScanCaption(HeadingScan& scan, const std::string& title) {
+  const bool figure = scan.in_figure > 0;
+  const int value = figure ? ++scan.figures : ++scan.tables;
+  const std::string own = std::to_string(value);
+  scan.entries.push_back({figure ? "figure" : "table",
+                          scan.chapters ? ScanNumber(scan, 1) + "." + own : own, title, ""});
+}
+
+bool IsFigureEnvironment(const std::string& name) { return name == "figure" || name == "figure*"; }
+
+// The [..] argument at `at`, if one starts there; `at` is set past it.
+// False when it never closes.
+bool ShortTitle(const std::string& text, size_t& at, std::optional<std::string>& title) {
+  if (at >= text.size() || text[at] != '[') return true;
+  const size_t close = text.find(']', at);
+  if (close == std::string::npos) return false;
+  title = text.substr(at + 1, close - at - 1);
+  at = close + 1;
+  return true;
 }
 
 // The position after the blanks at `at`.
@@ -212,17 +239,21 @@ void ScanText(const std::string& text, HeadingScan& scan, int files) {
       size_t at = SkipBlanks(text, i);
       const bool starred = at < text.size() && text[at] == '*';
       if (starred) at = SkipBlanks(text, at + 1);
-      std::optional<std::string> short_title;
-      if (at < text.size() && text[at] == '[') {  // the short title is what the contents shows
-        const size_t close = text.find(']', at);
-        if (close == std::string::npos) return;
-        short_title = text.substr(at + 1, close - at - 1);
-        at = close + 1;
-      }
+      std::optional<std::string> short_title;  // what the contents shows
+      if (!ShortTitle(text, at, short_title)) return;
       auto title = NextGroup(text, at);
       if (!title) continue;
       i = at;
       ScanHeading(scan, level, starred, short_title.value_or(*title));
+    } else if (name == "caption") {
+      size_t at = SkipBlanks(text, i);
+      if (at < text.size() && text[at] == '*') continue;  // listed nowhere
+      std::optional<std::string> short_title;
+      if (!ShortTitle(text, at, short_title)) return;
+      auto title = NextGroup(text, at);
+      if (!title) continue;
+      i = at;
+      ScanCaption(scan, short_title.value_or(*title));
     } else if (name == "addcontentsline") {
       size_t at = i;
       auto list = NextGroup(text, at);
@@ -244,12 +275,16 @@ void ScanText(const std::string& text, HeadingScan& scan, int files) {
       }
     } else if (name == "end") {
       size_t at = i;
-      if (auto environment = NextGroup(text, at)) scan.ended = *environment == "document";
+      auto environment = NextGroup(text, at);
+      if (!environment) continue;
+      scan.ended = *environment == "document";
+      if (IsFigureEnvironment(*environment) && scan.in_figure > 0) --scan.in_figure;
     } else if (name == "begin") {
       // verbatim text holds no headings
       size_t at = i;
       auto environment = NextGroup(text, at);
       if (!environment) continue;
+      if (IsFigureEnvironment(*environment)) ++scan.in_figure;
       for (const char* verbatim : {"verbatim", "Verbatim", "lstlisting", "comment"}) {
         if (*environment != verbatim) continue;
         const size_t close = text.find("\\end{" + *environment + "}", at);
@@ -260,16 +295,25 @@ void ScanText(const std::string& text, HeadingScan& scan, int files) {
   }
 }
 
-// The entries of the contents as the headings still to be converted will
-// make them, numbered as LaTeX numbers them, without page numbers.
-std::vector<ContentsEntry> HeadingsAhead() {
+int CounterOrZero(const char* name) { return CounterExists(name) ? getCounter(name) : 0; }
+
+// The entries of the list `list` ("toc", "lof", "lot") as the headings or
+// captions still to be converted will make them, numbered as LaTeX numbers
+// them, without page numbers.
+std::vector<ContentsEntry> EntriesAhead(const std::string& list) {
   HeadingScan scan;
   scan.chapters = DocumentType() == 2 || DocumentType() == 3;
   scan.secnumdepth = getCounter("secnumdepth");
-  for (int l = 0; l < kLevels; ++l)
-    scan.value[l] = CounterExists(kLevelNames[l]) ? getCounter(kLevelNames[l]) : 0;
+  for (int l = 0; l < kLevels; ++l) scan.value[l] = CounterOrZero(kLevelNames[l]);
+  scan.figures = CounterOrZero("figure");
+  scan.tables = CounterOrZero("table");
   ScanText(UnreadSourceText(), scan, 0);
-  return scan.entries;
+  std::vector<ContentsEntry> entries;
+  for (ContentsEntry& entry : scan.entries) {
+    const char* in = entry.kind == "figure" ? "lof" : entry.kind == "table" ? "lot" : "toc";
+    if (list == in) entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
 // The characters of `text` a bookmark name may hold: letters and digits,
@@ -378,15 +422,19 @@ void CmdTableOfContents(int code) {
   const std::string list = kLists[code];
 
   std::vector<ContentsEntry> entries;
+  std::optional<std::string> aux;
   if (auto own = ReadCompanionFile(list)) {
     entries = ParseContentsLines(*own, list);
-  } else if (auto aux = ReadFileText(Flags().aux_name)) {
+  } else if ((aux = ReadFileText(Flags().aux_name)) &&
+             aux->find("\\@writefile{" + list + "}") != std::string::npos) {
     entries = ParseContentsLines(*aux, list);
   } else {
-    if (code == 0) entries = HeadingsAhead();
+    // an .aux file without the list's lines tells nothing of it: LaTeX
+    // writes them for every heading and caption
+    entries = EntriesAhead(list);
     if (!S().warned)
-      diagnostics(1, "No .%s or .aux file: the contents is made from the headings, without "
-                     "page numbers, and the lists stay empty until fields are updated",
+      diagnostics(1, "No .%s file or .aux entries: the contents and lists without LaTeX's "
+                     "files are made from the headings and captions, without page numbers",
                   list.c_str());
     S().warned = true;
   }

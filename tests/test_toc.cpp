@@ -94,8 +94,7 @@ TEST(TableOfContents, OwnFileAndTocdepthWin) {
 }
 
 // Without LaTeX's files the contents lists the headings still to come, with
-// the numbers LaTeX gives them and no pages; the lists stay empty. One
-// warning says so.
+// the numbers LaTeX gives them and no pages. One warning says so.
 TEST(TableOfContents, WithoutFilesTheHeadingsMakeTheContents) {
   const std::string tex =
       "\\documentclass{report}\n\\begin{document}\n\\tableofcontents\n\\listoffigures\n"
@@ -111,10 +110,46 @@ TEST(TableOfContents, WithoutFilesTheHeadingsMakeTheContents) {
                       "A.1 Knots\nList of Figures\n"),
             std::string::npos)
       << text;
-  const std::string warning = "No .toc or .aux file";
+  const std::string warning = "No .toc file or .aux entries";
   const size_t first = r.messages.find(warning);
   ASSERT_NE(first, std::string::npos) << r.messages;
   EXPECT_EQ(r.messages.find(warning, first + 1), std::string::npos) << r.messages;
+}
+
+// The lists of figures and tables without their files are the captions
+// still to come, numbered per chapter as LaTeX numbers them, short
+// captions in the list; a caption outside a figure counts as a table's, as
+// the conversion counts it. The .aux file's contents lines do not hold
+// them. Each entry links to the bookmark its caption carries.
+TEST(TableOfContents, WithoutFilesTheCaptionsMakeTheLists) {
+  const std::string tex =
+      "\\documentclass{report}\n\\begin{document}\n\\listoffigures\n\\listoftables\n"
+      "\\chapter{Rope}\\begin{figure}\\caption[Knot]{A knot, tied}\\end{figure}\n"
+      "\\begin{table}\\caption{Sizes}\\end{table}\n"
+      "\\begin{figure*}\\caption*{Unlisted}\\caption{Bight}\\end{figure*}\n"
+      "\\chapter*{Aside}\\begin{figure}\\caption{Loop}\\end{figure}\n"
+      "\\chapter{Knots}\\begin{center}\\caption{Strengths}\\end{center}\n"
+      "\\begin{verbatim}\n\\caption{Verbatim}\n\\end{verbatim}\n"
+      "\\appendix\\chapter{More}\\begin{figure}\\caption{Hitch}\\end{figure}\n"
+      "\\end{document}\n";
+  RunResult r = ConvertTex(
+      tex, {}, {{"doc.aux", "\\@writefile{toc}{\\contentsline {chapter}{\\numberline {1}Rope}{3}{}}\n"}});
+  ASSERT_EQ(r.status, 0) << r.messages;
+  const std::string text = VisibleBody(r.rtf);
+  EXPECT_NE(text.find("List of Figures\n1.1 Knot\n1.2 Bight\n1.3 Loop\nA.1 Hitch\n"
+                      "List of Tables\n1.1 Sizes\n2.1 Strengths\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(r.messages.find("No .lof file or .aux entries"), std::string::npos) << r.messages;
+  const std::string body = AfterHeader(r.rtf);
+  const std::string link = "HYPERLINK \\\\l \"";
+  int links = 0;
+  for (size_t at = body.find(link); at != std::string::npos; at = body.find(link, at + 1), ++links) {
+    const std::string target =
+        body.substr(at + link.size(), body.find('"', at + link.size()) - at - link.size());
+    EXPECT_NE(body.find("{\\*\\bkmkstart " + target + "}"), std::string::npos) << target;
+  }
+  EXPECT_EQ(links, 6) << body;
 }
 
 // Each entry is a link to a bookmark its heading or caption carries, also
