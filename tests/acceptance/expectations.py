@@ -243,7 +243,9 @@ EXAMPLES = {
         "headings": [(20, "Preface"), (20, "Part 1"), (20, "Basics"),
                      (20, "Chapter 1"), (20, "Rope"), (16, "1.1 Materials"), (20, "Chapter 2"), (20, "Knots"),
                      (16, "2.1 The Reef Knot"), (20, "Appendix A"), (20, "Glossary")],
-        "meta": [("title", "A Small Book of Knots"), ("initial-creator", "R. Sailor")],
+        # no \date: the day of the conversion
+        "meta": [("title", "A Small Book of Knots"), ("initial-creator", "R. Sailor"),
+                 ("creation-date", "2024-03-05T00:00:00")],
         # the part is a heading 1 as a chapter is
         "outline": [(1, "Preface"), (1, "Basics"), (1, "Rope"), (2, "1.1 Materials"),
                     (1, "Knots"), (2, "2.1 The Reef Knot"), (1, "Glossary")],
@@ -251,9 +253,13 @@ EXAMPLES = {
                     ["Bowline", "high", "loops"]]],
         "bookmarks": ["LBL_ch_rope", "LBL_fig_strands", "LBL_tab_knots"],
         "refs": [("LBL_fig_strands", "1.1"), ("LBL_ch_rope", "1")],
-        # the index as makeindex wrote book.ind (pdflatex, makeindex, pdflatex)
-        "indexes": [("alphabetical-index", ["hemp, 7", "manila, see hemp", "reef knot, 9",
-                                            "rope, 7", "bight, 11", "fibres, 7"])],
+        # the contents as pdflatex wrote book.toc and the index as makeindex
+        # wrote book.ind (pdflatex, makeindex, pdflatex twice)
+        "indexes": [("table-of-content", ["I Basics\t7", "1 Rope\t9", "1.1 Materials\t9",
+                                          "2 Knots\t11", "2.1 The Reef Knot\t11",
+                                          "A Glossary\t13"]),
+                    ("alphabetical-index", ["hemp, 9", "manila, see hemp", "reef knot, 11",
+                                            "rope, 9", "bight, 13", "fibres, 9"])],
     },
     "math": {
         "words": [

@@ -6,7 +6,7 @@ Usage: LORVANE=... LORVANE_SEMICOLON=... run_acceptance.py EXAMPLES_DIR [EXPECTA
 EXPECTATIONS names the expectations module for the directory (default:
 expectations.py beside this script).
 
-For each examples/NAME.tex (with NAME.aux and NAME.bbl when present) and each
+For each examples/NAME.tex (with NAME.aux, .bbl, .toc, .ind when present) and each
 program: the conversion must exit with 0 and write an RTF file whose braces
 balance. When LibreOffice is installed, every RTF is then opened by it
 (headless conversion to ODT, with a private user profile so that it runs as
@@ -104,10 +104,10 @@ def brace_balance_error(rtf):
 def convert_example(exe, example_dir, name, work, args=(), output=None):
     """Runs one conversion in its own directory; returns (rc, rtf, stderr).
 
-    The example's NAME.tex, .aux, .bbl and .ind are copied there, and the files
+    The example's NAME.tex, .aux, .bbl, .toc and .ind are copied there, and the files
     it includes, named NAME-*; the RTF is OUTPUT.rtf (default NAME.rtf)."""
     os.makedirs(work, exist_ok=True)
-    for ext in (".tex", ".aux", ".bbl", ".ind"):
+    for ext in (".tex", ".aux", ".bbl", ".toc", ".ind"):
         src = os.path.join(example_dir, name + ext)
         if os.path.exists(src):
             shutil.copy(src, work)
