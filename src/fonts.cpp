@@ -1,6 +1,7 @@
 #include "fonts.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "cfg.h"
@@ -307,6 +308,83 @@ void CmdFontSize(int code) {
   int size = (2 * DefaultFontSize() * code + 20) / 40;
   fprintRTF("\\fs%d ", size);
   TraceState("CmdFontSize", "after");
+}
+
+namespace {
+
+// A family of the font selection: the Computer Modern and Latin Modern names
+// and the PostScript fonts' three letters, by kind; 0 for one we do not know.
+int FamilySwitch(const std::string& family) {
+  static constexpr struct {
+    const char* prefix;
+    int code;
+  } kFamilies[] = {
+      {"cmss", font_family::kSansSerifSwitch}, {"lmss", font_family::kSansSerifSwitch},
+      {"phv", font_family::kSansSerifSwitch},  {"pag", font_family::kSansSerifSwitch},
+      {"cmtt", font_family::kTypewriterSwitch}, {"lmtt", font_family::kTypewriterSwitch},
+      {"pcr", font_family::kTypewriterSwitch}, {"txtt", font_family::kTypewriterSwitch},
+      {"cmr", font_family::kRomanSwitch},      {"lmr", font_family::kRomanSwitch},
+      {"ppl", font_family::kRomanSwitch},      {"ptm", font_family::kRomanSwitch},
+      {"pnc", font_family::kRomanSwitch},      {"pbk", font_family::kRomanSwitch},
+      {"put", font_family::kRomanSwitch},      {"bch", font_family::kRomanSwitch},
+  };
+  for (const auto& f : kFamilies)
+    if (family.compare(0, strlen(f.prefix), f.prefix) == 0) return f.code;
+  return 0;
+}
+
+void SelectSeries(const std::string& series) {
+  if (series == "b" || series == "bx" || series == "sb" || series == "eb" || series == "ub")
+    CmdFontSeries(font_series::kBoldSwitch);
+  else if (series == "m" || series == "l" || series == "mc")
+    CmdFontSeries(font_series::kMediumSwitch);
+}
+
+void SelectShape(const std::string& shape) {
+  if (shape == "it")
+    CmdFontShape(font_shape::kItalicSwitch);
+  else if (shape == "sl")
+    CmdFontShape(font_shape::kSlantedSwitch);
+  else if (shape == "sc")
+    CmdFontShape(font_shape::kSmallCapsSwitch);
+  else if (shape == "n" || shape == "up")
+    CmdFontShape(font_shape::kUprightSwitch);
+}
+
+void SelectFamily(const std::string& family) {
+  if (int code = FamilySwitch(family)) CmdFontFamily(code);
+}
+
+}  // namespace
+
+void CmdSelectFont(int code) {
+  switch (code) {
+    case nfss::kSize: {
+      const std::string size = TrimBlanks(getBraceParam());
+      getBraceParam();  // the baseline skip
+      // a size in points, the unit optional; half-points in the RTF
+      char* end = nullptr;
+      const double points = strtod(size.c_str(), &end);
+      if (end != size.c_str() && points > 0 && points < 1000)
+        fprintRTF("\\fs%d ", static_cast<int>(points * 2 + 0.5));
+      break;
+    }
+    case nfss::kFamily: SelectFamily(TrimBlanks(getBraceParam())); break;
+    case nfss::kSeries: SelectSeries(TrimBlanks(getBraceParam())); break;
+    case nfss::kShape: SelectShape(TrimBlanks(getBraceParam())); break;
+    case nfss::kEncoding: getBraceParam(); break;
+    case nfss::kUse: {
+      getBraceParam();  // the encoding
+      const std::string family = TrimBlanks(getBraceParam());
+      const std::string series = TrimBlanks(getBraceParam());
+      const std::string shape = TrimBlanks(getBraceParam());
+      SelectFamily(family);
+      SelectSeries(series);
+      SelectShape(shape);
+      break;
+    }
+    default: break;
+  }
 }
 
 void CmdEmphasize(int code) {

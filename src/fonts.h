@@ -37,6 +37,9 @@ enum Code : int {
   kBoldOldEnvironment,
 };
 }  // namespace font_series
+namespace nfss {
+enum Code : int { kSize = 1, kFamily, kSeries, kShape, kEncoding, kUse };
+}  // namespace nfss
 namespace emphasis {
 enum Code : int { kSwitch = 2, kArgument = 3, kEnvironment = 4 };
 }  // namespace emphasis
@@ -82,6 +85,10 @@ void CmdFontFamily(int code);
 void CmdFontShape(int code);
 void CmdFontSeries(int code);
 void CmdFontSize(int code);
+// The font selection of LaTeX's kernel, by nfss::Code: \fontsize{size}{skip},
+// \fontfamily{ppl}, \fontseries{b}, \fontshape{it}, \fontencoding{T1} and
+// \usefont{T1}{ppl}{b}{it}, applied at once (\selectfont does nothing).
+void CmdSelectFont(int code);
 void CmdEmphasize(int code);
 void CmdUnderline(int code);
 void CmdTextNormal(int code);

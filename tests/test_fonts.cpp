@@ -208,6 +208,28 @@ TEST_F(Fonts, SizesScaleFromTheDocumentSizeRoundingHalfUp) {
   }
 }
 
+TEST_F(Fonts, KernelFontSelectionTakesEffectAndPrintsNoArgument) {
+  struct Case {
+    const char* tex;
+    const char* expected;
+  };
+  const Case sizes[] = {
+      {"\\fontsize{14pt}{16pt}\\selectfont x", "\\fs28 x"},
+      {"\\fontsize{10.5}{12}x", "\\fs21 x"},
+      {"\\fontsize{\\dimexpr 2pt}{3pt}x", "x"},  // a size we cannot read: nothing
+      {"\\fontfamily{unknown}\\fontencoding{T1}x", "x"},
+  };
+  for (const Case& c : sizes) EXPECT_EQ(Run(c.tex), c.expected) << c.tex;
+  // the others write what the switch of the same font writes
+  const Case switches[] = {
+      {"\\fontseries{bx}\\fontshape{it}x", "\\bfseries\\itshape x"},
+      {"\\fontfamily{ppl}\\selectfont x", "\\rmfamily x"},
+      {"\\fontfamily{phv}x", "\\sffamily x"},
+      {"\\usefont{T1}{cmtt}{m}{sc}x", "\\ttfamily\\mdseries\\scshape x"},
+  };
+  for (const Case& c : switches) EXPECT_EQ(Run(c.tex), Run(c.expected)) << c.tex;
+}
+
 TEST_F(Fonts, TextNormalRestoresOnlyWhatDiffers) {
   // A 12pt document.
   InitializeDocumentFont(-1, 24, -1, -1);
