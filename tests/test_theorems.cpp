@@ -220,4 +220,16 @@ TEST(ChapterNumbering, NumberWithinAndNewCounterWithin) {
   }
 }
 
+TEST(Theorems, BlueprintMarksOfAFormalProofPrintNothing) {
+  RunResult r = ConvertBody(
+      "\\begin{theorem}\\label{t}\\lean{Mathlib.Foo.bar, Foo.baz}\\leanok\\uses{a,b}"
+      "All is well.\\end{theorem}\\begin{proof}\\uses{t}\\mathlibok Clear.\\end{proof}",
+      "\\usepackage{amsthm}\\newtheorem{theorem}{Theorem}");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  const std::string shown = VisibleBody(r.rtf);
+  EXPECT_TRUE(InOrder(shown, {"Theorem 1", "All is well.", "Proof", "Clear."})) << shown;
+  for (const char* hidden : {"Mathlib", "Foo", "a,b", "leanok"})
+    EXPECT_EQ(shown.find(hidden), std::string::npos) << hidden << " in " << shown;
+}
+
 }  // namespace
