@@ -695,6 +695,8 @@ void CmdPrintBibliography(int) {
     }
   }
   ReadBbl();
+  // a group, as an environment has, ends the entries' paragraph style
+  fprintRTF("{");
   WriteBibliographyHeading(title);
   std::string previous;
   for (const BibEntry& entry : S().entries) {
@@ -703,6 +705,7 @@ void CmdPrintBibliography(int) {
     previous = names ? JoinNames(*names, S().max_bib_names, false, true) : "";
   }
   CmdEndParagraph(0);
+  fprintRTF("}");
 }
 
 void CmdBiblatexResource(int code) {

@@ -126,8 +126,10 @@ void CmdSection(int code) {
   // the title with its contents bookmark, ending the heading's paragraph
   const auto WriteTitleParagraph = [&](const char* close) {
     WriteContentsBookmark(bookmark);
+    PushParagraphStyle(ParagraphStyle::kNormal);  // the heading's style holds, not a quote's
     ConvertString(title);
     CmdEndParagraph(0);
+    PopParagraphStyle();
     fprintRTF("%s", close);
   };
   switch (level) {
@@ -333,6 +335,7 @@ void CmdAbstract(int code) {
   CmdEndParagraph(0);
   if (code & ON) {
     if (DocumentType() == 2) fprintRTF("\\page ");
+    PushParagraphStyle(ParagraphStyle::kAbstract);
     CmdStartParagraph(0);
     fprintRTF("\\qc{\\b ");
     ConvertBabelName("ABSTRACTNAME");
@@ -344,6 +347,7 @@ void CmdAbstract(int code) {
     SetAlignment('j');
   } else {
     CmdEndParagraph(0);
+    PopParagraphStyle();
     MoveLeftIndent(-1024);
     MoveRightIndent(-1024);
     SetAlignment(S().oldalignment);

@@ -209,9 +209,11 @@ void CmdItem(int code) {
 void CmdQuote(int code) {
   CmdEndParagraph(0);
   if (code & ON) {
+    PushParagraphStyle((code & ~ON) == 2 ? ParagraphStyle::kQuotation : ParagraphStyle::kQuote);
     MoveLeftIndent(512);
     CmdIndent(1);
   } else {
+    PopParagraphStyle();
     CmdIndent(2);
     MoveLeftIndent(-512);
   }
@@ -225,9 +227,11 @@ void CmdVerse(int code) {
     S().previous_parindent = getLength("parindent");
     SetLeftIndent(1134);
     setLength("parindent", -567);
+    PushParagraphStyle(ParagraphStyle::kQuote);  // a poem is quoted text too
     CmdStartParagraph(0);
     fprintRTF("\\ri1134\\keep ");
   } else {
+    PopParagraphStyle();
     setLength("parindent", S().previous_parindent);
     SetLeftIndent(S().previous_indentation);
     CmdIndent(2);

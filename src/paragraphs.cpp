@@ -51,6 +51,8 @@ struct ParagraphState {
   // Set while CmdStartParagraph switches the mode, so SetTexMode's own
   // paragraph start does not write a second one.
   bool g_starting_paragraph = false;
+  // The styles pushed for the paragraphs started from now on, innermost last.
+  std::vector<ParagraphStyle> styles;
 };
 
 ParagraphState* NewState(ParagraphState*) { return new ParagraphState(); }
@@ -65,6 +67,12 @@ bool IsMathMode(int mode) { return mode == MODE_MATH || mode == MODE_DISPLAYMATH
 
 }  // namespace
 
+void PushParagraphStyle(ParagraphStyle style) { S().styles.push_back(style); }
+
+void PopParagraphStyle() {
+  if (!S().styles.empty()) S().styles.pop_back();
+}
+
 char Alignment() { return S().alignment; }
 void SetAlignment(char letter) { S().alignment = letter; }
 int LeftIndent() { return S().indent; }
@@ -74,6 +82,9 @@ void MoveRightIndent(int twips) { S().indent_right += twips; }
 
 void CmdStartParagraph(int) {
   if (S().g_starting_paragraph) return;
+  // every environment with a style is a group, whose end returns to Normal
+  if (!S().styles.empty() && S().styles.back() != ParagraphStyle::kNormal)
+    WriteParagraphStyle(S().styles.back());
   fprintRTF("\\q%c\\li%d ", S().alignment, S().indent);
   if (S().indent_right != 0) fprintRTF("\\ri%d ", S().indent_right);
   int first_line =

@@ -2,6 +2,8 @@
 // the moment, vertical and horizontal space, breaks and columns.
 #pragma once
 
+#include "styles.h"
+
 // The letter after "\q" at each paragraph start: j, c, l or r.
 char Alignment();
 // Makes `letter` the alignment of the paragraphs started from now on.
@@ -15,7 +17,15 @@ void MoveLeftIndent(int twips);
 // Moves the right indent of the paragraphs started from now on by `twips`.
 void MoveRightIndent(int twips);
 
-// Starts a paragraph, which enters horizontal mode: its alignment, its
+// Puts the paragraphs started from now on into `style` (quotations,
+// footnotes, the bibliography ...) until the matching PopParagraphStyle;
+// kNormal: they write no style of their own, the one around them holds.
+void PushParagraphStyle(ParagraphStyle style);
+// Returns the paragraphs started from now on to the style before the last
+// PushParagraphStyle; nothing when there is none.
+void PopParagraphStyle();
+
+// Starts a paragraph, which enters horizontal mode: its style, alignment,
 // indents and the first-line indent (none after \noindent or a heading).
 void CmdStartParagraph(int code);
 // Ends the paragraph open, if any, which leaves vertical mode.

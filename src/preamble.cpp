@@ -170,9 +170,12 @@ bool Contains(const std::string& text, const char* part) {
 // One title line: its size, then the text when there is one. The first
 // line also starts a fresh paragraph.
 void WriteTitleLine(bool first, const char* size, const std::optional<std::string>& text) {
-  if (first)
-    fprintRTF("\n\\par\\pard\\qc {%s ", size);
-  else
+  if (first) {
+    // the author and date lines that follow are in the title's style too
+    fprintRTF("\n\\par\\pard\\qc ");
+    WriteParagraphStyle(ParagraphStyle::kTitle);
+    fprintRTF("{%s ", size);
+  } else
     fprintRTF("\n\\par\\qc {%s ", size);
   if (text && !text->empty()) ConvertString(*text);
   fprintRTF("}");

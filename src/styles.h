@@ -23,6 +23,7 @@ void WriteHeadingStyle(int outline);
 
 // The other paragraph styles; the values are their style numbers.
 enum class ParagraphStyle {
+  kNormal = 0,
   kCaption = 20,
   kFootnoteText,
   kQuote,

@@ -132,7 +132,9 @@ void CmdVerbatim(int code) {
   CmdIndent(1);
   CmdStartParagraph(0);
   // no group of its own: the environment's group ends the font change
-  fprintRTF("\\pard\\ql\\b0\\i0\\scaps0\\f%d ", TexFontNumber("Typewriter"));
+  fprintRTF("\\pard");
+  WriteParagraphStyle(ParagraphStyle::kVerbatim);
+  fprintRTF("\\ql\\b0\\i0\\scaps0\\f%d ", TexFontNumber("Typewriter"));
   static const char* const kMarkers[] = {"\\end{verbatim}", "\\end{verbatim}", "\\end{Verbatim}",
                                          "\\end{alltt}", "\\end{lstlisting}"};
   std::string text = getTexUntil(kMarkers[kind], true);

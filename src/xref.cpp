@@ -407,16 +407,17 @@ void CmdFootNote(int code) {
       // mark of our own would show beside its number
       ToHorizontal();
       fprintRTF("{\\up%d\\chftn}\n", raise);
-      fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
-      fprintRTF("\\fs%d {\\up%d\\chftn}", size, raise);
       break;
-    case 2:
-      fprintRTF("{\\*\\footnote \\pard\\plain\\s246\\f%d", font);
-      fprintRTF("\\fs%d ", size);
-      break;
+    case 2: break;  // \footnotetext: the mark is elsewhere
     default: return;
   }
+  fprintRTF("{\\*\\footnote \\pard\\plain");
+  WriteParagraphStyle(ParagraphStyle::kFootnoteText);
+  fprintRTF("\\f%d\\fs%d ", font, size);
+  if (code != 2) fprintRTF("{\\up%d\\chftn}", raise);
+  PushParagraphStyle(ParagraphStyle::kFootnoteText);
   Convert();
+  PopParagraphStyle();
   fprintRTF("}\n ");
 }
 
@@ -506,7 +507,12 @@ void WriteBibliographyHeading(const std::optional<std::string>& title) {
 }
 
 void CmdThebibliography(int code) {
-  if (!(code & ON)) return;
+  if (!(code & ON)) {
+    // the last entry ends with the list, in its style, before the group closes
+    CmdEndParagraph(0);
+    CmdIndent(2);
+    return;
+  }
   getBraceParam();  // the widest label
   WriteBibliographyHeading(std::nullopt);
   SkipBibliographyPreamble();
@@ -516,7 +522,9 @@ void StartBibliographyEntry() {
   CmdEndParagraph(0);
   S().bibitem_parindent = getLength("parindent");
   setLength("parindent", -450);
+  PushParagraphStyle(ParagraphStyle::kBibliography);
   CmdStartParagraph(0);
+  PopParagraphStyle();
   fprintRTF("\\li450 ");
 }
 

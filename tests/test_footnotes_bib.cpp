@@ -25,7 +25,7 @@ class Notes : public BodyTest {
   }
   // The opening of a footnote destination at the current font.
   static std::string NoteStart() {
-    return "{\\*\\footnote \\pard\\plain\\s246\\f" + std::to_string(DefaultFontFamily());
+    return "{\\*\\footnote \\pard\\plain\\s21 \\f" + std::to_string(DefaultFontFamily());
   }
   static int Raise() { return static_cast<int>(CurrentFontSize() * 0.8); }
   static std::string Size() { return "\\fs" + std::to_string(CurrentFontSize()); }

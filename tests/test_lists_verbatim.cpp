@@ -156,20 +156,20 @@ TEST_F(Lists, QuotationsAndVerse) {
 
 TEST_F(Lists, VerbatimEnvironments) {
   EXPECT_EQ(Convert("\\begin{verbatim}\nA \\x {y} % no comment\n\\end{verbatim}"),
-            "{\\qj\\li0 \\fi0 \\pard\\ql\\b0\\i0\\scaps0\\f" + tt_ +
+            "{\\qj\\li0 \\fi0 \\pard\\s24 \\ql\\b0\\i0\\scaps0\\f" + tt_ +
                 " \n\\par A \\\\x \\{y\\} % no comment\n\\par \\par\n}");
   EXPECT_EQ(Convert("\\begin{Verbatim}\\end{verbatim}\\end{Verbatim}"),
-            "{\\qj\\li0 \\fi0 \\pard\\ql\\b0\\i0\\scaps0\\f" + tt_ +
+            "{\\qj\\li0 \\fi0 \\pard\\s24 \\ql\\b0\\i0\\scaps0\\f" + tt_ +
                 " \\\\end\\{verbatim\\}\\par\n}");
   // listings and fancyvrb take their options in brackets; the code is literal
   EXPECT_EQ(Convert("\\begin{lstlisting}[language=C]\nif (a%b) { $x_y$ }\n\\end{lstlisting}"),
-            "{\\qj\\li0 \\fi0 \\pard\\ql\\b0\\i0\\scaps0\\f" + tt_ +
+            "{\\qj\\li0 \\fi0 \\pard\\s24 \\ql\\b0\\i0\\scaps0\\f" + tt_ +
                 " \n\\par if (a%b) \\{ $x_y$ \\}\n\\par \\par\n}");
   EXPECT_EQ(Convert("\\begin{Verbatim}[frame=single]x\\end{Verbatim}"),
-            "{\\qj\\li0 \\fi0 \\pard\\ql\\b0\\i0\\scaps0\\f" + tt_ + " x\\par\n}");
+            "{\\qj\\li0 \\fi0 \\pard\\s24 \\ql\\b0\\i0\\scaps0\\f" + tt_ + " x\\par\n}");
   // alltt: braces and commands are live, everything else is literal
   EXPECT_EQ(Convert("\\begin{alltt}a{b}\\ldots{} %c\n\\end{alltt}"),
-            "{\\qj\\li0 \\fi0 \\pard\\ql\\b0\\i0\\scaps0\\f" + tt_ +
+            "{\\qj\\li0 \\fi0 \\pard\\s24 \\ql\\b0\\i0\\scaps0\\f" + tt_ +
                 " a{b}\\'85{} %c\n\\par \\par\n}");
 }
 

@@ -263,7 +263,7 @@ TEST_F(Preamble, MakeTitleWritesTheStoredTexts) {
   Output();
   CmdMakeTitle(0);
   EXPECT_EQ(Output(),
-            "\n\\par\\pard\\qc {\\fs30 The Title}"
+            "\n\\par\\pard\\qc \\s25 {\\fs30 The Title}"
             "\n\\par\\qc {\\fs24 Me}"
             "\n\\par\\qc {\\fs24 }"
             "\n\\par\n\\par\\pard\\qc ");

@@ -242,8 +242,8 @@ TEST_F(Sections, PercentSignsInFloatsStayText) {
 TEST_F(Sections, AbstractTitlepageMinipage) {
   SetDocumentType(2);
   ExpectLike(Convert("\\begin{abstract}Text\\end{abstract}"),
-             "{\\page \\qj\\li0 \\fi300 \\qc{\\b <w>}\\par\n"
-             "\\qj\\li1024 \\ri1024 \\fi300 Text\\par\n\\sa120 \\par \\sa0}");
+             "{\\page \\s26 \\qj\\li0 \\fi300 \\qc{\\b <w>}\\par\n"
+             "\\s26 \\qj\\li1024 \\ri1024 \\fi300 Text\\par\n\\sa120 \\par \\sa0}");
   EXPECT_EQ(Convert("After"), "\\qj\\li0 \\fi0 After");
 
   EXPECT_EQ(Convert("\n\n\\begin{titlepage}T\\end{titlepage}"),

@@ -18,6 +18,8 @@ One entry per examples/NAME.tex. Keys (all optional):
               "keyword" for the keywords joined by ", ")
   outline     (level, text) of every heading the navigator lists, in order:
               the paragraphs in a heading style, with their outline levels
+  styles      (style, text): a paragraph (footnotes' too) that starts with the
+              text is in the paragraph style LibreOffice shows by that name
   items       (marker, text): a paragraph that is indented and starts with
               the marker ("•", "1.", a description term), one or more
               tabs, then the text
@@ -191,6 +193,15 @@ EXAMPLES = {
         "indexes": [("alphabetical-index", ["bees", "hive", "kinds"])],
         "rtf": [r"{\field{\*\fldinst{INDEX \\c 2}}",
                 r"{\xe{\v hive\:kinds}}"],   # LibreOffice reads the \: as nothing
+        # LibreOffice shows "footnote text" as its own "Footnote"; the text
+        # after a styled environment is back in the default style
+        "styles": [("title", "Keeping Bees in the City"), ("title", "A. Writer"),
+                   ("abstract", "Urban beekeeping is growing."),
+                   ("Footnote", "Roman writers already mention"),
+                   ("quotation", "The bee is more honoured"),
+                   ("Standard", "The log file of a hive scale"),
+                   ("HTML Preformatted", "weight {kg}: 41.5"), ("Standard", "Read it daily."),
+                   ("bibliography", "[1] Donald E. Knuth."), ("bibliography", "[2] Leslie Lamport.")],
     },
     "report": {
         "words": [
@@ -463,6 +474,7 @@ EXAMPLES = {
         ],
         "absent": ["Lorvane", "#1", "\\"],
         "headings": [(16, "1. Installing Hive Monitor")],
+        "styles": [("quote", "Note. The Hive Monitor keeps working")],
     },
     "headers": {
         "words": ["1. Gulls", "Gulls are common on every beach. They eat almost anything.",
@@ -507,6 +519,7 @@ EXAMPLES = {
         "refs": [("BIB_knuth84", "Knuth"), ("BIB_smith99b", "b"),
                  ("BIB_mittelbach04", "Mittelbach et al.")],
         "bookmarks": ["BIB_knuth84", "BIB_smith99b"],
+        "styles": [("bibliography", "Donald E. Knuth. The TEXbook.")],
     },
     "natbib-numbers": {
         "words": [
@@ -550,6 +563,7 @@ EXAMPLES = {
         "absent": ["citations.bib", "endentry", "bibinitperiod"],
         "refs": [("BIB_knuth84", "1"), ("BIB_mittelbach04", "4")],
         "bookmarks": ["BIB_knuth84", "BIB_smith99b"],
+        "styles": [("bibliography", "[6] John Smith and Mary Jones.")],
     },
     "biblatex-authoryear": {
         "words": [

@@ -167,7 +167,13 @@ class Styles:
     def __init__(self, *roots):
         self.styles = {}
         self.default = (False, None)  # (bold, size) of the default paragraph style
+        # the automatic styles: a paragraph's own formatting on top of the
+        # style the document gave it, its parent
+        self.automatic = set()
         for root in roots:
+            for auto in root.iter(q("office:automatic-styles")):
+                for st in auto.iter(q("style:style")):
+                    self.automatic.add((st.get(q("style:family")), st.get(q("style:name"))))
             for st in root.iter(q("style:style")):
                 self.styles[(st.get(q("style:family")), st.get(q("style:name")))] = st
             for st in root.iter(q("style:default-style")):
@@ -189,6 +195,16 @@ class Styles:
                 return props.get(attr)
             name = st.get(q("style:parent-style-name"))
         return None
+
+    def display_name(self, name):
+        """The name a reader sees for the paragraph style of a paragraph."""
+        while ("paragraph", name) in self.automatic:
+            parent = self.styles[("paragraph", name)].get(q("style:parent-style-name"))
+            if not parent:
+                break
+            name = parent
+        st = self.styles.get(("paragraph", name))
+        return (st.get(q("style:display-name")) if st is not None else None) or name
 
     def hidden(self, family, name):
         return self._prop(family, name, "style:text-properties", q("text:display")) == "none"
@@ -266,6 +282,10 @@ class Document:
         self.formulas = formula_elements(odt_path, content)
         body = content.find(q("office:body")).find(q("office:text"))
         self.text = self._block_text(body, top=True)
+        # (style name, text) of every paragraph, footnotes' included
+        self.paragraph_styles = [(self.styles.display_name(p.get(q("text:style-name"))),
+                                  norm(spaced_text(p)))
+                                 for p in body.iter() if p.tag in (q("text:p"), q("text:h"))]
         # (outline level, text) of each heading the navigator lists
         self.outline = [(int(h.get(q("text:outline-level"), "0")), norm("".join(h.itertext())))
                         for h in body.iter(q("text:h"))]
@@ -622,6 +642,15 @@ def check_color(doc, text_color):
     return "text %r is not in colour %s (coloured: %r)" % (text, color, doc.colors)
 
 
+def spaced_text(el):
+    """The text of an element with its tabs as blanks."""
+    parts = [el.text or ""]
+    for child in el:
+        parts.append(" " if child.tag == q("text:tab") else spaced_text(child))
+        parts.append(child.tail or "")
+    return "".join(parts)
+
+
 def tabbed_text(el):
     """The text of a paragraph with its tabs as "\t", blanks squeezed around them."""
     def raw(node):
@@ -653,6 +682,17 @@ def check_outline(doc, expected):
     return "the headings listed are %r, not %r" % (doc.outline, wanted)
 
 
+def check_style(doc, style_text):
+    style, text = style_text
+    start = norm(text)
+    found = [name for name, shown in doc.paragraph_styles if shown.startswith(start)]
+    if style in found:
+        return None
+    if not found:
+        return "no paragraph starts with %r" % text
+    return "the paragraphs that start with %r are in %r, not %r" % (text, found, style)
+
+
 def check_meta(doc, name_value):
     name, value = name_value
     if doc.meta.get(name) == value:
@@ -673,7 +713,7 @@ EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_headi
         "bookmarks": check_bookmark, "refs": check_ref, "superscripts": check_superscript,
         "index": check_index_mark, "headfoot_fields": check_headfoot_field,
         "fields": check_field, "links": check_link, "colors": check_color,
-        "cells": check_cell, "meta": check_meta}
+        "cells": check_cell, "meta": check_meta, "styles": check_style}
 # Expectations checked elsewhere than in the ODT.
 NOT_ODT = ("rtf", "pdf", "pdf_words", "variants", "args", "messages")
 
