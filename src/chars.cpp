@@ -19,6 +19,16 @@ struct AccentedLetter {
 
 #include "accent_table.inc"
 
+}  // namespace
+
+char32_t ComposedLetter(char accent, char letter) {
+  for (const AccentedLetter& a : kAccentedLetters)
+    if (a.accent == accent && a.letter == letter) return a.character;
+  return 0;
+}
+
+namespace {
+
 // A letter that Unicode has with this accent is written as that character:
 // readers show it as one letter, which an overstrike field is not. The
 // argument is one ASCII letter, or \i or \j for the dotless letters.
@@ -29,13 +39,9 @@ bool WriteComposedLetter(const std::string& arg, char accent) {
   else if (arg == "\\i" || arg == "\\i " || arg == "\\j" || arg == "\\j ")
     letter = arg[1];
   if (letter == '\0') return false;
-  for (const AccentedLetter& a : kAccentedLetters) {
-    if (a.accent == accent && a.letter == letter) {
-      writeRTF(RtfForCharacter(a.character));
-      return true;
-    }
-  }
-  return false;
+  const char32_t character = ComposedLetter(accent, letter);
+  if (character != 0) writeRTF(RtfForCharacter(character));
+  return character != 0;
 }
 
 struct DirectCode {

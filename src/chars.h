@@ -1,6 +1,10 @@
 // Accents, special characters and logos.
 #pragma once
 
+// The character Unicode has for `letter` with TeX's accent \<accent> (' ` ^
+// " ~ = . and c v u H k r d b); 0 when it has none.
+char32_t ComposedLetter(char accent, char letter);
+
 // Accent handlers: read one argument; a letter that the ANSI code page has
 // with this accent is written as its escape, anything else as an EQ
 // overstrike field around the converted argument.

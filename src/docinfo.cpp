@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "body.h"
+#include "chars.h"
+#include "encode.h"
 #include "preamble.h"
+#include "unicode.h"
 #include "util.h"
 
 namespace {
@@ -57,10 +60,74 @@ bool Listed(const std::string& word, const char* const (&names)[N]) {
   return false;
 }
 
-std::string Text(const std::string& latex, bool author) {
+// Letters, signs and logos that a command stands for: as UTF-8, and as
+// ASCII for a document read in an 8-bit code page.
+struct NamedText {
+  const char* name;
+  const char* utf8;
+  const char* ascii;
+};
+constexpr NamedText kNamedTexts[] = {
+    {"TeX", "TeX", "TeX"},           {"LaTeX", "LaTeX", "LaTeX"},
+    {"LaTeXe", "LaTeX2e", "LaTeX2e"}, {"BibTeX", "BibTeX", "BibTeX"},
+    {"copyright", "\xc2\xa9", "(c)"}, {"ss", "\xc3\x9f", "ss"},
+    {"o", "\xc3\xb8", "o"},          {"O", "\xc3\x98", "O"},
+    {"ae", "\xc3\xa6", "ae"},        {"AE", "\xc3\x86", "AE"},
+    {"oe", "\xc5\x93", "oe"},        {"OE", "\xc5\x92", "OE"},
+    {"aa", "\xc3\xa5", "a"},         {"AA", "\xc3\x85", "A"},
+    {"l", "\xc5\x82", "l"},          {"L", "\xc5\x81", "L"},
+    {"i", "i", "i"},                 {"textendash", "\xe2\x80\x93", "-"},
+    {"textemdash", "\xe2\x80\x94", "-"},
+};
+
+// TeX's ligatures of punctuation, longest first.
+constexpr NamedText kLigatures[] = {
+    {"---", "\xe2\x80\x94", "-"}, {"--", "\xe2\x80\x93", "-"},
+    {"``", "\xe2\x80\x9c", "\""}, {"\'\'", "\xe2\x80\x9d", "\""},
+};
+
+// The accents TeX writes as a control symbol (\'e) and as a letter (\c c).
+constexpr char kSymbolAccents[] = "`'^\"~=.";
+constexpr char kLetterAccents[] = "cvuHkrdb";
+
+// The letter an accent takes at `at`: x, {x}, \i or {\i}, blanks before it
+// allowed; `at` is set past it. '\0' when no letter follows.
+char AccentArgument(const std::string& latex, size_t& at) {
+  size_t j = at;
+  while (j < latex.size() && latex[j] == ' ') ++j;
+  const bool braced = j < latex.size() && latex[j] == '{';
+  if (braced) ++j;
+  char letter = '\0';
+  if (j + 1 < latex.size() && latex[j] == '\\' && (latex[j + 1] == 'i' || latex[j + 1] == 'j') &&
+      (j + 2 >= latex.size() || !std::isalpha(static_cast<unsigned char>(latex[j + 2])))) {
+    letter = latex[j + 1];
+    j += 2;
+    while (j < latex.size() && latex[j] == ' ') ++j;
+  } else if (j < latex.size() && std::isalpha(static_cast<unsigned char>(latex[j]))) {
+    letter = latex[j++];
+  } else {
+    return '\0';
+  }
+  if (braced) {
+    if (j >= latex.size() || latex[j] != '}') return '\0';
+    ++j;
+  }
+  at = j;
+  return letter;
+}
+
+std::string Text(const std::string& latex, bool author, bool utf8) {
   std::string out;
   auto blank = [&out] {
     if (!out.empty() && out.back() != ' ') out += ' ';
+  };
+  // the accented letter at `at` (past the accent), or its letter alone
+  auto accented = [&](char accent, size_t& at) {
+    const char letter = AccentArgument(latex, at);
+    if (letter == '\0') return false;
+    const char32_t character = utf8 ? ComposedLetter(accent, letter) : 0;
+    out += character ? EncodeUtf8(character) : std::string(1, letter);
+    return true;
   };
   for (size_t i = 0; i < latex.size();) {
     const char c = latex[i];
@@ -70,10 +137,18 @@ std::string Text(const std::string& latex, bool author) {
       std::string word = latex.substr(i + 1, end - i - 1);
       if (word.empty()) {  // a control symbol: \\ breaks the line, \& is the sign
         const char symbol = i + 1 < latex.size() ? latex[i + 1] : '\0';
+        i += 2;
         if (symbol == '\\' || symbol == ',' || symbol == ' ') blank();
         else if (std::string("&%$#_{}").find(symbol) != std::string::npos && symbol) out += symbol;
-        i += 2;
+        else if (symbol && std::strchr(kSymbolAccents, symbol)) accented(symbol, i);
         continue;
+      }
+      if (word.size() == 1 && std::strchr(kLetterAccents, word[0])) {
+        size_t at = end;
+        if (accented(word[0], at)) {
+          i = at;
+          continue;
+        }
       }
       if (author ? Listed(word, kAuthorMarkCommands) : Listed(word, kNoteCommands)) {
         i = SkipGroup(latex, SkipBracket(latex, end));
@@ -83,6 +158,8 @@ std::string Text(const std::string& latex, bool author) {
         while (!out.empty() && out.back() == ' ') out.pop_back();
         out += ", ";
       }
+      for (const NamedText& named : kNamedTexts)
+        if (word == named.name) out += utf8 ? named.utf8 : named.ascii;
       i = end;
       while (i < latex.size() && latex[i] == ' ') ++i;
       continue;
@@ -107,6 +184,16 @@ std::string Text(const std::string& latex, bool author) {
         i = std::min(i + 2, latex.size());  // ^1
       }
       continue;
+    }
+    if (c == '-' || c == '`' || c == '\'') {
+      const NamedText* ligature = nullptr;
+      for (const NamedText& l : kLigatures)
+        if (!ligature && latex.compare(i, std::strlen(l.name), l.name) == 0) ligature = &l;
+      if (ligature) {
+        out += utf8 ? ligature->utf8 : ligature->ascii;
+        i += std::strlen(ligature->name);
+        continue;
+      }
     }
     if (c == '~' || c == '\n' || c == '\t' || c == ' ') {
       blank();
@@ -208,25 +295,39 @@ std::optional<struct tm> MakeDate(int year, int month, int day) {
   return date;
 }
 
-// ISO 8601's 2024-03-01 and 2024-03.
-std::optional<struct tm> IsoDate(const std::string& text) {
-  std::vector<std::string> parts;
+// The numbers of `text` between the separator `sep` (blanks around them
+// allowed); none when a part is no number of up to four digits.
+std::optional<std::vector<int>> NumberParts(const std::string& text, char sep) {
+  std::vector<int> parts;
   size_t start = 0;
-  for (size_t dash; (dash = text.find('-', start)) != std::string::npos; start = dash + 1)
-    parts.push_back(text.substr(start, dash - start));
-  parts.push_back(text.substr(start));
-  if (parts.size() < 2 || parts.size() > 3 || parts[0].size() != 4) return std::nullopt;
-  for (const std::string& part : parts)
+  while (true) {
+    const size_t next = text.find(sep, start);
+    std::string part = text.substr(start, next == std::string::npos ? next : next - start);
+    part.erase(0, part.find_first_not_of(' '));
+    part.erase(part.find_last_not_of(' ') + 1);
     if (!IsDigits(part) || part.size() > 4) return std::nullopt;
-  return MakeDate(std::stoi(parts[0]), std::stoi(parts[1]),
-                  parts.size() == 3 ? std::stoi(parts[2]) : 1);
+    parts.push_back(std::stoi(part));
+    if (next == std::string::npos) return parts;
+    start = next + 1;
+  }
+}
+
+// ISO 8601's 2024-03-01 and 2024-03, and the day-first 1.3.2024 of German
+// and other European languages.
+std::optional<struct tm> NumericDate(const std::string& text) {
+  if (auto iso = NumberParts(text, '-');
+      iso && iso->size() >= 2 && iso->size() <= 3 && text.find('-') == 4)
+    return MakeDate((*iso)[0], (*iso)[1], iso->size() == 3 ? (*iso)[2] : 1);
+  if (auto dotted = NumberParts(text, '.'); dotted && dotted->size() == 3)
+    return MakeDate((*dotted)[2], (*dotted)[1], (*dotted)[0]);
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<struct tm> DateFromText(const std::string& latex) {
   const std::string text = PropertyText(latex);
-  if (auto iso = IsoDate(text)) return iso;
+  if (auto numeric = NumericDate(text)) return numeric;
   // the words of the text: runs of letters and digits, the rest separates
   std::vector<std::string> words;
   std::string word;
@@ -267,15 +368,17 @@ std::optional<struct tm> DateFromText(const std::string& latex) {
   return MakeDate(year, month, day == 0 ? 1 : day);
 }
 
-std::string PropertyText(const std::string& latex) { return Text(latex, false); }
+std::string PropertyText(const std::string& latex) { return Text(latex, false, false); }
 
-std::string AuthorPropertyText(const std::string& latex) { return Text(latex, true); }
+std::string AuthorPropertyText(const std::string& latex) { return Text(latex, true, false); }
 
 namespace {
 
 void WriteProperty(const char* name, const std::optional<std::string>& latex, bool author = false) {
   if (!latex) return;
-  const std::string text = author ? AuthorPropertyText(*latex) : PropertyText(*latex);
+  // the text's own bytes are in the encoding read; letters made of accents
+  // are UTF-8 only when that is UTF-8
+  const std::string text = Text(*latex, author, ReadingUtf8());
   if (text.empty()) return;
   fprintRTF("{\\%s ", name);
   for (char c : text) putRtfSourceChar(c);

@@ -46,6 +46,10 @@ TEST(DocumentInfo, DateFromText) {
   } cases[] = {
       {"2024-03-01", 2024, 3, 1},
       {"2024-11", 2024, 11, 1},
+      {"17.05.2022", 2022, 5, 17},
+      {"1. 3. 2024", 2024, 3, 1},
+      {"05.2022", 0, 0, 0},
+      {"1.3.24", 0, 0, 0},
       {"March 1, 2024", 2024, 3, 1},
       {"Mar.~1st, 2024", 2024, 3, 1},
       {"1 March 2024", 2024, 3, 1},
@@ -117,6 +121,23 @@ TEST(DocumentInfo, HyperrefPropertiesWin) {
             std::string::npos)
       << r.rtf;
   EXPECT_EQ(r.messages.find("hypersetup"), std::string::npos) << r.messages;
+}
+
+// Accented letters, logos, dashes and quotes are the characters they stand
+// for in a UTF-8 document; one read in a code page keeps its own bytes and
+// shows an accent's letter alone.
+TEST(DocumentInfo, PropertiesShowTheCharacters) {
+  RunResult r = ConvertBody("x",
+                            "\\title{Caf\\'e, \\TeX{} and ``quotes''---done}\n"
+                            "\\author{S\\o ren M\\\"{u}ller \\and Jos\\'{e} \\and \\v{S}koda}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("{\\title Caf\\'E9, TeX and \\'93quotes\\'94\\'97done}"
+                       "{\\author S\\'F8ren M\\'FCller, Jos\\'E9, \\'8Akoda}"),
+            std::string::npos)
+      << r.rtf;
+  r = ConvertBody("x", "\\usepackage[latin1]{inputenc}\\title{Caf\\'e \xe9t\xe9}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("{\\title Cafe \\'E9t\\'E9}"), std::string::npos) << r.rtf;
 }
 
 // hyperref's package options carry the same properties, blanks kept; the
