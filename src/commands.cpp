@@ -582,7 +582,8 @@ const CommandArray PreambleCommands[] = {
     {"pagenumbering", CmdIgnoreParameter, 1},
     {"markboth", CmdMark, 2},
     {"markright", CmdMark, 1},
-    {"makeindex", CmdIgnoreParameter, 0},
+    // the index is made from the .ind file or the \index entries: nothing lost
+    {"makeindex", CmdIgnore, 0},
     {"makeglossary", CmdIgnoreParameter, 0},
     {"listoffiles", CmdIgnoreParameter, 0},
     {"nofiles", CmdIgnoreParameter, 0},

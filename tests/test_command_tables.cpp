@@ -584,7 +584,7 @@ const Expected kPreamble[] = {
     {"pagenumbering", CmdIgnoreParameter, 1},
     {"markboth", CmdMark, 2},
     {"markright", CmdMark, 1},
-    {"makeindex", CmdIgnoreParameter, 0},
+    {"makeindex", CmdIgnore, 0},
     {"makeglossary", CmdIgnoreParameter, 0},
     {"listoffiles", CmdIgnoreParameter, 0},
     {"nofiles", CmdIgnoreParameter, 0},
