@@ -225,13 +225,13 @@ EXAMPLES = {
                  ("initial-creator", "The Committee")],
         "outline": [(1, "The Year in Brief"), (2, "1.1 Membership"), (2, "1.2 Finances"),
                     (1, "Plans"), (1, "Rules of the Society")],
-        # the contents and lists as LaTeX made them (the .aux numbers the
-        # appendix "A"), shown without updating fields
-        "indexes": [("table-of-content", ["1 The Year in Brief\t3", "1.1 Membership\t3",
-                                          "1.2 Finances\t3", "2 Plans\t5",
-                                          "A Rules of the Society\t7"]),
-                    ("illustration-index", ["1.1 Members per quarter\t3"]),
-                    ("illustration-index", ["1.1 Budget in euros\t3"])],
+        # the contents and lists as pdflatex wrote report.toc and report.aux
+        # (which number the appendix "A"), shown without updating fields
+        "indexes": [("table-of-content", ["1 The Year in Brief\t4", "1.1 Membership\t4",
+                                          "1.2 Finances\t4", "2 Plans\t5",
+                                          "A Rules of the Society\t6"]),
+                    ("illustration-index", ["1.1 Members per quarter\t4"]),
+                    ("illustration-index", ["1.1 Budget in euros\t4"])],
         "tables": [[["Item", "Amount"], ["Seeds", "120"], ["Tools", "80"]]],
         "bookmarks": ["LBL_ch_year", "PR_ch_year", "LBL_fig_members", "LBL_tab_budget"],
         "refs": [("LBL_fig_members", "1.1"), ("LBL_tab_budget", "1.1")],
