@@ -1,6 +1,7 @@
 #include "direct.h"
 
 #include "cfg.h"
+#include "convert.h"
 #include "driver.h"
 #include "fonts.h"
 #include "util.h"
@@ -55,6 +56,9 @@ bool TryDirectConvert(const std::string& name) {
   diagnostics(4, "Directly converting %s to %s", key.c_str(), value.c_str());
   if (!GroupsBalanced(value))
     Fatal("%s: direct.cfg: the braces of %s do not pair", Flags().progname.c_str(), key.c_str());
+  // A symbol that begins a paragraph begins it: written before the
+  // paragraph's start, it would stand in the previous one.
+  if (!Flags().processing_preamble && GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
   // One character at a time, so braces move the font levels and 8-bit bytes
   // are translated like any other RTF text.
   size_t i = 0;

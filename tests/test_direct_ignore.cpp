@@ -172,4 +172,12 @@ TEST(IgnoreWhole, EnvironmentsWithoutTextAreSkippedWithAWarning) {
         << r.messages;
 }
 
+TEST(DirectWhole, ASymbolThatBeginsAParagraphStandsInIt) {
+  RunResult r = ConvertBody("First.\n\n\\Xy-pic and \\XeLaTeX.");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  // the paragraph's formatting comes first, then the logo
+  EXPECT_TRUE(InOrder(AfterHeader(r.rtf), {"First.", "\\par", "\\fi", "XY-pic and XeLaTeX."}))
+      << r.rtf;
+}
+
 }  // namespace

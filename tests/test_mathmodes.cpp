@@ -527,11 +527,11 @@ TEST(XyMatrix, ArrowsAndTextInEveryMode) {
   };
   for (const char* mode : {"field", "omml", "eq"}) {
     for (const Case& c : cases) {
-      RunResult r = ConvertBody(std::string(c.body) + " after \\Xy", "", {"-M", mode});
+      RunResult r = ConvertBody(std::string(c.body) + " after \\Xyzzy", "", {"-M", mode});
       ASSERT_EQ(r.status, 0) << r.messages;
       EXPECT_TRUE(BracesBalanced(r.rtf)) << mode << ": " << c.body;
-      // \Xy is none of xy-pic's: it stays an unknown command
-      EXPECT_NE(r.messages.find("\\Xy"), std::string::npos) << mode << "\n" << r.messages;
+      // a command unknown after the diagram is still met and reported
+      EXPECT_NE(r.messages.find("\\Xyzzy"), std::string::npos) << mode << "\n" << r.messages;
       for (const char* fault : {"stray &", "\\ar", "\\xymatrix", "\\txt", "\\\\ in a formula"})
         EXPECT_EQ(r.messages.find(fault), std::string::npos) << mode << ": " << c.body << "\n"
                                                               << r.messages;
