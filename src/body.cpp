@@ -121,6 +121,7 @@ void BeginEnvironment(const std::string& name) {
   fprintRTF("{");
   OpenGroup(GroupKind::kEnvironment, name);
   RunEnvironmentCode(name, true);
+  if (name == "document") NoteBodyStart();
 }
 
 bool TryEnvironmentCommand(const std::string& name) {

@@ -579,7 +579,7 @@ const CommandArray PreambleCommands[] = {
     {"numberwithin", CmdNumberWithin, 0},
     {"pagestyle", CmdPageStyle, 0},
     {"thispagestyle", CmdPageStyle, 1},
-    {"pagenumbering", CmdIgnoreParameter, 1},
+    {"pagenumbering", CmdPageNumbering, 0},
     {"markboth", CmdMark, 2},
     {"markright", CmdMark, 1},
     // the index is made from the .ind file or the \index entries: nothing lost

@@ -377,6 +377,7 @@ void InitializeLatexLengths() {
                                          "subparagraph", "figure",      "table",
                                          "equation",  "footnote",      "mpfootnote"};
   for (const char* c : counters) setCounter(c, 0);
+  setCounter("page", 1);  // LaTeX's first page
   setCounter("secnumdepth", 3);
 }
 
@@ -424,7 +425,11 @@ void CloseRtf() {
   // closed, so the document stays readable; the last one is the document's
   // own, unless a stray closing brace has already ended it.
   std::string closing;
-  for (int depth = RtfGroupDepth() + s.g_untracked_groups; depth > 0; --depth) closing += '}';
+  const int depth = RtfGroupDepth() + s.g_untracked_groups;
+  for (int open = depth; open > 1; --open) closing += '}';
+  // The last section's properties are read where the RTF ends: those set
+  // inside the document's groups have ended with them.
+  if (depth > 0) closing += LastSectionProperties() + '}';
   closing += '\n';
   closing.append(static_cast<size_t>(Flags().safety_braces), '}');
   errno = 0;

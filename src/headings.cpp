@@ -28,6 +28,7 @@
 #include "graphics.h"
 #include "lengths.h"
 #include "listoptions.h"
+#include "pagestyle.h"
 #include "paragraphs.h"
 #include "parser.h"
 #include "platform.h"
@@ -86,13 +87,18 @@ void WriteContentsBookmark(const std::string& bookmark) {
 void CmdSection(int code) {
   const int level = code > 10 ? code - 10 : code;
   const bool starred = code > 10;
-  getBracketParam();  // the short title is not used
+  std::optional<std::string> short_title = getBracketParam();  // the running heads'
   std::string title = getBraceParam();
   // a label in the title is the heading's, before one in the text after it
   std::optional<std::string> label = ExtractLabelTag(title);
   if (!label) label = HeadingLabelAhead();
   if (label) Flags().section_label = *label;
 
+  // where there are chapters, parts and chapters begin sections of their own
+  // pages and heads
+  const bool new_section = level <= 2 && (DocumentType() == 2 || DocumentType() == 3);
+  if (new_section)
+    StartChapterSection(level == 2 ? short_title.value_or(title) : std::optional<std::string>());
   CmdEndParagraph(0);
   CmdIndent(1);
   CmdStartParagraph(0);
@@ -134,7 +140,7 @@ void CmdSection(int code) {
   };
   switch (level) {
     case 1:
-      fprintRTF("\\page");
+      if (!new_section) fprintRTF("\\page");
       fprintRTF("{\\qc\\b\\fs40 ");
       // LaTeX's \part* and \chapter* show their title alone
       if (numbered) {
@@ -142,10 +148,16 @@ void CmdSection(int code) {
         fprintRTF("%s\\par ", number.c_str());
       }
       WriteHeadingStyle(HeadingOutlineLevel(level));
-      WriteTitleParagraph("}\n\\page");
+      WriteTitleParagraph("}\n");
+      // the part's page is its own
+      if (new_section)
+        WritePageBreak();
+      else
+        fprintRTF("\\page");
       break;
     case 2:
-      fprintRTF("\\page{\\plain\\b\\fs40\\kerning28 ");
+      if (!new_section) fprintRTF("\\page");
+      fprintRTF("{\\plain\\b\\fs40\\kerning28 ");
       // LaTeX's \chapter* and the front matter's chapters show their title
       // alone, where a numbered one has its chapter word
       if (numbered) {
@@ -221,6 +233,10 @@ void CmdMatter(int code) {
   // \mainmatter (2) numbers chapters again; \frontmatter (1) and \backmatter (3)
   // leave them unnumbered, and uncounted
   S().g_unnumbered_chapters = code != 2;
+  // each clears the page; the front matter's pages are numbered in roman,
+  // the main matter's again from 1
+  if (code != 3) SetPageNumbering(code == 1 ? "roman" : "arabic");
+  WritePageBreak();
 }
 
 namespace {

@@ -6,7 +6,8 @@
 // \part (1) to \subparagraph (7), starred 10 more: the heading, numbered
 // as LaTeX numbers it, with the bookmark of its label.
 void CmdSection(int code);
-// \frontmatter (1), \mainmatter (2), \backmatter (3).
+// \frontmatter (1), \mainmatter (2), \backmatter (3): chapters unnumbered
+// or numbered, a page break, and the front matter's roman page numbers.
 void CmdMatter(int code);
 // \caption{text}: the float's number, with its label's bookmark, and text.
 void CmdCaption(int code);

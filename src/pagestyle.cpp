@@ -1,5 +1,7 @@
 #include "pagestyle.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <optional>
 
@@ -9,6 +11,7 @@
 #include "definitions.h"
 #include "flags.h"
 #include "lengths.h"
+#include "paragraphs.h"
 #include "parser.h"
 #include "preamble.h"
 #include "util.h"
@@ -28,6 +31,19 @@ struct PageStyleState {
   bool in_mark = false;  // a mark's text naming a mark again ends there
   // The first chapter and section titles ahead of the heads being written.
   std::optional<std::string> titles_ahead[2];
+  // The RTF section being written: the style its heads show, and its
+  // properties, which must still hold where it ends.
+  std::optional<std::string> section_style;  // none: no heads written yet
+  std::string section_properties;
+  bool sections_written = false;
+  // \pagenumbering's style, for the next section break; empty: none due.
+  std::string numbering_due;
+  std::string numbering;  // the style in force (empty: arabic)
+  // The output's ink count after the last break, and what the break was: a
+  // chapter at a blank body start or a page break with nothing after it
+  // needs no break of its own.
+  unsigned long long mark_ink = ULLONG_MAX;
+  int mark_kind = 0;
 };
 
 PageStyleState* NewState(PageStyleState*) { return new PageStyleState(); }
@@ -98,12 +114,76 @@ std::optional<std::string> HeadingArgument(std::string_view text, size_t at) {
   return short_title ? short_title : title;
 }
 
+// What stands at the start of `text` before anything a reader sees: the
+// page commands there, and whether a chapter or part comes next.
+struct Leading {
+  std::optional<std::string> style, first_style, numbering;
+  bool chapter = false;
+  size_t end = 0;  // where the commands end
+};
+
+Leading LeadingCommands(std::string_view text) {
+  // commands that show nothing, with their number of arguments
+  static constexpr struct {
+    const char* name;
+    int arguments;
+  } kSilent[] = {{"\\pagestyle", 1},  {"\\thispagestyle", 1}, {"\\pagenumbering", 1},
+                 {"\\label", 1},      {"\\markboth", 2},      {"\\markright", 1},
+                 {"\\setcounter", 2}, {"\\addtocounter", 2},  {"\\clearpage", 0},
+                 {"\\cleardoublepage", 0}, {"\\newpage", 0},  {"\\frontmatter", 0},
+                 {"\\mainmatter", 0}, {"\\backmatter", 0},    {"\\appendix", 0},
+                 {"\\phantomsection", 0}, {"\\noindent", 0}};
+  Leading leading;
+  size_t at = 0;
+  // the body's own start
+  if (text.compare(0, 16, "\\begin{document}") == 0) at = 16;
+  while (true) {
+    at = SkipBlanks(text, at);
+    if (at < text.size() && text[at] == '%') {
+      at = text.find('\n', at);
+      if (at == std::string_view::npos) break;
+      continue;
+    }
+    if (at >= text.size() || text[at] != '\\') break;
+    if (HasChapters() && (CommandAt(text, at, "\\chapter") || CommandAt(text, at, "\\part"))) {
+      leading.chapter = true;
+      break;
+    }
+    bool silent = false;
+    for (const auto& command : kSilent) {
+      if (!CommandAt(text, at, command.name)) continue;
+      size_t arg = at + std::string_view(command.name).size();
+      std::optional<std::string> first;
+      for (int n = 0; n < command.arguments; ++n) {
+        arg = SkipBlanks(text, arg);
+        std::optional<std::string> value = Delimited(text, arg, '{', '}');
+        if (!value) {
+          leading.end = at;
+          return leading;
+        }
+        if (n == 0) first = strdup_noblanks(*value);
+      }
+      const std::string_view name = command.name;
+      if (name == "\\pagestyle") leading.style = first;
+      if (name == "\\thispagestyle") leading.first_style = first;
+      if (name == "\\pagenumbering") leading.numbering = first;
+      at = arg;
+      silent = true;
+      break;
+    }
+    if (!silent) break;
+  }
+  leading.end = std::min(at, text.size());
+  return leading;
+}
+
 // The body ahead, up to where a heading of `level` first starts (the
 // page style's commands before it are the first pages' ones).
 struct Ahead {
   std::optional<std::string> style, first_style;
   std::optional<std::string> left_mark, right_mark;
   bool maketitle = false;
+  bool chapter_first = false;  // a chapter before anything shown
   std::optional<std::string> titles[2];  // the first chapter or section titles
 };
 
@@ -113,6 +193,11 @@ Ahead ReadAhead() {
   const char* levels[2] = {HasChapters() ? "\\chapter" : "\\section",
                            HasChapters() ? "\\section" : "\\subsection"};
   bool heading_seen = false;
+  // a \pagestyle on a later page is the body's, read where it stands
+  const Leading leading = LeadingCommands(text);
+  const size_t leading_end = leading.end;
+  ahead.chapter_first = leading.chapter;
+  bool page_broken = false;
   for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 1)) {
     if (text.compare(at, 2, "\\\\") == 0) {
       ++at;
@@ -126,8 +211,11 @@ Ahead ReadAhead() {
     if (ahead.titles[0] && ahead.titles[1]) break;
     if (heading_seen) continue;
     if (CommandAt(text, at, "\\maketitle")) ahead.maketitle = true;
+    if (at >= leading_end)
+      for (const char* name : {"\\clearpage", "\\cleardoublepage", "\\newpage", "\\mainmatter"})
+        if (CommandAt(text, at, name)) page_broken = true;
     for (const char* name : {"\\pagestyle", "\\thispagestyle"}) {
-      if (!CommandAt(text, at, name)) continue;
+      if (!CommandAt(text, at, name) || page_broken) continue;
       size_t arg = SkipBlanks(text, at + std::string_view(name).size());
       std::optional<std::string> value = Delimited(text, arg, '{', '}');
       if (value) (name[1] == 'p' ? ahead.style : ahead.first_style) = strdup_noblanks(*value);
@@ -142,7 +230,7 @@ Ahead ReadAhead() {
         ahead.right_mark = right;
       }
     } else if (CommandAt(text, at, "\\markright")) {
-      size_t arg = SkipBlanks(text, at + 11);
+      size_t arg = SkipBlanks(text, at + 10);
       if (std::optional<std::string> right = Delimited(text, arg, '{', '}'))
         ahead.right_mark = right;
     }
@@ -283,18 +371,31 @@ StyleLines LinesOf(const std::string& style) {
   return lines;
 }
 
+const char* const kGroupKinds[2][3] = {{"header", "headerl", "headerr"},
+                                     {"footer", "footerl", "footerr"}};
+
+// One head or foot group; an empty line gets an empty group where the
+// group must hide the one a section would otherwise take from the last.
+void WriteGroup(const char* kind, const Line& line, bool blank_too) {
+  if (EmptyLine(line)) {
+    if (blank_too) fprintRTF("{\\%s\\pard\\plain\\par}\n", kind);
+    return;
+  }
+  WriteLine(kind, line);
+}
+
 // The footer, then the header, of every page; one group when even and odd
-// pages are alike, else \footerl and \footerr.
-void WriteStyle(const StyleLines& lines) {
-  static const char* const kKinds[2][3] = {{"header", "headerl", "headerr"},
-                                           {"footer", "footerl", "footerr"}};
+// pages are alike, else \footerl and \footerr. Two-sided pages always get
+// both: word processors leave the left pages bare under \facingp with one
+// group. `blank_too` writes the empty groups as well.
+void WriteStyle(const StyleLines& lines, bool blank_too) {
   for (int place : {kFoot, kHead}) {
     const Line* pair = lines.line[place];
-    if (SameLine(pair[kEven], pair[kOdd])) {
-      WriteLine(kKinds[place][0], pair[kOdd]);
+    if (!TwoSided() && SameLine(pair[kEven], pair[kOdd])) {
+      WriteGroup(kGroupKinds[place][0], pair[kOdd], blank_too);
     } else {
-      WriteLine(kKinds[place][1], pair[kEven]);
-      WriteLine(kKinds[place][2], pair[kOdd]);
+      WriteGroup(kGroupKinds[place][1], pair[kEven], blank_too);
+      WriteGroup(kGroupKinds[place][2], pair[kOdd], blank_too);
     }
   }
 }
@@ -304,6 +405,8 @@ std::string DefaultStyle() {
   if (AmsClass()) return "ams";
   // letters and slides lay out their own pages
   if (DocumentType() == 4 || DocumentType() == 5) return "";
+  // the book class heads its pages; report and article number them
+  if (DocumentType() == 3) return "headings";
   return "plain";
 }
 
@@ -333,31 +436,173 @@ void KeepTitlesAhead(const Ahead& ahead) {
   for (int n = 0; n < 2; ++n) S().titles_ahead[n] = ahead.titles[n];
 }
 
-// The fields set in the body take effect from there on.
+// The first section title from here to the next chapter or part: the
+// section head of pages on which the word processor does not look it up.
+std::optional<std::string> SectionTitleAhead() {
+  std::string_view text = PeekSourceText();
+  for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 1)) {
+    if (text.compare(at, 2, "\\\\") == 0) {
+      ++at;
+      continue;
+    }
+    if (CommandAt(text, at, "\\chapter") || CommandAt(text, at, "\\part")) break;
+    if (CommandAt(text, at, "\\section")) return HeadingArgument(text, at + 8);
+  }
+  return std::nullopt;
+}
+
+enum MarkKind { kNoMark = 0, kBodyStart, kPageBreak, kSectionStart };
+
+void Mark(MarkKind kind) {
+  S().mark_ink = RtfInkCount();
+  S().mark_kind = kind;
+}
+
+// Nothing was written since the mark of that kind (any kind when none given).
+bool BlankSince(MarkKind kind = kNoMark) {
+  return RtfInkCount() == S().mark_ink && (kind == kNoMark || S().mark_kind == kind);
+}
+
+// The RTF page-number format of a \pagenumbering style.
+const char* NumberFormat(const std::string& numbering) {
+  if (numbering == "roman") return "\\pgnlcrm";
+  if (numbering == "Roman") return "\\pgnucrm";
+  if (numbering == "alph") return "\\pgnlcltr";
+  if (numbering == "Alph") return "\\pgnucltr";
+  return "\\pgndec";
+}
+
+// The heads of a section: its first page's own, when `first` differs from
+// `style`, then every page's. `every_group` writes empty groups too: a
+// section without a group shows the last section's.
+void WriteHeads(const std::string& first, const std::string& style, bool every_group) {
+  if (first != style) {
+    // the first page's own head and foot; an empty group leaves it blank
+    StyleLines lines = LinesOf(first);
+    for (int place : {kFoot, kHead})
+      WriteGroup(place == kFoot ? "footerf" : "headerf", lines.line[place][kOdd], true);
+  }
+  WriteStyle(LinesOf(style), every_group);
+}
+
+// Starts a new RTF section on a new page, with the page style in force and
+// `first` on its first page. Section properties set inside a group end with
+// it, so they are kept for the document's end, where the last section's are
+// read.
+void WriteSectionBreak(const std::string& first) {
+  const std::string style = KnownStyle(S().style);
+  std::string properties;
+  if (first != style) properties += "\\titlepg";
+  if (!S().numbering_due.empty()) {
+    S().numbering = S().numbering_due;
+    S().numbering_due.clear();
+    properties += "\\pgnrestart\\pgnstarts1";
+  }
+  properties += NumberFormat(S().numbering);
+  // the section's defaults are one column
+  if (DocumentClassOptions().twocolumn) properties += "\\cols2\\colsx709";
+  fprintRTF("\\sect\\sectd\\sbkpage%s\n", properties.c_str());
+  WriteHeads(first, style, true);
+  S().section_style = style;
+  S().section_properties = properties;
+  S().sections_written = true;
+  Mark(kSectionStart);
+}
+
+// The fields set in the body take effect from here on.
 void WriteFieldsHere() {
   KeepTitlesAhead(ReadAhead());
-  WriteStyle(LinesOf("fancy"));
+  WriteStyle(LinesOf("fancy"), false);
 }
 
 }  // namespace
 
 void CmdPageStyle(int code) {
   std::string name = strdup_noblanks(getBraceParam());
-  if (!Flags().processing_preamble) return;
-  (code == 1 ? S().first_style : S().style) = name;
+  if (Flags().processing_preamble) {
+    (code == 1 ? S().first_style : S().style) = name;
+    return;
+  }
+  // In the body \pagestyle takes effect at the next section break: the heads
+  // of a page already begun are written. \thispagestyle counts only where a
+  // break reads it ahead.
+  if (code == 0) S().style = name;
+}
+
+void SetPageNumbering(const std::string& style) {
+  if (Flags().processing_preamble) {
+    S().numbering = style;
+    return;
+  }
+  // at the body's start it is the first section's own
+  if (!S().sections_written && BlankSince(kBodyStart)) {
+    S().numbering = style;
+    S().section_properties = NumberFormat(style);
+    fprintRTF("%s", NumberFormat(style));
+    Mark(kBodyStart);
+    return;
+  }
+  // the break just written read it ahead
+  if (BlankSince(kSectionStart) && S().numbering == style) return;
+  S().numbering_due = style;
+}
+
+void CmdPageNumbering(int) { SetPageNumbering(strdup_noblanks(getBraceParam())); }
+
+void WritePageBreak() {
+  const Leading leading = LeadingCommands(PeekSourceText());
+  // a chapter ahead breaks the page itself, with its own heads
+  if (leading.chapter) {
+    if (!BlankSince()) Mark(kPageBreak);
+    return;
+  }
+  if (leading.style) S().style = *leading.style;
+  if (leading.numbering) SetPageNumbering(*leading.numbering);
+  // the body's first page has the heads the header gave it
+  if (!S().sections_written && BlankSince(kBodyStart)) return;
+  const std::string style = KnownStyle(S().style);
+  const bool due = (S().section_style && style != *S().section_style) ||
+                   !S().numbering_due.empty() || leading.first_style;
+  if (due) {
+    WriteSectionBreak(leading.first_style ? KnownStyle(*leading.first_style) : style);
+  } else if (!BlankSince()) {
+    // a page with nothing on it yet is not broken again
+    fprintRTF("\\page ");
+    Mark(kPageBreak);
+  }
+}
+
+void StartChapterSection(const std::optional<std::string>& title) {
+  const bool opening = !S().sections_written && BlankSince(kBodyStart);
+  CmdEndParagraph(0);
+  const Leading leading = LeadingCommands(PeekSourceText());
+  if (leading.style) S().style = *leading.style;
+  // the heads' titles where the word processor does not look them up
+  S().titles_ahead[0] = title ? std::optional<std::string>(HeadText(*title)) : std::nullopt;
+  S().titles_ahead[1] = SectionTitleAhead();
+  // the body's first page is the chapter's: the header has its heads
+  if (opening && KnownStyle(S().style) == S().section_style) return;
+  // chapter pages are plain, unless the document says otherwise
+  WriteSectionBreak(KnownStyle(leading.first_style ? *leading.first_style : "plain"));
+}
+
+void NoteBodyStart() { Mark(kBodyStart); }
+
+std::string LastSectionProperties() {
+  if (!S().sections_written && S().section_properties.empty()) return "";
+  return "\\sectd" + S().section_properties;
 }
 
 void CmdMark(int code) {
+  // in the body the marks show from the next section break on
   if (code == 2) {
     std::string left = getBraceParam();
     std::string right = getBraceParam();
-    if (!Flags().processing_preamble) return;
     S().left_mark = left;
     S().right_mark = right;
     return;
   }
-  std::string right = getBraceParam();
-  if (Flags().processing_preamble) S().right_mark = right;
+  S().right_mark = getBraceParam();
 }
 
 void CmdHeadFoot(int code) {
@@ -458,23 +703,23 @@ void WriteHeadFoot() {
   // marks set where the body starts stand on its first pages
   if (ahead.left_mark) S().left_mark = ahead.left_mark;
   if (ahead.right_mark) S().right_mark = ahead.right_mark;
-  std::string style = KnownStyle(ahead.style ? *ahead.style : S().style);
+  if (ahead.style) S().style = *ahead.style;
+  std::string style = KnownStyle(S().style);
+  // A chapter that opens the body has its page plain, as the chapter makes it.
   std::string first = ahead.first_style          ? KnownStyle(*ahead.first_style)
                       : !S().first_style.empty() ? KnownStyle(S().first_style)
                       : ahead.maketitle          ? TitlePageStyle()
+                      : ahead.chapter_first      ? "plain"
                                                  : style;
-  if (first == "empty" && style == "empty") return;
+  S().section_style = style;
   if (first != style) {
-    // the title page's own head and foot; an empty group leaves it blank
     fprintRTF("\\titlepg\n");
-    StyleLines lines = LinesOf(first);
-    for (int place : {kFoot, kHead}) {
-      const char* kind = place == kFoot ? "footerf" : "headerf";
-      if (EmptyLine(lines.line[place][kOdd]))
-        fprintRTF("{\\%s\\pard\\plain\\par}\n", kind);
-      else
-        WriteLine(kind, lines.line[place][kOdd]);
-    }
+    S().section_properties = "\\titlepg";
   }
-  WriteStyle(LinesOf(style));
+  if (!S().numbering.empty()) {
+    fprintRTF("%s", NumberFormat(S().numbering));
+    S().section_properties += NumberFormat(S().numbering);
+  }
+  if (first == "empty" && style == "empty") return;
+  WriteHeads(first, style, false);
 }

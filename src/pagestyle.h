@@ -4,9 +4,33 @@
 #pragma once
 #include <string>
 
+#include <optional>
+
 // \pagestyle (0) and \thispagestyle (1): the style's name is kept; in the
-// body they take no effect, since the heads are written once ahead of it.
+// body \pagestyle holds from the next section break, and \thispagestyle
+// counts where a break reads it ahead.
 void CmdPageStyle(int code);
+// \pagenumbering{style}: the page numbers restart at 1 in that style from
+// the next section break (in the first section where the body begins).
+void CmdPageNumbering(int code);
+// The same for a style given by name (\frontmatter's roman, ...).
+void SetPageNumbering(const std::string& style);
+// A page break (\clearpage, \newpage, the title's page): none on a page
+// still blank or before a chapter, which breaks it; a new section where the
+// heads or the numbering change, else \page.
+void WritePageBreak();
+// A chapter or part of a class with chapters: ends the paragraph and starts
+// a new section on a new page, its first page plain (or as a
+// \thispagestyle right after the heading says), whose heads hold `title`
+// and the chapter's first section title for word processors that keep
+// fields' stored results; nothing where the body opens with it.
+void StartChapterSection(const std::optional<std::string>& title);
+// Marks the body's start: what comes before anything is written there
+// belongs to the first section.
+void NoteBodyStart();
+// The last section's properties ("" when there are none to repeat), to be
+// written where the document's groups have closed.
+std::string LastSectionProperties();
 // \markboth (2) and \markright (1): myheadings' head texts.
 void CmdMark(int code);
 // \cfoot (1), \lfoot (2), \rfoot (3), \lhead (4), \chead (5), \rhead (6):

@@ -236,7 +236,7 @@ void CmdNewPage(int code) {
   if (code == 2 && S().twocolumn)
     fprintRTF("\\column ");
   else
-    fprintRTF("\\page ");
+    WritePageBreak();
 }
 
 void CmdColumn(int code) {

@@ -236,8 +236,13 @@ TEST_F(ShippedCfgTest, ThesisStructureCommandsAreDroppedSilently) {
   ASSERT_EQ(r.status, 0) << r.messages;
   EXPECT_EQ(r.messages.find("Warning"), std::string::npos) << r.messages;
   const std::string body = AfterHeader(r.rtf);
-  EXPECT_NE(body.find("Front Main Anchor "), std::string::npos) << body;
-  EXPECT_NE(body.find(" Kept Back"), std::string::npos) << body;
+  // \mainmatter and \backmatter clear the page, as in LaTeX
+  size_t at = 0;
+  for (const char* text : {"Front ", "Main Anchor ", " Kept ", "Back"}) {
+    at = body.find(text, at);
+    EXPECT_NE(at, std::string::npos) << text << "\n" << body;
+    if (at == std::string::npos) break;
+  }
 }
 
 TEST_F(ShippedCfgTest, DirectAndIgnoreEntriesAreCommandsNoTableHandles) {

@@ -581,7 +581,7 @@ const Expected kPreamble[] = {
     {"numberwithin", CmdNumberWithin, 0},
     {"pagestyle", CmdPageStyle, 0},
     {"thispagestyle", CmdPageStyle, 1},
-    {"pagenumbering", CmdIgnoreParameter, 1},
+    {"pagenumbering", CmdPageNumbering, 0},
     {"markboth", CmdMark, 2},
     {"markright", CmdMark, 1},
     {"makeindex", CmdIgnore, 0},

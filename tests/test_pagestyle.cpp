@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,7 +112,8 @@ const PageStyleCase kCases[] = {
      "\\documentclass[twoside]{article}\\usepackage{fancyhdr}\\pagestyle{fancy}\\fancyhf{}"
      "\\fancyhead[LE,RO]{\\thepage}\\fancyhead[RE,LO]{Book}\\fancyfoot[C]{Draft}"
      "\\renewcommand{\\headrulewidth}{0pt}\\begin{document}x\\end{document}",
-     {std::string("{\\footer") + kTabs + "\\tab Draft\\tab \\par}",
+     {std::string("{\\footerl") + kTabs + "\\tab Draft\\tab \\par}",
+      std::string("{\\footerr") + kTabs + "\\tab Draft\\tab \\par}",
       std::string("{\\headerl") + kTabs + "\\chpgn \\tab \\tab Book\\par}",
       std::string("{\\headerr") + kTabs + "Book\\tab \\tab \\chpgn \\par}"},
      {"\\brdrb"}},
@@ -167,25 +169,102 @@ TEST(PageStyleBody, FieldsSetInTheBodyAreWrittenThere) {
       << r.rtf;
 }
 
-// What a reader sees: LibreOffice lays the pages out with their heads.
-TEST(PageStyleReader, EveryPageShowsItsHeadAndNumber) {
+// Chapters, page breaks and \pagestyle in the body: each new RTF section
+// carries its own heads, numbering and first page.
+struct SectionCase {
+  const char* name;
+  const char* tex;
+  std::vector<std::string> in_order;  // fragments of the body, in this order
+  std::vector<std::string> absent;
+};
+
+const SectionCase kSectionCases[] = {
+    {"EachChapterHeadsItsPagesWithItsOwnTitle",
+     "\\documentclass{report}\\pagestyle{headings}\\begin{document}"
+     "\\chapter[One]{First}\\section{A}x\\chapter{Second}\\section{B}y\\end{document}",
+     {"\\sect\\sectd\\sbkpage\\titlepg\\pgndec\n{\\footerf", "STYLEREF \"heading 1\"}{\\fldrslt Second}",
+      "Second\\par", "}\\sectd\\titlepg\\pgndec}"},
+     {"\\page"}},
+    {"AChapterOpeningTheBodyBreaksNothing",
+     "\\documentclass{book}\\begin{document}\\chapter{First}x\\end{document}",
+     {"First\\par"},
+     {"\\sect\\sectd", "\\page"}},
+    {"AChapterAfterTheTitlePageBreaksOnce",
+     "\\documentclass[titlepage]{report}\\title{T}\\begin{document}\\maketitle\n\n\\chapter{A}x"
+     "\\end{document}",
+     {"\\sect\\sectd\\sbkpage", "A\\par"},
+     {"\\page"}},
+    {"ThispagestyleAfterTheChapterIsItsFirstPages",
+     "\\documentclass{report}\\begin{document}x\\chapter{A}\\label{a}\\thispagestyle{empty}y"
+     "\\end{document}",
+     {"\\titlepg\\pgndec\n{\\footerf\\pard\\plain\\par}\n{\\headerf\\pard\\plain\\par}\n{\\footer"},
+     {}},
+    {"PagestyleInTheBodyHoldsFromTheNextBreak",
+     "\\documentclass{article}\\begin{document}\\pagestyle{empty}a\\clearpage"
+     "\\pagestyle{myheadings}\\markright{M}b\\newpage c\\end{document}",
+     {"a", "\\sect\\sectd\\sbkpage\\pgndec\n{\\footer\\pard\\plain\\par}\n{\\header", "M\\tab",
+      "b", "\\page", "c"},
+     {}},
+    {"FrontMatterIsNumberedInRomanAndTheMainMatterFromOne",
+     "\\documentclass{book}\\begin{document}\\frontmatter\\chapter{Preface}p\\mainmatter"
+     "\\chapter{One}x\\end{document}",
+     {"\\pgnlcrm", "Preface\\par", "\\sect\\sectd\\sbkpage\\titlepg\\pgnrestart\\pgnstarts1\\pgndec",
+      "One\\par"},
+     {"\\page"}},
+    {"PagenumberingRestartsAtTheNextBreak",
+     "\\documentclass{article}\\begin{document}a\\pagenumbering{Roman}b\\clearpage c"
+     "\\clearpage d\\end{document}",
+     {"ab", "\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts1\\pgnucrm", "c", "\\page", "d",
+      "}\\sectd\\pgnrestart\\pgnstarts1\\pgnucrm}"},
+     {}},
+    {"TwoSidedSectionsWriteEveryGroup",
+     "\\documentclass[twoside]{book}\\begin{document}x\\chapter{A}y\\end{document}",
+     {"{\\footerf", "{\\headerf", "{\\footerl", "{\\footerr", "{\\headerl", "{\\headerr"},
+     {"{\\header\\", "{\\footer\\"}},
+};
+
+class PageSections : public testing::TestWithParam<SectionCase> {};
+
+TEST_P(PageSections, BodySections) {
+  const SectionCase& c = GetParam();
+  RunResult r = ConvertTex(c.tex);
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
+  const std::string body = BodyPart(r.rtf);
+  size_t at = 0;
+  for (const std::string& fragment : c.in_order) {
+    at = body.find(fragment, at);
+    EXPECT_NE(at, std::string::npos) << fragment << "\n" << body;
+    if (at == std::string::npos) break;
+  }
+  for (const std::string& fragment : c.absent)
+    EXPECT_EQ(body.find(fragment), std::string::npos) << fragment << "\n" << body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, PageSections, testing::ValuesIn(kSectionCases),
+                         [](const testing::TestParamInfo<SectionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// What a reader sees: LibreOffice lays the pages out with their heads. The
+// text of each page of `tex` in LibreOffice's PDF; none when LibreOffice or
+// pdftotext is missing.
+std::optional<std::vector<std::string>> ReaderPages(const std::string& tex) {
   const char* soffice = std::getenv("SOFFICE");
   std::string office = soffice ? soffice : "soffice";
   if (std::system(("command -v " + office + " >/dev/null 2>&1").c_str()) != 0 ||
       std::system("command -v pdftotext >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "LibreOffice or pdftotext missing";
+    return std::nullopt;
   TempDir dir;
-  dir.Write("doc.tex",
-            "\\documentclass{article}\\pagestyle{myheadings}\\markright{Running Head}"
-            "\\begin{document}One\\newpage Two\\newpage Three\\end{document}\n");
+  dir.Write("doc.tex", tex);
   RunResult r = RunIn(dir, {"-o", "doc.rtf", "doc.tex"});
-  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(r.status, 0) << r.messages;
   const std::string cd = "cd '" + dir.path() + "' && ";
-  ASSERT_EQ(std::system((cd + office + " --headless --norestore -env:UserInstallation=file://" +
+  EXPECT_EQ(std::system((cd + office + " --headless --norestore -env:UserInstallation=file://" +
                          dir.path() + "/profile --convert-to pdf doc.rtf >/dev/null 2>&1")
                             .c_str()),
             0);
-  ASSERT_EQ(std::system((cd + "pdftotext doc.pdf doc.txt").c_str()), 0);
+  EXPECT_EQ(std::system((cd + "pdftotext doc.pdf doc.txt").c_str()), 0);
   std::ifstream in(dir.File("doc.txt"));
   std::stringstream text;
   text << in.rdbuf();
@@ -199,11 +278,44 @@ TEST(PageStyleReader, EveryPageShowsItsHeadAndNumber) {
       page += ch;
     }
   }
-  ASSERT_EQ(pages.size(), 3u) << text.str();
-  for (size_t n = 0; n < pages.size(); ++n) {
-    EXPECT_NE(pages[n].find("Running Head"), std::string::npos) << pages[n];
-    EXPECT_NE(pages[n].find(std::to_string(n + 1)), std::string::npos) << pages[n];
+  return pages;
+}
+
+TEST(PageStyleReader, EveryPageShowsItsHeadAndNumber) {
+  std::optional<std::vector<std::string>> pages = ReaderPages(
+      "\\documentclass{article}\\pagestyle{myheadings}\\markright{Running Head}"
+      "\\begin{document}One\\newpage Two\\newpage Three\\end{document}\n");
+  if (!pages) GTEST_SKIP() << "LibreOffice or pdftotext missing";
+  ASSERT_EQ(pages->size(), 3u);
+  for (size_t n = 0; n < pages->size(); ++n) {
+    EXPECT_NE((*pages)[n].find("Running Head"), std::string::npos) << (*pages)[n];
+    EXPECT_NE((*pages)[n].find(std::to_string(n + 1)), std::string::npos) << (*pages)[n];
   }
+}
+
+// Each chapter's pages are headed with its own title; its first page is
+// plain, and a chapter opening the body leaves no blank page before it.
+TEST(PageStyleReader, ChapterPagesShowTheirOwnChaptersTitle) {
+  std::optional<std::vector<std::string>> pages = ReaderPages(
+      "\\documentclass{report}\\pagestyle{headings}\\begin{document}"
+      "\\chapter{Alpha}Ant\\newpage Bee\\chapter[Beta]{Beta Long}Cat\\newpage Dog"
+      "\\end{document}\n");
+  if (!pages) GTEST_SKIP() << "LibreOffice or pdftotext missing";
+  ASSERT_EQ(pages->size(), 4u);
+  const struct {
+    const char* text;
+    const char* head;  // "" on a chapter's first page
+  } kPages[] = {{"Ant", ""}, {"Bee", "ALPHA"}, {"Cat", ""}, {"Dog", "BETA"}};
+  for (size_t n = 0; n < pages->size(); ++n) {
+    const std::string& page = (*pages)[n];
+    EXPECT_NE(page.find(kPages[n].text), std::string::npos) << page;
+    EXPECT_NE(page.find(std::to_string(n + 1)), std::string::npos) << page;
+    if (*kPages[n].head)
+      EXPECT_NE(page.find(kPages[n].head), std::string::npos) << page;
+    else
+      EXPECT_EQ(page.find("ALPHA"), std::string::npos) << page;
+  }
+  EXPECT_EQ((*pages)[3].find("ALPHA"), std::string::npos) << (*pages)[3];
 }
 
 }  // namespace

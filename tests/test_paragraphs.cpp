@@ -201,9 +201,10 @@ TEST_F(Paragraphs, NestedCenterLeavesTheSlotHoldingCentre) {
 }
 
 TEST_F(Paragraphs, PageAndColumnBreaks) {
-  EXPECT_EQ(Convert("\\newpage\\clearpage"), "\\page \\page ");
+  // a page with nothing on it yet is not broken again
+  EXPECT_EQ(Convert("\\newpage\\clearpage"), "\\page ");
   EXPECT_EQ(Convert("\\twocolumn\\newpage\\clearpage\\pagebreak"),
-            "\\page \\cols2\\colsx709\\endnhere \\column \\page \\page ");
+            "\\page \\cols2\\colsx709\\endnhere \\column \\page ");
   EXPECT_EQ(Convert("\\onecolumn\\newpage"), "\\page \\colsx709\\endnhere \\page ");
   // the current paragraph ends before a page break
   EXPECT_EQ(Convert("x\\newpage"), "\\qj\\li0 \\fi300 x\\par\n\\page ");

@@ -340,7 +340,7 @@ TEST(PreambleHeader, DefaultPageGeometry) {
   ASSERT_EQ(r.status, 0) << r.messages;
   EXPECT_EQ(PageLine(r.rtf),
             "\\paperw12280\\paperh15900\\margl2680\\margr2700\\margt2540\\margb1760"
-            "\\pgnstart0\\widowctrl\\qj\\ftnbj\n");
+            "\\pgnstart1\\widowctrl\\qj\\ftnbj\n");
 }
 
 TEST(PreambleHeader, GeometryFollowsThePaperAndSwitches) {
@@ -461,7 +461,7 @@ TEST_F(FontTable, WholeHeaderIsByteExact) {
       "{\\info{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}}\n"
       "{\\footer\\pard\\plain\\tqc\\tx3450\\tqr\\tx6900 L\\tab \\par}\n"
       "\\paperw12280\\paperh15900\\margl2680\\margr2700\\margt2540\\margb1760"
-      "\\pgnstart0\\widowctrl\\qj\\ftnbj\n";
+      "\\pgnstart1\\widowctrl\\qj\\ftnbj\n";
   EXPECT_EQ(r.rtf.substr(0, header.size()), header);
   EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
 }

@@ -48,6 +48,14 @@ class Sections : public ModuleTest {
 #define SEQ(name, value) \
   "{\\field{\\*\\fldinst{SEQ " name " \\\\r " value " \\\\* ARABIC}}{\\fldrslt{" value "}}}"
 
+// A chapter or part where there are chapters begins a new section: what
+// follows the section's properties and heads.
+std::string AfterSectionBreak(const std::string& rtf) {
+  EXPECT_EQ(rtf.rfind("\\sect\\sectd\\sbkpage", 0), 0u) << rtf;
+  const size_t at = rtf.find("\\qj");
+  return at == std::string::npos ? rtf : rtf.substr(at);
+}
+
 // `pattern` is literal text in which "<w>" stands for a language word
 // (whatever the language file holds, possibly nothing).
 void ExpectLike(const std::string& actual, const std::string& pattern) {
@@ -151,8 +159,8 @@ TEST_F(Sections, UnnumberedHeadingsTouchNoCounter) {
 
   SetDocumentType(2);
   // the title alone, without the chapter word LaTeX leaves out too
-  ExpectLike(Convert("\\chapter*{Preface}"),
-             "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 \\par\\par}"
+  ExpectLike(AfterSectionBreak(Convert("\\chapter*{Preface}")),
+             "\\qj\\li0 \\fi0 {\\plain\\b\\fs40\\kerning28 \\par\\par}"
              "{\\fi0\\s1\\outlinelevel0 \\plain\\b\\fs40\\kerning28 "
              "{\\*\\bkmkstart _Toc_chapter_Preface}{\\*\\bkmkend _Toc_chapter_Preface}Preface\\par\n}");
   EXPECT_EQ(getCounter("chapter"), 0);
@@ -181,8 +189,8 @@ TEST_F(Sections, LabelledHeadingsWriteBookmarks) {
 
   SetDocumentType(2);
   Flags().section_label = "c";
-  ExpectLike(Convert("\\chapter{Title}"),
-             "\\qj\\li0 \\fi0 \\page{\\plain\\b\\fs40\\kerning28 <w> "
+  ExpectLike(AfterSectionBreak(Convert("\\chapter{Title}")),
+             "\\qj\\li0 \\fi0 {\\plain\\b\\fs40\\kerning28 <w> "
              "{{\\*\\bkmkstart LBL_c}1{\\*\\bkmkend LBL_c}}{\\v{\\*\\bkmkstart PR_c}"
              "{\\*\\bkmkend PR_c}}\\par\\par}{\\fi0\\s1\\outlinelevel0 \\plain\\b\\fs40\\kerning28 "
              "{\\*\\bkmkstart _Toc_chapter_1}{\\*\\bkmkend _Toc_chapter_1}Title\\par\n}");
