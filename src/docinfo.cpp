@@ -9,6 +9,7 @@
 
 #include "body.h"
 #include "chars.h"
+#include "definitions.h"
 #include "encode.h"
 #include "preamble.h"
 #include "unicode.h"
@@ -374,11 +375,49 @@ std::string AuthorPropertyText(const std::string& latex) { return Text(latex, tr
 
 namespace {
 
-void WriteProperty(const char* name, const std::optional<std::string>& latex, bool author = false) {
-  if (!latex) return;
+// `latex` with the user's commands without arguments replaced by their
+// text, as hyperref expands its values: pdftitle=\mytitle is its text.
+std::string ExpandUserCommands(std::string latex) {
+  // a command that expands to itself stops at the passes' or the size's end
+  for (int pass = 0; pass < 8 && latex.size() < 65536; ++pass) {
+    std::string out;
+    bool changed = false;
+    for (size_t i = 0; i < latex.size();) {
+      if (latex[i] != '\\' || i + 1 >= latex.size()) {
+        out += latex[i++];
+        continue;
+      }
+      size_t end = i + 1;
+      while (end < latex.size() && std::isalpha(static_cast<unsigned char>(latex[end]))) ++end;
+      std::string body;
+      int params = 0;
+      std::optional<std::string> first_default;
+      if (end > i + 1 && DefinitionOf(latex.substr(i + 1, end - i - 1), body, params, first_default) &&
+          params == 0) {
+        out += "{" + body + "}";
+        changed = true;
+        i = end;
+        while (i < latex.size() && latex[i] == ' ') ++i;
+        continue;
+      }
+      if (end == i + 1) ++end;  // a control symbol is passed over whole
+      out.append(latex, i, end - i);
+      i = end;
+    }
+    latex = std::move(out);
+    if (!changed) break;
+  }
+  return latex;
+}
+
+// The property's text; empty when it has none.
+std::string Property(const std::optional<std::string>& latex, bool author = false) {
   // the text's own bytes are in the encoding read; letters made of accents
   // are UTF-8 only when that is UTF-8
-  const std::string text = Text(*latex, author, ReadingUtf8());
+  return latex ? Text(ExpandUserCommands(*latex), author, ReadingUtf8()) : std::string();
+}
+
+void WriteProperty(const char* name, const std::string& text) {
   if (text.empty()) return;
   fprintRTF("{\\%s ", name);
   for (char c : text) putRtfSourceChar(c);
@@ -396,17 +435,16 @@ void WriteDocumentInfo() {
   const struct tm date = shown ? *shown : DateOfRun();
   fprintRTF("{\\info");
   // hyperref's properties are the author's choice for the file; the title
-  // page's text stands in for them
-  auto given = [](const char* key, const std::optional<std::string>& fallback) {
-    auto value = PreamblePdfInfo(key);
-    return value ? value : fallback;
-  };
-  WriteProperty("title", given("pdftitle", PreambleTitle()));
-  WriteProperty("subject", PreamblePdfInfo("pdfsubject"));
-  // pdfauthor is given as the file's author, with no marks to strip
-  WriteProperty("author", PreamblePdfInfo("pdfauthor"));
-  if (!PreamblePdfInfo("pdfauthor")) WriteProperty("author", PreambleAuthor(), true);
-  WriteProperty("keywords", PreamblePdfInfo("pdfkeywords"));
+  // page's text stands in for them. pdfauthor is a name as the file gives
+  // it, with no marks to strip.
+  std::string title = Property(PreamblePdfInfo("pdftitle"));
+  if (title.empty()) title = Property(PreambleTitle());
+  std::string author = Property(PreamblePdfInfo("pdfauthor"));
+  if (author.empty()) author = Property(PreambleAuthor(), true);
+  WriteProperty("title", title);
+  WriteProperty("subject", Property(PreamblePdfInfo("pdfsubject")));
+  WriteProperty("author", author);
+  WriteProperty("keywords", Property(PreamblePdfInfo("pdfkeywords")));
   fprintRTF("{\\creatim\\yr%d\\mo%d\\dy%d\\hr%d\\min%d}}\n", date.tm_year + 1900, date.tm_mon + 1,
             date.tm_mday, date.tm_hour, date.tm_min);
 }

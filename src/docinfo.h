@@ -25,7 +25,8 @@ std::string AuthorPropertyText(const std::string& latex);
 std::optional<struct tm> DateFromText(const std::string& latex);
 
 // Writes the header's \info group: title and author from hyperref's
-// pdftitle and pdfauthor, else from \title and \author; subject and
+// pdftitle and pdfauthor, else (or when they are empty) from \title and
+// \author, the user's commands without arguments expanded; subject and
 // keywords from pdfsubject and pdfkeywords; the creation time from \date
 // when it reads as a date, else the date of the run.
 void WriteDocumentInfo();

@@ -140,6 +140,23 @@ TEST(DocumentInfo, PropertiesShowTheCharacters) {
   EXPECT_NE(r.rtf.find("{\\title Cafe \\'E9t\\'E9}"), std::string::npos) << r.rtf;
 }
 
+// hyperref expands its values: a user's command without arguments is its
+// text there and in \title; an empty pdftitle leaves the title to \title.
+TEST(DocumentInfo, PropertiesExpandTheUsersCommands) {
+  RunResult r = ConvertBody(
+      "x", "\\newcommand{\\name}{Ann~Lee}\\newcommand{\\doc}{Notes of \\name}\n"
+           "\\newcommand{\\loop}{\\loop x}\\newcommand{\\one}[1]{#1}\n"
+           "\\usepackage[pdfauthor=\\name, pdftitle={}, pdfsubject=\\one{y},\n"
+           "  pdfkeywords=\\loop]{hyperref}\n"
+           "\\title{\\doc}\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  // a command with arguments is not expanded; one that never ends stops
+  EXPECT_NE(r.rtf.find("{\\info{\\title Notes of Ann Lee}{\\subject y}{\\author Ann Lee}"
+                       "{\\keywords xx"),
+            std::string::npos)
+      << r.rtf;
+}
+
 // hyperref's package options carry the same properties, blanks kept; the
 // other packages in the list do not take them.
 TEST(DocumentInfo, HyperrefPackageOptions) {
