@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "acronyms.h"
+#include "amsrefs.h"
 #include "body.h"
 #include "cfg.h"
 
@@ -742,6 +743,8 @@ const CommandArray params[] = {
     {"table", CmdTable, 2},
     {"table*", CmdTable, 3},
     {"thebibliography", CmdThebibliography, 0},
+    {"bibdiv", CmdAmsrefsList, 1},
+    {"biblist", CmdAmsrefsList, 2},
     {"abstract", CmdAbstract, 0},
     {"proof", CmdProof, 0},
     {"titlepage", CmdTitlepage, 0},

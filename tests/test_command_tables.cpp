@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "acronyms.h"
+#include "amsrefs.h"
 #include "biblatex.h"
 #include "body.h"
 #include "chars.h"
@@ -755,6 +756,8 @@ const Expected kParams[] = {
     {"table", CmdTable, 2},
     {"table*", CmdTable, 3},
     {"thebibliography", CmdThebibliography, 0},
+    {"bibdiv", CmdAmsrefsList, 1},
+    {"biblist", CmdAmsrefsList, 2},
     {"abstract", CmdAbstract, 0},
     {"proof", CmdProof, 0},
     {"titlepage", CmdTitlepage, 0},
