@@ -23,7 +23,9 @@ struct Level {
 
 struct Entry {
   std::vector<Level> levels;
-  std::string see;  // LaTeX text of a cross-reference, empty when none
+  std::string see;    // LaTeX text of a cross-reference, empty when none
+  std::string encap;  // the page format after '|' when it is no reference
+  std::string page;   // empty when not known
 };
 
 std::string Lower(std::string text) {
@@ -68,6 +70,7 @@ Entry ParseEntry(const std::string& text) {
   if (bar != std::string::npos) {
     body = text.substr(0, bar);
     entry.see = SeeText(text.substr(bar + 1));
+    if (entry.see.empty()) entry.encap = text.substr(bar + 1);
   }
   size_t from = 0;
   for (;;) {
@@ -118,6 +121,39 @@ std::string ShowPageCommands(std::string text) {
   return text;
 }
 
+// What the line written last already lists.
+struct Listed {
+  std::vector<std::string> pages;
+  std::string range_start;  // the page a |( opened, empty when none is open
+  std::vector<std::string> sees;
+};
+
+// Adds the reference or the page of `entry` to its line, each once: a
+// format is put around its page, a range |( .. |) shows as "3--5".
+void AddPage(IndexLine& line, Listed& listed, const Entry& entry) {
+  if (!entry.see.empty()) {
+    if (std::find(listed.sees.begin(), listed.sees.end(), entry.see) != listed.sees.end()) return;
+    listed.sees.push_back(entry.see);
+    line.text += ", " + entry.see;
+    return;
+  }
+  if (entry.page.empty()) return;
+  if (StartsWith(entry.encap, 0, "(")) {
+    listed.range_start = entry.page;
+    return;
+  }
+  std::string page = entry.page;
+  if (StartsWith(entry.encap, 0, ")") && !listed.range_start.empty()) {
+    if (listed.range_start != page) page = listed.range_start + "--" + page;
+    listed.range_start.clear();
+  } else if (!entry.encap.empty() && std::isalpha(static_cast<unsigned char>(entry.encap[0]))) {
+    page = "\\" + entry.encap + "{" + page + "}";
+  }
+  if (std::find(listed.pages.begin(), listed.pages.end(), page) != listed.pages.end()) return;
+  listed.pages.push_back(page);
+  line.text += ", " + page;
+}
+
 }  // namespace
 
 std::vector<IndexLine> ParseIndFile(const std::string& text) {
@@ -150,21 +186,63 @@ std::vector<IndexLine> ParseIndFile(const std::string& text) {
 }
 
 std::vector<IndexLine> BuildIndex(const std::vector<std::string>& texts) {
+  std::vector<IndexedPage> entries;
+  for (const std::string& text : texts) entries.push_back({text, ""});
+  return BuildIndex(entries);
+}
+
+std::vector<IndexedPage> ParseIdxFile(const std::string& text) {
+  std::vector<IndexedPage> entries;
+  const std::string command = "\\indexentry";
+  for (size_t at = text.find(command); at != std::string::npos; at = text.find(command, at)) {
+    at += command.size();
+    std::string groups[2];
+    bool closed = true;
+    for (std::string& group : groups) {
+      while (at < text.size() && text[at] == ' ') ++at;
+      if (at >= text.size() || text[at] != '{') {
+        closed = false;
+        break;
+      }
+      int depth = 0;
+      const size_t open = at;
+      for (; at < text.size(); ++at) {
+        if (text[at] == '\\') ++at;
+        else if (text[at] == '{') ++depth;
+        else if (text[at] == '}' && --depth == 0) break;
+      }
+      if (at >= text.size()) {
+        closed = false;
+        break;
+      }
+      group = text.substr(open + 1, at - open - 1);
+      ++at;
+    }
+    if (closed) entries.push_back({groups[0], groups[1]});
+  }
+  return entries;
+}
+
+std::vector<IndexLine> BuildIndex(const std::vector<IndexedPage>& pages) {
   std::vector<Entry> entries;
-  for (const std::string& text : texts) entries.push_back(ParseEntry(text));
+  for (const IndexedPage& indexed : pages) {
+    entries.push_back(ParseEntry(indexed.entry));
+    entries.back().page = indexed.page;
+  }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return std::lexicographical_compare(a.levels.begin(), a.levels.end(), b.levels.begin(),
                                         b.levels.end(), LevelBefore);
   });
   std::vector<IndexLine> lines;
   std::vector<Level> written;  // the path of the line written last
+  Listed listed;
   for (const Entry& entry : entries) {
     size_t same = 0;
     while (same < written.size() && same < entry.levels.size() &&
            SameLevel(written[same], entry.levels[same]))
       ++same;
     if (same == entry.levels.size() && same == written.size()) {
-      if (!entry.see.empty()) lines.back().text += ", " + entry.see;
+      AddPage(lines.back(), listed, entry);
       continue;
     }
     if (same == 0 && !written.empty()) {
@@ -177,7 +255,8 @@ std::vector<IndexLine> BuildIndex(const std::vector<std::string>& texts) {
     }
     for (size_t i = same; i < entry.levels.size(); ++i)
       lines.push_back({static_cast<int>(i), entry.levels[i].shown});
-    if (!entry.see.empty()) lines.back().text += ", " + entry.see;
+    listed = Listed();
+    AddPage(lines.back(), listed, entry);
     written = entry.levels;
   }
   return lines;

@@ -1,6 +1,7 @@
 // The index as the reader sees it before updating fields: the stored result
 // of the INDEX field, from makeindex's .ind file when there is one, else
-// from the document's own \index entries, sorted as makeindex sorts them.
+// from LaTeX's .idx file or the document's own \index entries, sorted as
+// makeindex sorts them.
 #pragma once
 #include <string>
 #include <vector>
@@ -22,6 +23,20 @@ std::vector<IndexLine> ParseIndFile(const std::string& text);
 // reference after the entry, other page formats dropped, repeats merged,
 // and a space between the groups of different first letters.
 std::vector<IndexLine> BuildIndex(const std::vector<std::string>& entries);
+
+// One \indexentry line of an .idx file: the \index argument and its page.
+struct IndexedPage {
+  std::string entry;
+  std::string page;
+};
+
+// The \indexentry{entry}{page} lines of an .idx file, in order.
+std::vector<IndexedPage> ParseIdxFile(const std::string& text);
+
+// BuildIndex with each entry's pages after it, as makeindex lists them: in
+// the order met, each once, a format (|textbf) around its page, a range
+// (|( to |)) as "3--5"; an entry with |see shows the reference instead.
+std::vector<IndexLine> BuildIndex(const std::vector<IndexedPage>& entries);
 
 // Writes the lines as the paragraphs of an index, each level indented
 // further.

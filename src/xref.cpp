@@ -593,6 +593,8 @@ void CmdPrintIndex(int) {
   fprintRTF("{\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{");
   if (auto ind = ReadCompanionFile("ind"))
     WriteIndexLines(ParseIndFile(*ind));
+  else if (auto idx = ReadCompanionFile("idx"))  // LaTeX's entries with their pages
+    WriteIndexLines(BuildIndex(ParseIdxFile(*idx)));
   else
     WriteIndexLines(BuildIndex(S().index_entries));
   fprintRTF("}}}");

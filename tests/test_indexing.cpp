@@ -68,6 +68,39 @@ TEST(PrintIndex, ResultFromTheIndFileElseFromTheEntries) {
   EXPECT_NE(text.find("bees, 1"), std::string::npos) << text;
   EXPECT_EQ(text.find("wax\n"), std::string::npos) << text;
   EXPECT_TRUE(BracesBalanced(ind.rtf));
+
+  // without an .ind file, the .idx file LaTeX wrote gives the pages
+  RunResult idx = ConvertTex(kDocument, {},
+                             {{"doc.aux", "\\relax\n"},
+                              {"doc.idx", "\\indexentry{wax}{2}\n\\indexentry{bees}{3}\n"}});
+  ASSERT_EQ(idx.status, 0) << idx.messages;
+  text = VisibleBody(idx.rtf);
+  EXPECT_NE(text.find("bees, 3\nwax, 2"), std::string::npos) << text;
+}
+
+TEST(IndexIdx, ReadsLatexsEntriesWithTheirPages) {
+  const char* idx =
+      "\\indexentry{rope!fibres}{7}\n"
+      "\\indexentry{rope}{7}\n"
+      "\\indexentry{hemp|textbf}{7}\n"
+      "\\indexentry{rope}{7}\n"
+      "\\indexentry{knots|(}{9}\n"
+      "\\indexentry{rope}{9}\n"
+      "\\indexentry{manila|see{hemp}}{9}\n"
+      "\\indexentry{manila|see{hemp}}{11}\n"
+      "\\indexentry{knots|)}{12}\n"
+      "\\indexentry{hemp}{12}\n"
+      "\\indexentry{reef@\\textit{reef} {knot}}{12}\n"
+      "\\indexentry{cut short}{1";
+  const std::vector<IndexedPage> entries = ParseIdxFile(idx);
+  ASSERT_EQ(entries.size(), 11u);
+  EXPECT_EQ(entries[10].entry, "reef@\\textit{reef} {knot}");
+  EXPECT_EQ(entries[10].page, "12");
+  // pages once each and in order, a format around its page, a range, a
+  // reference in place of pages
+  EXPECT_EQ(Lines(BuildIndex(entries)),
+            "hemp, \\textbf{7}, 12\n|\nknots, 9--12\n|\nmanila, \\emph{see} hemp\n|\n"
+            "\\textit{reef} {knot}, 12\nrope, 7, 9\n  fibres, 7\n");
 }
 
 }  // namespace
