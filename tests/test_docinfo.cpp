@@ -81,26 +81,6 @@ TEST(DocumentInfo, DateFromText) {
   }
 }
 
-// \date's date is the creation time; \today, a text that is no date and no
-// \date at all give the day of the conversion (2024-03-05 in the tests).
-TEST(DocumentInfo, CreationTimeFromDate) {
-  struct Case {
-    const char* preamble;
-    const char* creatim;
-  } cases[] = {
-      {"\\date{1 March 2023}", "{\\creatim\\yr2023\\mo3\\dy1\\hr0\\min0}"},
-      {"\\date{\\today}", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
-      {"\\date{Draft}", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
-      {"\\date{}", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
-      {"", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
-  };
-  for (const Case& c : cases) {
-    RunResult r = ConvertBody("x", c.preamble);
-    ASSERT_EQ(r.status, 0) << r.messages;
-    EXPECT_NE(r.rtf.find(c.creatim), std::string::npos) << c.preamble << "\n" << r.rtf;
-  }
-}
-
 TEST(DocumentInfo, HeaderCarriesTitleAuthorAndDate) {
   RunResult r = ConvertBody("x", "\\title{On {B}ees}\\author{Ann\\thanks{n} \\and Bob}\n");
   ASSERT_EQ(r.status, 0) << r.messages;
@@ -123,53 +103,47 @@ TEST(DocumentInfo, HyperrefPropertiesWin) {
   EXPECT_EQ(r.messages.find("hypersetup"), std::string::npos) << r.messages;
 }
 
-// Accented letters, logos, dashes and quotes are the characters they stand
-// for in a UTF-8 document; one read in a code page keeps its own bytes and
-// shows an accent's letter alone.
-TEST(DocumentInfo, PropertiesShowTheCharacters) {
-  RunResult r = ConvertBody("x",
-                            "\\title{Caf\\'e, \\TeX{} and ``quotes''---done}\n"
-                            "\\author{S\\o ren M\\\"{u}ller \\and Jos\\'{e} \\and \\v{S}koda}\n");
-  ASSERT_EQ(r.status, 0) << r.messages;
-  EXPECT_NE(r.rtf.find("{\\title Caf\\'E9, TeX and \\'93quotes\\'94\\'97done}"
-                       "{\\author S\\'F8ren M\\'FCller, Jos\\'E9, \\'8Akoda}"),
-            std::string::npos)
-      << r.rtf;
-  r = ConvertBody("x", "\\usepackage[latin1]{inputenc}\\title{Caf\\'e \xe9t\xe9}\n");
-  ASSERT_EQ(r.status, 0) << r.messages;
-  EXPECT_NE(r.rtf.find("{\\title Cafe \\'E9t\\'E9}"), std::string::npos) << r.rtf;
-}
-
-// hyperref expands its values: a user's command without arguments is its
-// text there and in \title; an empty pdftitle leaves the title to \title.
-TEST(DocumentInfo, PropertiesExpandTheUsersCommands) {
-  RunResult r = ConvertBody(
-      "x", "\\newcommand{\\name}{Ann~Lee}\\newcommand{\\doc}{Notes of \\name}\n"
-           "\\newcommand{\\loop}{\\loop x}\\newcommand{\\one}[1]{#1}\n"
-           "\\usepackage[pdfauthor=\\name, pdftitle={}, pdfsubject=\\one{y},\n"
-           "  pdfkeywords=\\loop]{hyperref}\n"
-           "\\title{\\doc}\n");
-  ASSERT_EQ(r.status, 0) << r.messages;
-  // a command with arguments is not expanded; one that never ends stops
-  EXPECT_NE(r.rtf.find("{\\info{\\title Notes of Ann Lee}{\\subject y}{\\author Ann Lee}"
-                       "{\\keywords xx"),
-            std::string::npos)
-      << r.rtf;
-}
-
-// hyperref's package options carry the same properties, blanks kept; the
-// other packages in the list do not take them.
-TEST(DocumentInfo, HyperrefPackageOptions) {
-  RunResult r = ConvertBody(
-      "x", "\\author{A}\\usepackage[colorlinks, pdftitle={Bees, Wasps and Ants},\n"
-           "  pdfauthor=Ann Lee, pdfkeywords={hive, honey}]{url,hyperref}\n");
-  ASSERT_EQ(r.status, 0) << r.messages;
-  EXPECT_NE(r.rtf.find("{\\info{\\title Bees, Wasps and Ants}{\\author Ann Lee}"
-                       "{\\keywords hive, honey}{\\creatim"),
-            std::string::npos)
-      << r.rtf;
-  r = ConvertBody("x", "\\title{T}\\usepackage[pdftitle=X]{geometry}\n");
-  EXPECT_NE(r.rtf.find("{\\info{\\title T}"), std::string::npos) << r.rtf;
+// The \info group the preamble makes, as the word processor reads it.
+TEST(DocumentInfo, InfoGroupFromThePreamble) {
+  struct Case {
+    const char* preamble;
+    const char* info;  // a fragment of the header
+  } cases[] = {
+      // \date's date is the creation time; \today, a text that is no date
+      // and no \date at all give the day of the conversion (2024-03-05 here)
+      {"\\date{1 March 2023}", "{\\creatim\\yr2023\\mo3\\dy1\\hr0\\min0}"},
+      {"\\date{\\today}", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
+      {"\\date{Draft}", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
+      {"\\date{}", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
+      {"", "{\\creatim\\yr2024\\mo3\\dy5\\hr0\\min0}"},
+      // accented letters, logos, dashes and quotes are their characters in
+      // a UTF-8 document; one read in a code page keeps its own bytes and
+      // shows an accent's letter alone
+      {"\\title{Caf\\'e, \\TeX{} and ``quotes''---done}\n"
+       "\\author{S\\o ren M\\\"{u}ller \\and Jos\\'{e} \\and \\v{S}koda}\n",
+       "{\\title Caf\\'E9, TeX and \\'93quotes\\'94\\'97done}"
+       "{\\author S\\'F8ren M\\'FCller, Jos\\'E9, \\'8Akoda}"},
+      {"\\usepackage[latin1]{inputenc}\\title{Caf\\'e \xe9t\xe9}\n", "{\\title Cafe \\'E9t\\'E9}"},
+      // hyperref expands its values: a user's command without arguments is
+      // its text, there and in \title; one with arguments is not expanded,
+      // one that never ends stops; an empty pdftitle leaves it to \title
+      {"\\newcommand{\\name}{Ann~Lee}\\newcommand{\\doc}{Notes of \\name}\n"
+       "\\newcommand{\\loop}{\\loop x}\\newcommand{\\one}[1]{#1}\n"
+       "\\usepackage[pdfauthor=\\name, pdftitle={}, pdfsubject=\\one{y},\n"
+       "  pdfkeywords=\\loop]{hyperref}\n\\title{\\doc}\n",
+       "{\\info{\\title Notes of Ann Lee}{\\subject y}{\\author Ann Lee}{\\keywords xx"},
+      // hyperref's package options carry the properties, blanks kept; the
+      // other packages in the list, and other packages, do not take them
+      {"\\author{A}\\usepackage[colorlinks, pdftitle={Bees, Wasps and Ants},\n"
+       "  pdfauthor=Ann Lee, pdfkeywords={hive, honey}]{url,hyperref}\n",
+       "{\\info{\\title Bees, Wasps and Ants}{\\author Ann Lee}{\\keywords hive, honey}{\\creatim"},
+      {"\\title{T}\\usepackage[pdftitle=X]{geometry}\n", "{\\info{\\title T}"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ConvertBody("x", c.preamble);
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_NE(r.rtf.find(c.info), std::string::npos) << c.preamble << "\n" << r.rtf;
+  }
 }
 
 }  // namespace
