@@ -145,10 +145,12 @@ Leading LeadingCommands(std::string_view text) {
       continue;
     }
     if (at >= text.size() || text[at] != '\\') break;
-    if (HasChapters() && (CommandAt(text, at, "\\chapter") || CommandAt(text, at, "\\part"))) {
-      leading.chapter = true;
-      break;
-    }
+    // where there are chapters, these begin a section of their own
+    if (HasChapters())
+      for (const char* name : {"\\chapter", "\\part", "\\tableofcontents", "\\listoffigures",
+                               "\\listoftables", "\\printindex"})
+        if (CommandAt(text, at, name)) leading.chapter = true;
+    if (leading.chapter) break;
     bool silent = false;
     for (const auto& command : kSilent) {
       if (!CommandAt(text, at, command.name)) continue;
@@ -419,11 +421,12 @@ std::string KnownStyle(const std::string& style) {
   return S().fields_touched ? "fancy" : "plain";
 }
 
+// Whether \maketitle sets the title on a page of its own, as report and
+// book do by default.
+bool TitleHasOwnPage() { return DocumentClassOptions().titlepage || HasChapters(); }
+
 // The style that \maketitle gives the first page: its own page is empty.
-std::string TitlePageStyle() {
-  if (DocumentClassOptions().titlepage) return "empty";
-  return "plain";
-}
+std::string TitlePageStyle() { return TitleHasOwnPage() ? "empty" : "plain"; }
 
 void SetField(Place place, int parities, int slots, const std::string& text) {
   for (int parity = 0; parity < 2; ++parity)
@@ -584,6 +587,13 @@ void StartChapterSection(const std::optional<std::string>& title) {
   if (opening && KnownStyle(S().style) == S().section_style) return;
   // chapter pages are plain, unless the document says otherwise
   WriteSectionBreak(KnownStyle(leading.first_style ? *leading.first_style : "plain"));
+}
+
+void EndTitlePage() {
+  if (!TitleHasOwnPage()) return;
+  // one-sided, the page after the title is numbered 1 again
+  if (!TwoSided()) SetPageNumbering(S().numbering.empty() ? "arabic" : S().numbering);
+  WritePageBreak();
 }
 
 void NoteBodyStart() { Mark(kBodyStart); }

@@ -25,6 +25,10 @@ void WritePageBreak();
 // and the chapter's first section title for word processors that keep
 // fields' stored results; nothing where the body opens with it.
 void StartChapterSection(const std::optional<std::string>& title);
+// The end of \maketitle's text: where the title has a page of its own
+// (titlepage, report, book), a page break, after which one-sided pages
+// are numbered from 1 again.
+void EndTitlePage();
 // Marks the body's start: what comes before anything is written there
 // belongs to the first section.
 void NoteBodyStart();

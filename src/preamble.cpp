@@ -590,7 +590,7 @@ void CmdMakeTitle(int) {
   WriteTitleLine(false, date_size, S().g_preambleDate.value_or("\\today"));
   fprintRTF("\n\\par\n\\par\\pard\\q%c ", Alignment());
   SetAlignment('j');
-  if (S().g_preambleTitlepage) WritePageBreak();
+  EndTitlePage();
 }
 
 // --- the RTF header ---------------------------------------------------------

@@ -362,7 +362,10 @@ void WriteListHeading(const char* word) {
   if (DocumentType() == 1) {
     fprintRTF("{\\plain\\b\\fs32 ");
   } else {
-    fprintRTF("\\page{\\plain\\b\\fs40\\kerning28 ");
+    // a page and heads of its own, as LaTeX's \chapter* gives it
+    const char* name = SearchRtfCmd(word, CFG_LANGUAGE);
+    StartChapterSection(name ? std::optional<std::string>(name) : std::nullopt);
+    fprintRTF("{\\plain\\b\\fs40\\kerning28 ");
   }
   CmdIndent(1);
   CmdStartParagraph(0);

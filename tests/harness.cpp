@@ -117,7 +117,9 @@ std::string VisibleText(const std::string& rtf) {
   std::string text;
   for (size_t i = 0; i < rtf.size(); ++i) {
     const char c = rtf[i];
-    if (c == '{' && rtf.compare(i, 3, "{\\*") == 0) {
+    // destinations, and the page heads a section break writes, are not text
+    if (c == '{' && (rtf.compare(i, 3, "{\\*") == 0 || rtf.compare(i, 8, "{\\header") == 0 ||
+                     rtf.compare(i, 8, "{\\footer") == 0)) {
       int depth = 0;
       for (; i < rtf.size(); ++i) {
         if (rtf[i] == '\\') ++i;

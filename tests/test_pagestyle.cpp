@@ -93,6 +93,10 @@ const PageStyleCase kCases[] = {
       "\\tab \\chpgn \\par}\n"
       "{\\headerf\\pard\\plain\\par}\n{\\header"},
      {}},
+    {"TheTitlePageOfAReportIsEmpty",
+     "\\documentclass{report}\\title{T}\\begin{document}\\maketitle x\\end{document}",
+     {"\\titlepg\n{\\footerf\\pard\\plain\\par}\n{\\headerf\\pard\\plain\\par}\n" + kPageFooter},
+     {}},
     {"ThispagestyleEmptyBlanksTheFirstPage",
      "\\documentclass{article}\\begin{document}\\thispagestyle{empty}x\\end{document}",
      {"\\titlepg\n{\\footerf\\pard\\plain\\par}\n{\\headerf\\pard\\plain\\par}\n" + kPageFooter},
@@ -217,6 +221,12 @@ const SectionCase kSectionCases[] = {
      {"ab", "\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts1\\pgnucrm", "c", "\\page", "d",
       "}\\sectd\\pgnrestart\\pgnstarts1\\pgnucrm}"},
      {}},
+    {"TheTitleHasAPageOfItsOwnAndTheContentsArePageOne",
+     "\\documentclass{report}\\title{T}\\begin{document}\\maketitle\\tableofcontents"
+     "\\chapter{A}x\\end{document}",
+     {"\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts1\\pgndec", "TOC",
+      "\\sect\\sectd\\sbkpage\\pgndec", "A\\par"},
+     {"\\page"}},
     {"TwoSidedSectionsWriteEveryGroup",
      "\\documentclass[twoside]{book}\\begin{document}x\\chapter{A}y\\end{document}",
      {"{\\footerf", "{\\headerf", "{\\footerl", "{\\footerr", "{\\headerl", "{\\headerr"},
