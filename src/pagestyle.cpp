@@ -439,8 +439,9 @@ void KeepTitlesAhead(const Ahead& ahead) {
   for (int n = 0; n < 2; ++n) S().titles_ahead[n] = ahead.titles[n];
 }
 
-// The first section title from here to the next chapter or part: the
-// section head of pages on which the word processor does not look it up.
+// The first section title from here to the next chapter or part. LaTeX
+// heads each page with its own section; a word processor that keeps the
+// field's stored result shows this first one on every page of the chapter.
 std::optional<std::string> SectionTitleAhead() {
   std::string_view text = PeekSourceText();
   for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 1)) {
@@ -585,7 +586,9 @@ void StartChapterSection(const std::optional<std::string>& title) {
   S().titles_ahead[1] = SectionTitleAhead();
   // the body's first page is the chapter's: the header has its heads
   if (opening && KnownStyle(S().style) == S().section_style) return;
-  // chapter pages are plain, unless the document says otherwise
+  // Chapter pages are plain, unless the document says otherwise. The section
+  // starts on the next page, not the next odd one of openright: LibreOffice
+  // repeats the first page's heads on the second page of such a section.
   WriteSectionBreak(KnownStyle(leading.first_style ? *leading.first_style : "plain"));
 }
 

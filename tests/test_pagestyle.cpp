@@ -144,20 +144,30 @@ const PageStyleCase kCases[] = {
      {}},
 };
 
-class PageStyles : public testing::TestWithParam<PageStyleCase> {};
-
-TEST_P(PageStyles, HeaderGroups) {
-  const PageStyleCase& c = GetParam();
+// Converts the case's document and finds its present fragments in the part
+// of the RTF `part` takes (in their order where `in_order`), and none of its
+// absent ones there or in the messages.
+void ExpectFragments(const PageStyleCase& c, std::string (*part)(const std::string&),
+                     bool in_order) {
   RunResult r = ConvertTex(c.tex);
   ASSERT_EQ(r.status, 0) << r.messages;
   EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
-  const std::string header = HeaderPart(r.rtf);
-  for (const std::string& fragment : c.present)
-    EXPECT_NE(header.find(fragment), std::string::npos) << fragment << "\n" << header;
+  const std::string text = part(r.rtf);
+  size_t at = 0;
+  for (const std::string& fragment : c.present) {
+    const size_t found = text.find(fragment, in_order ? at : 0);
+    EXPECT_NE(found, std::string::npos) << fragment << "\n" << text;
+    if (found == std::string::npos) break;
+    at = found;
+  }
   for (const std::string& fragment : c.absent)
-    EXPECT_EQ((header + r.messages).find(fragment), std::string::npos) << fragment << "\n"
-                                                                       << header << r.messages;
+    EXPECT_EQ((text + r.messages).find(fragment), std::string::npos) << fragment << "\n"
+                                                                     << text << r.messages;
 }
+
+class PageStyles : public testing::TestWithParam<PageStyleCase> {};
+
+TEST_P(PageStyles, HeaderGroups) { ExpectFragments(GetParam(), HeaderPart, false); }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PageStyles, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<PageStyleCase>& info) {
@@ -174,15 +184,9 @@ TEST(PageStyleBody, FieldsSetInTheBodyAreWrittenThere) {
 }
 
 // Chapters, page breaks and \pagestyle in the body: each new RTF section
-// carries its own heads, numbering and first page.
-struct SectionCase {
-  const char* name;
-  const char* tex;
-  std::vector<std::string> in_order;  // fragments of the body, in this order
-  std::vector<std::string> absent;
-};
-
-const SectionCase kSectionCases[] = {
+// carries its own heads, numbering and first page. The fragments stand in
+// the body in their order.
+const PageStyleCase kSectionCases[] = {
     {"EachChapterHeadsItsPagesWithItsOwnTitle",
      "\\documentclass{report}\\pagestyle{headings}\\begin{document}"
      "\\chapter[One]{First}\\section{A}x\\chapter{Second}\\section{B}y\\end{document}",
@@ -233,26 +237,12 @@ const SectionCase kSectionCases[] = {
      {"{\\header\\", "{\\footer\\"}},
 };
 
-class PageSections : public testing::TestWithParam<SectionCase> {};
+class PageSections : public testing::TestWithParam<PageStyleCase> {};
 
-TEST_P(PageSections, BodySections) {
-  const SectionCase& c = GetParam();
-  RunResult r = ConvertTex(c.tex);
-  ASSERT_EQ(r.status, 0) << r.messages;
-  EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
-  const std::string body = BodyPart(r.rtf);
-  size_t at = 0;
-  for (const std::string& fragment : c.in_order) {
-    at = body.find(fragment, at);
-    EXPECT_NE(at, std::string::npos) << fragment << "\n" << body;
-    if (at == std::string::npos) break;
-  }
-  for (const std::string& fragment : c.absent)
-    EXPECT_EQ(body.find(fragment), std::string::npos) << fragment << "\n" << body;
-}
+TEST_P(PageSections, BodySections) { ExpectFragments(GetParam(), BodyPart, true); }
 
 INSTANTIATE_TEST_SUITE_P(Sections, PageSections, testing::ValuesIn(kSectionCases),
-                         [](const testing::TestParamInfo<SectionCase>& info) {
+                         [](const testing::TestParamInfo<PageStyleCase>& info) {
                            return std::string(info.param.name);
                          });
 
