@@ -148,14 +148,45 @@ std::optional<std::string> DefinitionText(const std::string& name) {
   return S().Definitions[static_cast<size_t>(index)].def;
 }
 
+namespace {
+
+// A sectioning command made with the kernel's \@startsection is LaTeX's
+// heading of that kind in another look: the name keeps (or becomes) our
+// heading, since a macro's text cannot read the title that follows it.
+// Whether `def` is such a definition; the alias is made then.
+bool TakenAsHeading(const std::string& name, const std::string& def, int params) {
+  static const char* const kHeadings[] = {"part",          "chapter",   "section", "subsection",
+                                          "subsubsection", "paragraph", "subparagraph"};
+  if (params > 0) return false;
+  const size_t start = def.find_first_not_of(" \t\n");
+  if (start == std::string::npos || def.compare(start, 14, "\\@startsection") != 0) return false;
+  const size_t open = def.find('{', start);
+  const size_t close = def.find('}', open);
+  if (open == std::string::npos || close == std::string::npos) return false;
+  const std::string kind = TrimBlanks(def.substr(open + 1, close - open - 1));
+  std::string heading = "section";
+  for (const char* known : kHeadings)
+    if (kind == known) heading = known;
+  if (name == heading)
+    S().let_aliases.erase(name);
+  else
+    S().let_aliases[name] = heading;
+  diagnostics(3, "\\%s is made with \\@startsection: taken as \\%s", name.c_str(), heading.c_str());
+  return true;
+}
+
+}  // namespace
+
 void newDefinition(const std::string& name, const std::string& def, int params,
                    const std::optional<std::string>& first_default) {
+  if (TakenAsHeading(name, def, params)) return;
   S().g_first_definition.emplace(name, iDefinitionCount());
   S().Definitions.push_back({name, def, params, first_default, AtLetter()});
 }
 
 void renewDefinition(const std::string& name, const std::string& def, int params,
                      const std::optional<std::string>& first_default) {
+  if (TakenAsHeading(name, def, params)) return;
   int index = existsDefinition(name);
   if (index < 0) {
     newDefinition(name, def, params, first_default);

@@ -84,6 +84,26 @@ void WriteContentsBookmark(const std::string& bookmark) {
 
 }  // namespace
 
+void CmdStartSection(int) {
+  // \@startsection{name}{level}{indent}{before}{after}{style}: a class's or
+  // the document's own sectioning command, read as LaTeX's of that name (the
+  // spacing and style are the class's look, which ours stands for)
+  const std::string name = TrimBlanks(getBraceParam());
+  for (int i = 0; i < 5; ++i) getBraceParam();
+  static const char* const kNames[] = {"part",          "chapter",   "section", "subsection",
+                                       "subsubsection", "paragraph", "subparagraph"};
+  int level = 0;
+  for (int i = 0; i < 7; ++i)
+    if (name == kNames[i]) level = i + 1;
+  if (level == 0) level = 3;  // a level of its own: a section's look
+  const char next = getNonSpace();
+  if (next == '*')
+    level += 10;
+  else
+    ungetTexChar(next);
+  CmdSection(level);
+}
+
 void CmdSection(int code) {
   const int level = code > 10 ? code - 10 : code;
   const bool starred = code > 10;

@@ -6,6 +6,10 @@
 // \part (1) to \subparagraph (7), starred 10 more: the heading, numbered
 // as LaTeX numbers it, with the bookmark of its label.
 void CmdSection(int code);
+// \@startsection{name}{level}{indent}{before}{after}{style}, with the star,
+// the short title and the title that follow it: the heading of LaTeX's
+// command `name` (a section for a name of its own).
+void CmdStartSection(int code);
 // \frontmatter (1), \mainmatter (2), \backmatter (3): chapters unnumbered
 // or numbered, a page break, and the front matter's roman page numbers.
 void CmdMatter(int code);

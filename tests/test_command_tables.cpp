@@ -554,6 +554,7 @@ const Expected kPreamble[] = {
     {"newboolean", CmdBoolean, 1},
     {"provideboolean", CmdBoolean, 1},
     {"setboolean", CmdBoolean, 2},
+    {"@startsection", CmdStartSection, 0},
     {"@ifundefined", CmdAtIf, 1},
     {"@ifnextchar", CmdAtIf, 2},
     {"@ifstar", CmdAtIf, 3},

@@ -297,6 +297,28 @@ TEST(SectionsRun, DriverGivesHeadingsTheirLabels) {
   EXPECT_TRUE(BracesBalanced(r.rtf));
 }
 
+TEST(SectionsRun, StartSectionRedefinitionsAreTheirHeadings) {
+  // a document that restyles its headings through the kernel
+  RunResult r = ConvertBody(
+      "\\section{Get it}\nText.\n\\subsection*{Use it}\nMore.\n\\mysec{Own}\n\\direct{Inline}",
+      "\\makeatletter\n"
+      "\\def\\section{\\@startsection {section}{1}{\\z@}{2.5ex plus .6ex minus\n"
+      "    .2ex}{1.0ex plus .15ex}{\\Large\\bf}}\n"
+      "\\renewcommand\\subsection{\\@startsection{subsection}{2}{0pt}{1ex}{1ex}{\\bf}}\n"
+      // a name of its own, and a title inside the definition
+      "\\def\\mysec{\\@startsection{subsection}{2}{0pt}{1ex}{1ex}{\\bf}}\n"
+      "\\newcommand\\direct[1]{\\@startsection{section}{1}{0pt}{1ex}{1ex}{\\bf}{#1}}\n"
+      "\\makeatother\n");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  const std::string shown = VisibleBody(r.rtf);
+  EXPECT_TRUE(InOrder(shown, {"1. Get it", "Text.", "Use it", "More.", "1.1 Own", "2. Inline"}))
+      << shown;
+  for (const char* leaked : {"plus", "2.5ex", "section1", "z@"})
+    EXPECT_EQ(shown.find(leaked), std::string::npos) << leaked << " in " << shown;
+  EXPECT_NE(r.rtf.find("\\s2\\outlinelevel1"), std::string::npos);
+  EXPECT_NE(r.rtf.find("\\s3\\outlinelevel2"), std::string::npos);
+}
+
 }  // namespace
 
 // LaTeX's depths: chapter 0, section 1, subsection 2, subsubsection 3. The
