@@ -399,6 +399,8 @@ void CmdTitlepage(int code) {
 }
 
 void CmdMinipage(int code) {
+  // a minipage's paragraphs have no \parskip between them
+  SuspendParagraphSkip((code & ON) != 0);
   if (code & ON) {
     for (int i = 0; i < 3; ++i) getBracketParam();  // position, height, inner position
     getBraceParam();                                 // width

@@ -1,6 +1,7 @@
 #include "lengths.h"
 
 #include <climits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -52,15 +53,16 @@ void newLength(const std::string& name, int value) {
   S().Lengths.push_back({name, value});
 }
 
-// An optional "=" and blanks, then a dimension.
-int getAssignedDimension() {
+// An optional "=" and blanks, then a dimension; for a skip register (`glue`)
+// its natural size, the stretch and shrink read with it.
+int getAssignedDimension(bool glue) {
   skipSpaces();
   char c = getTexChar();
   if (c == '=')
     skipSpaces();
   else
     ungetTexChar(c);
-  return getDimension();
+  return glue ? ReadTexDimension(true).value_or(0) : getDimension();
 }
 
 }  // namespace
@@ -85,7 +87,7 @@ int getLength(const std::string& name) {
 void CmdLength(int code) {
   diagnostics(4, "CmdLength code=%d", code);
   if (code == 0) {
-    getAssignedDimension();
+    getAssignedDimension(false);
     return;
   }
   if (code < 1 || code > 3) return;
@@ -108,7 +110,10 @@ void CmdLength(int code) {
     diagnostics(1, "bad parameter to \\addtolength or \\setlength");
     return;
   }
-  int dimension = getDimension();
+  // glue has its natural size; a register may stand alone (\baselineskip)
+  std::optional<int> value = ReadTexDimension(true);
+  if (!value) diagnostics(1, "No length in \\setlength or \\addtolength of \\%s", name.c_str());
+  const int dimension = value.value_or(0);
   do {
     c = getTexChar();
   } while (c != '}' && c != '\0');
@@ -128,7 +133,8 @@ void CmdSetTexLength(int code) {
       "hoffset",    "voffset", "parindent", "parskip",       "baselineskip",  "topmargin",
       "textheight", "headheight", "headsep", "textwidth", "oddsidemargin", "evensidemargin",
   };
-  int dimension = getAssignedDimension();
+  // \parskip and \baselineskip are skips: "6pt plus 2pt" is one value
+  int dimension = getAssignedDimension(code == 4 || code == 5);
   if (code < 1 || code > 12) return;
   setLength(names[code - 1], dimension);
   diagnostics(4, "CmdSetTexLength %s = %d", names[code - 1], dimension);

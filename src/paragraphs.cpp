@@ -53,6 +53,12 @@ struct ParagraphState {
   bool g_starting_paragraph = false;
   // The styles pushed for the paragraphs started from now on, innermost last.
   std::vector<ParagraphStyle> styles;
+  // Places where \parskip puts no space between paragraphs (footnotes,
+  // boxes, the index) that are open.
+  int skipless = 0;
+  // Whether a paragraph got space before it: from then on each one says its
+  // own, as the space would otherwise carry over to the next.
+  bool skip_written = false;
 };
 
 ParagraphState* NewState(ParagraphState*) { return new ParagraphState(); }
@@ -73,6 +79,10 @@ void PopParagraphStyle() {
   if (!S().styles.empty()) S().styles.pop_back();
 }
 
+void SuspendParagraphSkip(bool suspend) {
+  S().skipless += suspend ? 1 : (S().skipless > 0 ? -1 : 0);
+}
+
 char Alignment() { return S().alignment; }
 void SetAlignment(char letter) { S().alignment = letter; }
 int LeftIndent() { return S().indent; }
@@ -90,6 +100,14 @@ void CmdStartParagraph(int) {
   int first_line =
       (S().g_paragraph_no_indent || S().g_paragraph_inhibit_indent) ? 0 : getLength("parindent");
   fprintRTF("\\fi%d ", first_line);
+  // \parskip at its natural size, as space before: LaTeX puts it above each
+  // paragraph, and the class's 0pt plus 1pt writes nothing
+  const bool skipless = S().skipless > 0 || Flags().processing_tabular;
+  const int skip = skipless ? 0 : getLength("parskip");
+  if (skip > 0 || S().skip_written) {
+    fprintRTF("\\sb%d ", skip > 0 ? skip : 0);
+    S().skip_written = true;
+  }
   S().g_starting_paragraph = true;
   SetTexMode(MODE_HORIZONTAL);
   S().g_starting_paragraph = false;

@@ -25,8 +25,13 @@ void PushParagraphStyle(ParagraphStyle style);
 // PushParagraphStyle; nothing when there is none.
 void PopParagraphStyle();
 
+// Starts (true) or ends (false) a place whose paragraphs get no \parskip:
+// a footnote, a box, the index. Places nest.
+void SuspendParagraphSkip(bool suspend);
+
 // Starts a paragraph, which enters horizontal mode: its style, alignment,
-// indents and the first-line indent (none after \noindent or a heading).
+// indents, the first-line indent (none after \noindent or a heading) and the
+// \parskip before it.
 void CmdStartParagraph(int code);
 // Ends the paragraph open, if any, which leaves vertical mode.
 void CmdEndParagraph(int code);

@@ -880,9 +880,10 @@ std::optional<double> UnitTwips(char u1, char u2, double n) {
   if (u1 == 'd' && u2 == 'd') return n * 1238 / 1157 * 20;
   if (u1 == 'c' && u2 == 'c') return n * 1238 / 1157 * 12 * 20;
   if (u1 == 's' && u2 == 'p') return n / 65536 * 20;
-  if (u1 == 'e' && u2 == 'x') return CurrentFontSize() * n * 0.5;
-  if (u1 == 'e' && u2 == 'm') return CurrentFontSize() * n;
-  if (u1 == 'm' && u2 == 'u') return CurrentFontSize() * n / 18;  // math units
+  // the font size is in half points, ten twips each
+  if (u1 == 'e' && u2 == 'x') return CurrentFontSize() * 10 * n * 0.5;
+  if (u1 == 'e' && u2 == 'm') return CurrentFontSize() * 10 * n;
+  if (u1 == 'm' && u2 == 'u') return CurrentFontSize() * 10 * n / 18;  // math units
   return std::nullopt;
 }
 

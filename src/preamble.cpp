@@ -61,7 +61,8 @@ struct PreambleState {
   std::optional<std::string> g_preambleAuthor;
   std::optional<std::string> g_preambleDate;
   std::map<std::string, std::string> pdf_info;  // hyperref's pdftitle= ...
-
+  // A KOMA-Script class: its options set the paragraph spacing.
+  bool koma_class = false;
 };
 
 PreambleState* NewState(PreambleState*) { return new PreambleState(); }
@@ -321,6 +322,7 @@ void CmdDocumentStyle(int) {
   else
     diagnostics(1, "Document format <%s> unknown, using article format", format.c_str());
   DefineClassCommands(format);
+  S().koma_class = format.rfind("scr", 0) == 0;
   // LaTeX numbers down to subsubsections in articles, to subsections where
   // there are chapters
   setCounter("secnumdepth", S().g_document_type == 2 || S().g_document_type == 3 ? 2 : 3);
@@ -338,6 +340,62 @@ void CmdDocumentStyle(int) {
 }
 
 namespace {
+
+// The first-line indent the classes give their body size (half points).
+int ClassParindent(int half_points) {
+  return half_points == 20 ? 300 : half_points == 22 ? 340 : 360;
+}
+
+// Space between paragraphs in place of first-line indents: `lines` times
+// the baseline skip; 0 returns to the class's indents without space.
+void SetParagraphSpacing(double lines) {
+  if (lines <= 0) {
+    setLength("parskip", 0);
+    setLength("parindent", ClassParindent(DefaultFontSize()));
+    return;
+  }
+  setLength("parskip", static_cast<int>(lines * getLength("baselineskip")));
+  setLength("parindent", 0);
+}
+
+// KOMA-Script's paragraph spacing: parskip=half or full (with their marks
+// + - *, which only change the last line's fill), parskip=false, and the
+// older options halfparskip, parskip and parindent. False for any other.
+bool KomaParskipOption(const std::string& option) {
+  std::string value;
+  if (option.rfind("parskip=", 0) == 0)
+    value = option.substr(8);
+  else if (option.rfind("halfparskip", 0) == 0)
+    value = "half";
+  else if (IsOneOf(option, {"parskip", "parskip*", "parskip+", "parskip-"}))
+    value = "full";
+  else if (option == "parindent")
+    value = "false";
+  else
+    return false;
+  if (value.rfind("half", 0) == 0)
+    SetParagraphSpacing(0.5);
+  else if (value.rfind("full", 0) == 0 || IsOneOf(value, {"true", "on", "yes"}))
+    SetParagraphSpacing(1);
+  else if (IsOneOf(value, {"false", "off", "no", "never"}))
+    SetParagraphSpacing(0);
+  else
+    return false;
+  return true;
+}
+
+// The parskip package: half a line between paragraphs and no indents, or
+// its skip= and indent= options.
+void UseParskip(const std::string& options) {
+  SetParagraphSpacing(0.5);
+  for (const std::string& option : SplitOptions(options)) {
+    const size_t equals = option.find('=');
+    const std::string key = option.substr(0, equals);
+    if (equals == std::string::npos || (key != "skip" && key != "indent")) continue;
+    ConvertString("\\setlength{\\" + std::string(key == "skip" ? "parskip" : "parindent") + "}{" +
+                  option.substr(equals + 1) + "}");
+  }
+}
 
 void setDocumentOptions(const std::string& options) {
   const std::vector<std::string> list = SplitOptions(options);
@@ -367,6 +425,8 @@ void setDocumentOptions(const std::string& options) {
       diagnostics(1, "Only partial support for %s", option.c_str());
       NoteFancyhdr();
     }
+    else if (S().koma_class && KomaParskipOption(option))
+      continue;
     else if (!TryVariableIgnore(option))
       diagnostics(1, "Unknown style option %s ignored", option.c_str());
   }
@@ -375,19 +435,17 @@ void setDocumentOptions(const std::string& options) {
 }  // namespace
 
 void setPointSize(const std::string& size) {
-  int half_points = 24, baselineskip = 290, parindent = 360;
+  int half_points = 24, baselineskip = 290;
   if (size == "10pt") {
     half_points = 20;
     baselineskip = 240;
-    parindent = 300;
   } else if (size == "11pt") {
     half_points = 22;
     baselineskip = 280;
-    parindent = 340;
   }
   InitializeDocumentFont(-1, half_points, -1, -1);
   setLength("baselineskip", baselineskip);
-  setLength("parindent", parindent);
+  setLength("parindent", ClassParindent(half_points));
   setLength("parskip", 0);
 }
 
@@ -442,6 +500,8 @@ void CmdUsepackage(int) {
     setPackageInputenc("latin1");
   else if (package == "natbib")
     UseNatbib(options.value_or(""));
+  else if (package == "parskip")
+    UseParskip(options.value_or(""));
   else if (package == "biblatex")
     UseBiblatex(options.value_or(""));
   else if (package == "acronym")
@@ -569,6 +629,17 @@ std::string TakeEarlyBody(int& line) {
 }
 
 void CmdHyphenation(int) { getBraceParam(); }
+
+void CmdPassOptions(int) {
+  getBraceParam();
+  getBraceParam();
+}
+
+void CmdKomaOptions(int code) {
+  std::string options = strdup_noblanks(getBraceParam());
+  if (code == 1) options += "=" + strdup_noblanks(getBraceParam());  // \KOMAoption{key}{value}
+  for (const std::string& option : SplitOptions(options)) KomaParskipOption(option);
+}
 
 void CmdPreambleInput(int) {
   // In the preamble and the body alike the file is read where it stands,

@@ -34,6 +34,12 @@ std::string TakeEarlyBody(int& line);
 // \title (1), \author (2), \date (3): the raw text is kept for \maketitle.
 void CmdTitle(int code);
 void CmdHyphenation(int code);
+// \PassOptionsToPackage{options}{package} and \PassOptionsToClass: read and
+// dropped, as the packages they name are read by their names alone.
+void CmdPassOptions(int code);
+// \KOMAoptions{list} (0) and \KOMAoption{key}{value} (1): the paragraph
+// spacing they choose is set, the other options are read and dropped.
+void CmdKomaOptions(int code);
 // \input and \include in the preamble: german.sty and french.sty select the
 // language mode, any other file is read at that place.
 void CmdPreambleInput(int code);

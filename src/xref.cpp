@@ -416,7 +416,9 @@ void CmdFootNote(int code) {
   fprintRTF("\\f%d\\fs%d ", font, size);
   if (code != 2) fprintRTF("{\\up%d\\chftn}", raise);
   PushParagraphStyle(ParagraphStyle::kFootnoteText);
+  SuspendParagraphSkip(true);  // LaTeX sets a note's text as in a box
   Convert();
+  SuspendParagraphSkip(false);
   PopParagraphStyle();
   fprintRTF("}\n ");
 }
@@ -591,11 +593,13 @@ void CmdPrintIndex(int) {
   // the stored result shows the index before fields are updated: makeindex's
   // when it ran, else the entries seen so far without their pages
   fprintRTF("{\\field{\\*\\fldinst{INDEX \\\\c 2}}{\\fldrslt{");
+  SuspendParagraphSkip(true);  // the index's lines stand close, as in theindex
   if (auto ind = ReadCompanionFile("ind"))
     WriteIndexLines(ParseIndFile(*ind));
   else if (auto idx = ReadCompanionFile("idx"))  // LaTeX's entries with their pages
     WriteIndexLines(BuildIndex(ParseIdxFile(*idx)));
   else
     WriteIndexLines(BuildIndex(S().index_entries));
+  SuspendParagraphSkip(false);
   fprintRTF("}}}");
 }

@@ -1,5 +1,6 @@
 // The paragraph style each kind of paragraph is written in, read as a word
-// processor reads it: the style in force where the paragraph ends.
+// processor reads it: the style in force where the paragraph ends; and the
+// space \parskip puts between paragraphs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,12 @@
 #include "harness.h"
 
 namespace {
+
+// The RTF from the page setup on: the document's body.
+std::string BodyOf(const std::string& rtf) {
+  const size_t setup = rtf.find("\\paperw");
+  return rtf.substr(setup == std::string::npos ? 0 : setup);
+}
 
 // (style number, text) of every paragraph of `rtf` that shows text, in the
 // order their ends come. A group keeps the style it was opened in; \pard
@@ -32,9 +39,7 @@ std::vector<std::pair<int, std::string>> StyledParagraphs(const std::string& rtf
     if (!text.empty()) found.emplace_back(style, text);
     texts.back().clear();
   };
-  // the body follows the page setup
-  const size_t setup = rtf.find("\\paperw");
-  const std::string body = rtf.substr(setup == std::string::npos ? 0 : setup);
+  const std::string body = BodyOf(rtf);
   for (size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
     if (c == '{') {
@@ -144,6 +149,71 @@ TEST(ParagraphStyles, TextAfterPrintbibliographyIsNormal) {
       {}, {{"doc.bbl", bbl}});
   ASSERT_EQ(result.status, 0) << result.messages;
   ExpectStyles(result.rtf, {{kNormal, "References"}, {kBibliography, "[1]"}, {kNormal, "After"}});
+}
+
+// The paragraph starts of a document with the class line and preamble.
+RunResult Spaced(const std::string& class_line, const std::string& preamble,
+                 const std::string& body) {
+  return ConvertTex(class_line + "\n" + preamble + "\n\\begin{document}\n" + body +
+                    "\n\\end{document}\n");
+}
+
+TEST(ParagraphSpacing, ParskipAndParindentFromTheDocument) {
+  struct Case {
+    const char* class_line;
+    const char* preamble;
+    const char* second_start;  // how the second of two paragraphs starts
+    const char* message = "";  // all the converter has to say
+  } cases[] = {
+      {"\\documentclass{article}", "", "\\qj\\li0 \\fi300 B"},
+      {"\\documentclass{article}", "\\setlength{\\parskip}{6pt plus 2pt}", "\\fi300 \\sb120 B"},
+      {"\\documentclass{article}", "\\parskip=1ex plus 0.5ex", "\\fi300 \\sb100 B"},
+      {"\\documentclass{article}", "\\setlength{\\parskip}{\\baselineskip}", "\\fi300 \\sb240 B"},
+      {"\\documentclass{article}", "\\setlength{\\parindent}{2em}", "\\qj\\li0 \\fi400 B"},
+      // half a line at each type size
+      {"\\documentclass{article}", "\\usepackage{parskip}", "\\fi0 \\sb120 B"},
+      {"\\documentclass[11pt]{article}", "\\usepackage{parskip}", "\\fi0 \\sb140 B"},
+      {"\\documentclass{article}", "\\usepackage[skip=10pt,indent=5pt]{parskip}", "\\fi100 \\sb200 B"},
+      {"\\documentclass[parskip=half]{scrartcl}", "", "\\fi0 \\sb120 B"},
+      {"\\documentclass[12pt,parskip=full-]{scrreprt}", "", "\\fi0 \\sb290 B"},
+      {"\\documentclass[12pt,halfparskip]{scrartcl}", "", "\\fi0 \\sb145 B"},
+      {"\\documentclass[parskip=half]{scrartcl}", "\\KOMAoptions{parskip=false}", "\\qj\\li0 \\fi300 B"},
+      {"\\documentclass{scrartcl}", "\\KOMAoption{parskip}{half}", "\\fi0 \\sb120 B"},
+      // the standard classes have no such option
+      {"\\documentclass[parskip=half]{article}", "", "\\qj\\li0 \\fi300 B",
+       "Warning line=1 Unknown style option parskip=half ignored\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.class_line) + c.preamble);
+    RunResult result = Spaced(c.class_line, c.preamble, "A\n\nB");
+    ASSERT_EQ(result.status, 0) << result.messages;
+    const std::string body = BodyOf(result.rtf);
+    EXPECT_NE(body.find(c.second_start), std::string::npos) << body;
+    // no space is written where the class's own 0pt stands
+    if (std::string(c.second_start).find("\\sb") == std::string::npos) {
+      EXPECT_EQ(body.find("\\sb"), std::string::npos) << body;
+    }
+    EXPECT_EQ(result.messages, c.message);
+  }
+}
+
+TEST(ParagraphSpacing, SpaceEndsWhereParskipDoes) {
+  RunResult result = Spaced("\\documentclass{article}", "\\usepackage{parskip}",
+                            "A\\footnote{F\n\nG}\n\n\\begin{minipage}{3cm}M\n\nN\\end{minipage}\n\n"
+                            "\\setlength{\\parskip}{0pt}C\n\nD");
+  ASSERT_EQ(result.status, 0) << result.messages;
+  const std::string body = BodyOf(result.rtf);
+  // a note's and a minipage's paragraphs stand close, and a paragraph after
+  // \parskip returns to 0 says so, as the space before would carry over
+  EXPECT_TRUE(InOrder(body, {"\\fi0 \\sb120 A", "\\fi0 \\sb0 G", "\\sb0 N", "\\sb0 C",
+                             "\\sb0 D"}))
+      << body;
+}
+
+TEST(ParagraphSpacing, OptionsPassedToPackagesAreReadQuietly) {
+  RunResult result = Spaced("\\documentclass{article}", "\\PassOptionsToPackage{hyphens}{url}", "A");
+  EXPECT_EQ(result.messages, "");
+  EXPECT_EQ(result.rtf.find("hyphens"), std::string::npos);
 }
 
 }  // namespace

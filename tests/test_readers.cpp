@@ -24,7 +24,7 @@ TEST_F(ReaderTest, DimensionsInEveryUnit) {
       {"1cc", 256},        {"65536sp", 20},      {"-1.5pt", -30},       {"1,5pt", 30},
       {"+ 2pt", 40},       {"  3 PT", 60},       {"1Cm", 569},          {"-0.5in", -722},
       {"0.5\\textwidth", 3450}, {"2\\nosuchlength", 0},
-      {"2em", 2 * size},   {"3ex", static_cast<int>(size * 3 * 0.5)},
+      {"2em", 2 * size * 10},   {"3ex", static_cast<int>(size * 10 * 3 * 0.5)},
   };
   for (const auto& c : cases) {
     PushString(std::string(c.input) + "!");
