@@ -186,7 +186,9 @@ std::string CounterTextAt(const std::string& name, int depth) {
     if (std::optional<std::string> format = DefinitionText("the" + name))
       return EvaluateCounterFormat(*format, depth);
   }
-  std::string own = std::to_string(CounterExists(name) ? getCounter(name) : 0);
+  const int value = CounterExists(name) ? getCounter(name) : 0;
+  // LaTeX numbers parts in capital Roman numerals, everything else in digits
+  std::string own = name == "part" ? Roman(value, true) : std::to_string(value);
   std::optional<std::string> parent = ParentOf(name);
   if (!parent || depth >= kMaxCounterTextDepth) return own;
   return CounterTextAt(*parent, depth + 1) + "." + own;

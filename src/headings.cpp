@@ -138,13 +138,9 @@ void CmdSection(int code) {
     if (level >= 2)
       for (int lower = level + 1; lower <= 7; ++lower)
         if (lower >= 3) setCounter(kCounters[lower - 1], 0);
-    if (level == 1) {
-      number = std::to_string(getCounter("part"));
-    } else {
-      // \thechapter, \thesection ...: the document may have redefined them
-      number = CounterText(kCounters[level - 1]);
-      if (level == 3 && DocumentType() == 1) number += '.';
-    }
+    // \thepart, \thechapter, \thesection ...: the document may have redefined them
+    number = CounterText(kCounters[level - 1]);
+    if (level == 3 && DocumentType() == 1) number += '.';
   }
   const std::string bookmark = NextContentsBookmark(
       kCounters[level - 1], numbered && level > 1 ? CounterText(kCounters[level - 1]) : "", title);

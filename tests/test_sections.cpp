@@ -128,7 +128,8 @@ TEST_F(Sections, DeepLevelsAndParts) {
       {1, "\\subparagraph{D}", "{\\plain\\b 1.0.1.1.1  "},
       {1, "\\paragraph{E}", "{\\plain\\b 1.0.1.2  "},
       {2, "\\chapter{F}", " 1\\par\\par}"},
-      {2, "\\part{G}", "1\\par \\s1\\outlinelevel0 {\\*\\bkmkstart _Toc_part_G}{\\*\\bkmkend _Toc_part_G}G"},
+      // parts are numbered in capital Roman numerals, as LaTeX numbers them
+      {2, "\\part{G}", "I\\par \\s1\\outlinelevel0 {\\*\\bkmkstart _Toc_part_G}{\\*\\bkmkend _Toc_part_G}G"},
       {2, "\\paragraph{H}", "{\\plain\\b 1.0.0.0.1  "},
       {2, "\\subparagraph{I}", "{\\plain\\b 1.0.0.0.1.1  "},
   };
@@ -199,7 +200,7 @@ TEST_F(Sections, LabelledHeadingsWriteBookmarks) {
 TEST_F(Sections, PartsAndRunInHeadings) {
   Flags().section_label = "never";
   ExpectLike(Convert("\\part{P}"),
-             "\\qj\\li0 \\fi0 \\page{\\qc\\b\\fs40 <w>1\\par \\s1\\outlinelevel0 {\\*\\bkmkstart _Toc_part_P}"
+             "\\qj\\li0 \\fi0 \\page{\\qc\\b\\fs40 <w>I\\par \\s1\\outlinelevel0 {\\*\\bkmkstart _Toc_part_P}"
              "{\\*\\bkmkend _Toc_part_P}P\\par\n}\n\\page");
   EXPECT_EQ(Convert("\\paragraph{Note}Text"),
             "\\qj\\li0 \\fi0 \\sa120 \\par\n\\sa0{\\plain\\b {\\*\\bkmkstart _Toc_paragraph_Note}"

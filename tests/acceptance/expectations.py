@@ -241,7 +241,7 @@ EXAMPLES = {
             "A Small Book of Knots", "R. Sailor",
             # \chapter* shows its title alone, as LaTeX does
             "Preface", "Every sailor knows a dozen knots; this book explains six.",
-            "Part 1", "Basics",
+            "Part I", "Basics",
             "Chapter 1", "Rope", "Rope is made of fibres twisted into yarns and strands.",
             "1.1 Materials", "Natural fibres are hemp and manila",
             "Figure 1.1: Three strands laid right-handed",
@@ -251,7 +251,7 @@ EXAMPLES = {
             "Table 2.1: Common knots",
             "Appendix A", "Glossary", "Bight: a loop in the middle of a rope.",
         ],
-        "headings": [(20, "Preface"), (20, "Part 1"), (20, "Basics"),
+        "headings": [(20, "Preface"), (20, "Part I"), (20, "Basics"),
                      (20, "Chapter 1"), (20, "Rope"), (16, "1.1 Materials"), (20, "Chapter 2"), (20, "Knots"),
                      (16, "2.1 The Reef Knot"), (20, "Appendix A"), (20, "Glossary")],
         # no \date: the day of the conversion
