@@ -388,10 +388,12 @@ void CmdAbstract(int code) {
 }
 
 void CmdTitlepage(int code) {
+  CmdEndParagraph(0);
+  // a page of its own: none is broken where the body begins with it
   if (code == ON)
-    fprintRTF("\n\\par\\pard \\page \n\\par\\q%c ", Alignment());
+    WritePageBreak();
   else if (code == 0)
-    fprintRTF("\\pard \n\\par\\q%c \\page ", Alignment());
+    EndTitlePage(true);
 }
 
 void CmdMinipage(int code) {

@@ -23,7 +23,8 @@ void CmdCentering(int code);
 void CmdTable(int code);
 // The abstract environment: its heading, then indented text.
 void CmdAbstract(int code);
-// The titlepage environment: a page of its own.
+// The titlepage environment: a page of its own, after which one-sided pages
+// are numbered from 1 again.
 void CmdTitlepage(int code);
 // The minipage environment: its position and width are read and dropped.
 void CmdMinipage(int code);

@@ -43,6 +43,7 @@ struct PageStyleState {
   // chapter at a blank body start or a page break with nothing after it
   // needs no break of its own.
   unsigned long long mark_ink = ULLONG_MAX;
+  int mark_depth = 0;
   int mark_kind = 0;
 };
 
@@ -186,6 +187,7 @@ struct Ahead {
   std::optional<std::string> left_mark, right_mark;
   bool maketitle = false;
   bool chapter_first = false;  // a chapter before anything shown
+  bool title_environment = false;  // the titlepage environment, whose page is empty
   std::optional<std::string> titles[2];  // the first chapter or section titles
 };
 
@@ -213,6 +215,7 @@ Ahead ReadAhead() {
     if (ahead.titles[0] && ahead.titles[1]) break;
     if (heading_seen) continue;
     if (CommandAt(text, at, "\\maketitle")) ahead.maketitle = true;
+    if (text.compare(at, 16, "\\begin{titlepage}") == 0) ahead.title_environment = true;
     if (at >= leading_end)
       for (const char* name : {"\\clearpage", "\\cleardoublepage", "\\newpage", "\\mainmatter"})
         if (CommandAt(text, at, name)) page_broken = true;
@@ -459,12 +462,18 @@ enum MarkKind { kNoMark = 0, kBodyStart, kPageBreak, kSectionStart };
 
 void Mark(MarkKind kind) {
   S().mark_ink = RtfInkCount();
+  S().mark_depth = RtfGroupDepth();
   S().mark_kind = kind;
 }
 
-// Nothing was written since the mark of that kind (any kind when none given).
+// Nothing was written since the mark of that kind (any kind when none
+// given) but the groups opened or closed since, one write each (an
+// environment's begin or end).
 bool BlankSince(MarkKind kind = kNoMark) {
-  return RtfInkCount() == S().mark_ink && (kind == kNoMark || S().mark_kind == kind);
+  const unsigned long long ink = RtfInkCount();
+  const int groups = std::abs(RtfGroupDepth() - S().mark_depth);
+  return ink >= S().mark_ink && ink - S().mark_ink == static_cast<unsigned>(groups) &&
+         (kind == kNoMark || S().mark_kind == kind);
 }
 
 // The RTF page-number format of a \pagenumbering style.
@@ -586,14 +595,22 @@ void StartChapterSection(const std::optional<std::string>& title) {
   S().titles_ahead[1] = SectionTitleAhead();
   // the body's first page is the chapter's: the header has its heads
   if (opening && KnownStyle(S().style) == S().section_style) return;
+  // A section begun with nothing in it yet (after a title page) is the
+  // chapter's, with the heads it has: a second break would leave a blank
+  // page. Its properties are said again where they hold to its end.
+  if (S().sections_written && BlankSince(kSectionStart)) {
+    fprintRTF("\\sectd\\sbkpage%s\n", S().section_properties.c_str());
+    Mark(kSectionStart);
+    return;
+  }
   // Chapter pages are plain, unless the document says otherwise. The section
   // starts on the next page, not the next odd one of openright: LibreOffice
   // repeats the first page's heads on the second page of such a section.
   WriteSectionBreak(KnownStyle(leading.first_style ? *leading.first_style : "plain"));
 }
 
-void EndTitlePage() {
-  if (!TitleHasOwnPage()) return;
+void EndTitlePage(bool own_page) {
+  if (!own_page && !TitleHasOwnPage()) return;
   // one-sided, the page after the title is numbered 1 again
   if (!TwoSided()) SetPageNumbering(S().numbering.empty() ? "arabic" : S().numbering);
   WritePageBreak();
@@ -721,6 +738,7 @@ void WriteHeadFoot() {
   // A chapter that opens the body has its page plain, as the chapter makes it.
   std::string first = ahead.first_style          ? KnownStyle(*ahead.first_style)
                       : !S().first_style.empty() ? KnownStyle(S().first_style)
+                      : ahead.title_environment  ? "empty"
                       : ahead.maketitle          ? TitlePageStyle()
                       : ahead.chapter_first      ? "plain"
                                                  : style;

@@ -25,10 +25,11 @@ void WritePageBreak();
 // and the chapter's first section title for word processors that keep
 // fields' stored results; nothing where the body opens with it.
 void StartChapterSection(const std::optional<std::string>& title);
-// The end of \maketitle's text: where the title has a page of its own
-// (titlepage, report, book), a page break, after which one-sided pages
-// are numbered from 1 again.
-void EndTitlePage();
+// The end of \maketitle's text, or of the titlepage environment when
+// `own_page`: where the title has a page of its own (titlepage, report,
+// book, the environment), a page break, after which one-sided pages are
+// numbered from 1 again.
+void EndTitlePage(bool own_page);
 // Marks the body's start: what comes before anything is written there
 // belongs to the first section.
 void NoteBodyStart();

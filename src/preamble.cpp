@@ -661,7 +661,7 @@ void CmdMakeTitle(int) {
   WriteTitleLine(false, date_size, S().g_preambleDate.value_or("\\today"));
   fprintRTF("\n\\par\n\\par\\pard\\q%c ", Alignment());
   SetAlignment('j');
-  EndTitlePage();
+  EndTitlePage(false);
 }
 
 // --- the RTF header ---------------------------------------------------------

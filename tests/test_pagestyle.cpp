@@ -231,6 +231,12 @@ const PageStyleCase kSectionCases[] = {
      {"\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts1\\pgndec", "TOC",
       "\\sect\\sectd\\sbkpage\\pgndec", "A\\par"},
      {"\\page"}},
+    {"AChapterInTheSectionATitlePageBeganBreaksNoMore",
+     "\\documentclass{report}\\begin{document}\\begin{titlepage}T\\end{titlepage}\\relax"
+     "\\chapter{A}x\\end{document}",
+     {"{{\\qj\\li0 \\fi300 T\\par\n\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts1\\pgndec",
+      "}\\sectd\\sbkpage\\pgnrestart\\pgnstarts1\\pgndec\n\\qj", "A\\par"},
+     {"\\page", "\\titlepg"}},
     {"TwoSidedSectionsWriteEveryGroup",
      "\\documentclass[twoside]{book}\\begin{document}x\\chapter{A}y\\end{document}",
      {"{\\footerf", "{\\headerf", "{\\footerl", "{\\footerr", "{\\headerl", "{\\headerr"},

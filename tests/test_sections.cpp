@@ -255,10 +255,11 @@ TEST_F(Sections, AbstractTitlepageMinipage) {
              "\\s26 \\qj\\li1024 \\ri1024 \\fi300 Text\\par\n\\sa120 \\par \\sa0}");
   EXPECT_EQ(Convert("After"), "\\qj\\li0 \\fi0 After");
 
+  // no empty paragraphs around the title page; what follows it starts a paragraph
   EXPECT_EQ(Convert("\n\n\\begin{titlepage}T\\end{titlepage}"),
-            "\\par\n{\n\\par\\pard \\page \n\\par\\qj \\qj\\li0 \\fi300 T\\pard \n\\par\\qj \\page }");
+            "\\par\n{\\page \\qj\\li0 \\fi300 T\\par\n\\page }");
 
-  EXPECT_EQ(Convert("\\begin{minipage}[t]{5cm}inside\\end{minipage}"), "{inside}");
+  EXPECT_EQ(Convert("\\begin{minipage}[t]{5cm}inside\\end{minipage}"), "{\\qj\\li0 \\fi0 inside}");
 }
 
 TEST_F(Sections, BeginEndPrefersUserEnvironments) {
