@@ -6,16 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "bounds.h"
 #include "commands.h"
 #include "convert.h"
 #include "converter.h"
-#include "encode.h"
 #include "parser.h"
 #include "paragraphs.h"
 #include "toc.h"
-#include "unicode.h"
 #include "util.h"
+#include "textscan.h"
 #include "xref.h"
 
 namespace {
@@ -205,56 +203,20 @@ constexpr Word kScanned[] = {
     {"Ac", 0}, {"Acp", 0}, {"Acl", 0}, {"Aclp", 0}, {"Acf", 0},
 };
 
-void ScanText(const std::string& text, int files);
-
-// A file named by \input or \include in the text ahead, read where it stands.
-void ScanFile(const std::string& name, int files) {
-  if (files > 8 || name.empty()) return;
-  std::string text;
-  std::string file = name;
-  if (ReadInputFile(file, true, text) != InputRead::kRead) {
-    file += ".tex";
-    if (ReadInputFile(file, true, text) != InputRead::kRead) return;
+// A command of the text ahead: a definition is made, a use is noted.
+bool ScanForAcronyms(const std::string& name, const std::string& text, size_t& i) {
+  for (const Word& word : kScanned) {
+    if (name != word.name) continue;
+    if (i < text.size() && text[i] == '*') ++i;
+    if (word.definition) {
+      DefineFrom(word.definition, text, i);
+    } else {
+      OptionAt(text, i);
+      S().used_ahead.insert(TrimBlanks(GroupAt(text, i)));
+    }
+    break;
   }
-  ScanText(PrepareFileText(std::move(text), FileEncodingToRead()), files + 1);
-}
-
-void ScanText(const std::string& text, int files) {
-  for (size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (c == '%') {
-      const size_t end = text.find('\n', i);
-      i = end == std::string::npos ? text.size() : end + 1;
-      continue;
-    }
-    if (c != '\\') {
-      ++i;
-      continue;
-    }
-    size_t at = i + 1;
-    while (at < text.size() && isalpha(static_cast<unsigned char>(text[at]))) ++at;
-    const std::string name = text.substr(i + 1, at - i - 1);
-    if (name.empty()) {  // \\ \% \{ : an escaped character
-      i = at + 1;
-      continue;
-    }
-    if (at < text.size() && text[at] == '*') ++at;
-    i = at;
-    if (name == "input" || name == "include") {
-      ScanFile(TrimBlanks(GroupAt(text, i)), files);
-      continue;
-    }
-    for (const Word& word : kScanned) {
-      if (name != word.name) continue;
-      if (word.definition) {
-        DefineFrom(word.definition, text, i);
-      } else {
-        OptionAt(text, i);
-        S().used_ahead.insert(TrimBlanks(GroupAt(text, i)));
-      }
-      break;
-    }
-  }
+  return true;
 }
 
 // Once per conversion, the text still to be read, with the files it
@@ -263,7 +225,7 @@ void ScanAhead() {
   AcronymsState& s = S();
   if (s.scanned) return;
   s.scanned = true;
-  ScanText(UnreadSourceText(), 0);
+  ScanTextCommands(UnreadSourceText(), ScanForAcronyms);
 }
 
 // --- showing an acronym --------------------------------------------------

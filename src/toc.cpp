@@ -19,6 +19,7 @@
 #include "parser.h"
 #include "preamble.h"
 #include "styles.h"
+#include "textscan.h"
 #include "unicode.h"
 #include "util.h"
 
@@ -200,99 +201,65 @@ size_t SkipBlanks(const std::string& text, size_t at) {
   return at;
 }
 
-void ScanText(const std::string& text, HeadingScan& scan, int files);
-
-// \input{name} or \include{name} met by the scan: the file is scanned where
-// it stands, as LaTeX reads it there.
-void ScanFile(const std::string& name, HeadingScan& scan, int files) {
-  if (files > 8 || name.empty()) return;
-  std::string text;
-  std::string file = name;
-  if (ReadInputFile(file, true, text) != InputRead::kRead) {
-    file += ".tex";
-    if (ReadInputFile(file, true, text) != InputRead::kRead) return;
+// What the text ahead holds for the contents and the lists, read into
+// `scan` up to the end of the document.
+bool ScanForEntries(const std::string& name, const std::string& text, size_t& i,
+                    HeadingScan& scan) {
+  int level = -1;
+  for (int l = 0; l < kLevels; ++l)
+    if (name == kLevelNames[l]) level = l;
+  if (level >= 0) {
+    size_t at = SkipBlanks(text, i);
+    const bool starred = at < text.size() && text[at] == '*';
+    if (starred) at = SkipBlanks(text, at + 1);
+    std::optional<std::string> short_title;  // what the contents shows
+    if (!ShortTitle(text, at, short_title)) return false;
+    auto title = NextGroup(text, at);
+    if (!title) return true;
+    i = at;
+    ScanHeading(scan, level, starred, short_title.value_or(*title));
+  } else if (name == "caption") {
+    size_t at = SkipBlanks(text, i);
+    if (at < text.size() && text[at] == '*') return true;  // listed nowhere
+    std::optional<std::string> short_title;
+    if (!ShortTitle(text, at, short_title)) return false;
+    auto title = NextGroup(text, at);
+    if (!title) return true;
+    i = at;
+    ScanCaption(scan, short_title.value_or(*title));
+  } else if (name == "addcontentsline") {
+    size_t at = i;
+    auto list = NextGroup(text, at);
+    auto kind = list ? NextGroup(text, at) : std::nullopt;
+    auto entry = kind ? NextGroup(text, at) : std::nullopt;
+    if (!entry) return true;
+    i = at;
+    if (*list == "toc") scan.entries.push_back(MakeEntry(*kind, *entry, ""));
+  } else if (name == "appendix") {
+    scan.appendix = true;
+    for (int l = scan.chapters ? 1 : 2; l < kLevels; ++l) scan.value[l] = 0;
+  } else if (name == "frontmatter" || name == "backmatter" || name == "mainmatter") {
+    scan.unnumbered_chapters = name != "mainmatter";
+  } else if (name == "end") {
+    size_t at = i;
+    auto environment = NextGroup(text, at);
+    if (!environment) return true;
+    scan.ended = *environment == "document";
+    if (IsFigureEnvironment(*environment) && scan.in_figure > 0) --scan.in_figure;
+  } else if (name == "begin") {
+    // verbatim text holds no headings
+    size_t at = i;
+    auto environment = NextGroup(text, at);
+    if (!environment) return true;
+    if (IsFigureEnvironment(*environment)) ++scan.in_figure;
+    for (const char* verbatim : {"verbatim", "Verbatim", "lstlisting", "comment"}) {
+      if (*environment != verbatim) continue;
+      const size_t close = text.find("\\end{" + *environment + "}", at);
+      at = close == std::string::npos ? text.size() : close;
+    }
+    i = at;
   }
-  ScanText(PrepareFileText(std::move(text), FileEncodingToRead()), scan, files + 1);
-}
-
-void ScanText(const std::string& text, HeadingScan& scan, int files) {
-  for (size_t i = 0; i < text.size() && !scan.ended;) {
-    const char c = text[i];
-    if (c == '%') {  // a comment runs to the line end
-      const size_t end = text.find('\n', i);
-      i = end == std::string::npos ? text.size() : end + 1;
-      continue;
-    }
-    if (c != '\\') {
-      ++i;
-      continue;
-    }
-    size_t end = i + 1;
-    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
-    const std::string name = text.substr(i + 1, end - i - 1);
-    i = name.empty() ? i + 2 : end;  // a control symbol (\\, \%) is passed over whole
-    if (name.empty()) continue;
-    int level = -1;
-    for (int l = 0; l < kLevels; ++l)
-      if (name == kLevelNames[l]) level = l;
-    if (level >= 0) {
-      size_t at = SkipBlanks(text, i);
-      const bool starred = at < text.size() && text[at] == '*';
-      if (starred) at = SkipBlanks(text, at + 1);
-      std::optional<std::string> short_title;  // what the contents shows
-      if (!ShortTitle(text, at, short_title)) return;
-      auto title = NextGroup(text, at);
-      if (!title) continue;
-      i = at;
-      ScanHeading(scan, level, starred, short_title.value_or(*title));
-    } else if (name == "caption") {
-      size_t at = SkipBlanks(text, i);
-      if (at < text.size() && text[at] == '*') continue;  // listed nowhere
-      std::optional<std::string> short_title;
-      if (!ShortTitle(text, at, short_title)) return;
-      auto title = NextGroup(text, at);
-      if (!title) continue;
-      i = at;
-      ScanCaption(scan, short_title.value_or(*title));
-    } else if (name == "addcontentsline") {
-      size_t at = i;
-      auto list = NextGroup(text, at);
-      auto kind = list ? NextGroup(text, at) : std::nullopt;
-      auto entry = kind ? NextGroup(text, at) : std::nullopt;
-      if (!entry) continue;
-      i = at;
-      if (*list == "toc") scan.entries.push_back(MakeEntry(*kind, *entry, ""));
-    } else if (name == "appendix") {
-      scan.appendix = true;
-      for (int l = scan.chapters ? 1 : 2; l < kLevels; ++l) scan.value[l] = 0;
-    } else if (name == "frontmatter" || name == "backmatter" || name == "mainmatter") {
-      scan.unnumbered_chapters = name != "mainmatter";
-    } else if (name == "input" || name == "include") {
-      size_t at = i;
-      if (auto file = NextGroup(text, at)) {
-        i = at;
-        ScanFile(*file, scan, files);
-      }
-    } else if (name == "end") {
-      size_t at = i;
-      auto environment = NextGroup(text, at);
-      if (!environment) continue;
-      scan.ended = *environment == "document";
-      if (IsFigureEnvironment(*environment) && scan.in_figure > 0) --scan.in_figure;
-    } else if (name == "begin") {
-      // verbatim text holds no headings
-      size_t at = i;
-      auto environment = NextGroup(text, at);
-      if (!environment) continue;
-      if (IsFigureEnvironment(*environment)) ++scan.in_figure;
-      for (const char* verbatim : {"verbatim", "Verbatim", "lstlisting", "comment"}) {
-        if (*environment != verbatim) continue;
-        const size_t close = text.find("\\end{" + *environment + "}", at);
-        at = close == std::string::npos ? text.size() : close;
-      }
-      i = at;
-    }
-  }
+  return !scan.ended;
 }
 
 int CounterOrZero(const char* name) { return CounterExists(name) ? getCounter(name) : 0; }
@@ -307,7 +274,10 @@ std::vector<ContentsEntry> EntriesAhead(const std::string& list) {
   for (int l = 0; l < kLevels; ++l) scan.value[l] = CounterOrZero(kLevelNames[l]);
   scan.figures = CounterOrZero("figure");
   scan.tables = CounterOrZero("table");
-  ScanText(UnreadSourceText(), scan, 0);
+  ScanTextCommands(UnreadSourceText(),
+                   [&scan](const std::string& name, const std::string& text, size_t& at) {
+                     return ScanForEntries(name, text, at, scan);
+                   });
   std::vector<ContentsEntry> entries;
   for (ContentsEntry& entry : scan.entries) {
     const char* in = entry.kind == "figure" ? "lof" : entry.kind == "table" ? "lot" : "toc";
