@@ -366,7 +366,8 @@ void CmdCentering(int) {
 void CmdAbstract(int code) {
   CmdEndParagraph(0);
   if (code & ON) {
-    if (DocumentType() == 2) fprintRTF("\\page ");
+    // report sets it on a page of its own, as its title
+    if (DocumentType() == 2) WritePageBreak();
     PushParagraphStyle(ParagraphStyle::kAbstract);
     CmdStartParagraph(0);
     fprintRTF("\\qc{\\b ");

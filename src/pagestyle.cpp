@@ -611,6 +611,8 @@ void StartChapterSection(const std::optional<std::string>& title) {
 
 void EndTitlePage(bool own_page) {
   if (!own_page && !TitleHasOwnPage()) return;
+  // \maketitle's text has ended its last paragraph itself
+  if (!own_page) SetTexMode(MODE_VERTICAL);
   // one-sided, the page after the title is numbered 1 again
   if (!TwoSided()) SetPageNumbering(S().numbering.empty() ? "arabic" : S().numbering);
   WritePageBreak();

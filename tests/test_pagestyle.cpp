@@ -237,6 +237,11 @@ const PageStyleCase kSectionCases[] = {
      {"{{\\qj\\li0 \\fi300 T\\par\n\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts1\\pgndec",
       "}\\sectd\\sbkpage\\pgnrestart\\pgnstarts1\\pgndec\n\\qj", "A\\par"},
      {"\\page", "\\titlepg"}},
+    {"TheAbstractAfterTheTitlePageBreaksNoMore",
+     "\\documentclass{report}\\title{T}\\begin{document}\\maketitle\\begin{abstract}A"
+     "\\end{abstract}x\\end{document}",
+     {"\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts1\\pgndec", "A\\par"},
+     {"\\page"}},
     {"TwoSidedSectionsWriteEveryGroup",
      "\\documentclass[twoside]{book}\\begin{document}x\\chapter{A}y\\end{document}",
      {"{\\footerf", "{\\headerf", "{\\footerl", "{\\footerr", "{\\headerl", "{\\headerr"},
