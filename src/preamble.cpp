@@ -659,8 +659,10 @@ void CmdMakeTitle(int) {
   WriteTitleLine(false, author_size, S().g_preambleAuthor);
   // with no \date LaTeX prints \today; \date{} prints nothing
   WriteTitleLine(false, date_size, S().g_preambleDate.value_or("\\today"));
-  fprintRTF("\n\\par\n\\par\\pard\\q%c ", Alignment());
+  // the text after the title is a paragraph of its own, justified as before
   SetAlignment('j');
+  fprintRTF("\n\\par\n\\par\\pard\\q%c ", Alignment());
+  SetTexMode(MODE_VERTICAL);
   EndTitlePage(false);
 }
 

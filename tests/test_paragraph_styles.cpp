@@ -135,6 +135,8 @@ TEST(ParagraphStyles, EnvironmentsPutTheirParagraphsInTheirStyle) {
 TEST(ParagraphStyles, TitleBlockIsInTheTitleStyle) {
   RunResult result = ConvertBody("\\maketitle\nText", "\\title{T}\\author{A}\\date{D}\n");
   ExpectStyles(result.rtf, {{kTitle, "T"}, {kTitle, "A"}, {kTitle, "D"}, {kNormal, "Text"}});
+  // the text after it starts a justified paragraph of its own
+  EXPECT_NE(result.rtf.find("\\qj\\li0 \\fi300 Text"), std::string::npos) << result.rtf;
 }
 
 // biblatex's list is no environment: what follows it must not stay in its style.

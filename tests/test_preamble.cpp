@@ -266,8 +266,9 @@ TEST_F(Preamble, MakeTitleWritesTheStoredTexts) {
             "\n\\par\\pard\\qc \\s25 {\\fs30 The Title}"
             "\n\\par\\qc {\\fs24 Me}"
             "\n\\par\\qc {\\fs24 }"
-            "\n\\par\n\\par\\pard\\qc ");
+            "\n\\par\n\\par\\pard\\qj ");
   EXPECT_EQ(Alignment(), 'j');
+  EXPECT_EQ(GetTexMode(), MODE_VERTICAL);  // the text after it starts a paragraph
 }
 
 TEST_F(Preamble, MakeTitleSizesFollowTheCurrentSizeAndTitlepageBreaks) {
