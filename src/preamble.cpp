@@ -494,14 +494,22 @@ void CmdUsepackage(int) {
               options ? options->c_str() : "");
 
   if ((package == "xcolor" || package == "color") && options) UseColorPackageOptions(*options);
+  // parskip also comes in a list of packages, where the options are the
+  // whole list's; the others go on without it
+  if (Contains("," + package + ",", ",parskip,")) {
+    UseParskip(options.value_or(""));
+    std::string others;
+    for (const std::string& name : SplitOptions(package))
+      if (name != "parskip") others += (others.empty() ? "" : ",") + name;
+    if (others.empty()) return;
+    package = others;
+  }
   if (package == "inputenc" && options)
     setPackageInputenc(*options);
   else if (package == "isolatin1")
     setPackageInputenc("latin1");
   else if (package == "natbib")
     UseNatbib(options.value_or(""));
-  else if (package == "parskip")
-    UseParskip(options.value_or(""));
   else if (package == "biblatex")
     UseBiblatex(options.value_or(""));
   else if (package == "acronym")

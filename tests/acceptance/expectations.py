@@ -20,6 +20,9 @@ One entry per examples/NAME.tex. Keys (all optional):
               the paragraphs in a heading style, with their outline levels
   styles      (style, text): a paragraph (footnotes' too) that starts with the
               text is in the paragraph style LibreOffice shows by that name
+  spacing     (text, above, indent): a paragraph that starts with the text has
+              that space above it and that first-line indent (points, each
+              within half a point)
   items       (marker, text): a paragraph that is indented and starts with
               the marker ("•", "1.", a description term), one or more
               tabs, then the text
@@ -642,6 +645,9 @@ EXAMPLES = {
         # the note is no part of the author's name
         "meta": [("initial-creator", "A. Tester")],
         "rtf": [r"A. Tester{\up19\chftn}"],
+        # the parskip package: half a line between paragraphs, no indents
+        "spacing": [("The sample weighed", 6, 0), ("Light travels", 6, 0),
+                    ("Steps of the trial:", 6, 0)],
     },
 }
 

@@ -196,6 +196,11 @@ class Styles:
             name = st.get(q("style:parent-style-name"))
         return None
 
+    def paragraph_points(self, name, attr):
+        """A length of the paragraph properties, in points (0 when unset)."""
+        value = self._prop("paragraph", name, "style:paragraph-properties", q(attr))
+        return parse_length(value) * 72.0 if value else 0.0
+
     def display_name(self, name):
         """The name a reader sees for the paragraph style of a paragraph."""
         while ("paragraph", name) in self.automatic:
@@ -282,10 +287,15 @@ class Document:
         self.formulas = formula_elements(odt_path, content)
         body = content.find(q("office:body")).find(q("office:text"))
         self.text = self._block_text(body, top=True)
-        # (style name, text) of every paragraph, footnotes' included
+        # (style name, text) of every paragraph, footnotes' included, and
+        # (text, space above, first-line indent) in points
+        every = [p for p in body.iter() if p.tag in (q("text:p"), q("text:h"))]
         self.paragraph_styles = [(self.styles.display_name(p.get(q("text:style-name"))),
-                                  norm(spaced_text(p)))
-                                 for p in body.iter() if p.tag in (q("text:p"), q("text:h"))]
+                                  norm(spaced_text(p))) for p in every]
+        self.spacing = [(norm(spaced_text(p)),
+                         self.styles.paragraph_points(p.get(q("text:style-name")), "fo:margin-top"),
+                         self.styles.paragraph_points(p.get(q("text:style-name")), "fo:text-indent"))
+                        for p in every]
         # (outline level, text) of each heading the navigator lists
         self.outline = [(int(h.get(q("text:outline-level"), "0")), norm("".join(h.itertext())))
                         for h in body.iter(q("text:h"))]
@@ -693,6 +703,18 @@ def check_style(doc, style_text):
     return "the paragraphs that start with %r are in %r, not %r" % (text, found, style)
 
 
+def check_spacing(doc, expected):
+    text, above, indent = expected
+    start = norm(text)
+    found = [(a, i) for shown, a, i in doc.spacing if shown.startswith(start)]
+    if any(abs(a - above) < 0.5 and abs(i - indent) < 0.5 for a, i in found):
+        return None
+    if not found:
+        return "no paragraph starts with %r" % text
+    return "the paragraphs that start with %r have (space above, indent) %r, not %r" % (
+        text, found, (above, indent))
+
+
 def check_meta(doc, name_value):
     name, value = name_value
     if doc.meta.get(name) == value:
@@ -713,7 +735,8 @@ EACH = {"phrases": check_phrase, "absent": check_absent, "headings": check_headi
         "bookmarks": check_bookmark, "refs": check_ref, "superscripts": check_superscript,
         "index": check_index_mark, "headfoot_fields": check_headfoot_field,
         "fields": check_field, "links": check_link, "colors": check_color,
-        "cells": check_cell, "meta": check_meta, "styles": check_style}
+        "cells": check_cell, "meta": check_meta, "styles": check_style,
+        "spacing": check_spacing}
 # Expectations checked elsewhere than in the ODT.
 NOT_ODT = ("rtf", "pdf", "pdf_words", "variants", "args", "messages")
 
