@@ -353,6 +353,9 @@ std::string LabelType(const std::string& label) {
 void WriteTypeName(std::string type, bool capital) {
   std::string key;
   for (char c : type) key += static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  // the listings package counts its listings in "lstlisting" and names them
+  // with the language's word for a listing
+  if (key == "LSTLISTING") key = "LISTING";
   if (const char* name = SearchRtfCmd(key + "NAME", CFG_LANGUAGE)) {
     std::string text = name;
     while (!text.empty() && text.back() == ' ') text.pop_back();

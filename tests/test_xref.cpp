@@ -249,7 +249,7 @@ TEST(CrefRun, NamesTheKindOfEachReference) {
 TEST(CrefRun, AutorefNamesTheKindInTheDocumentsLanguage) {
   const std::string aux =
       "\\newlabel{e}{{2.1}{1}{}{equation.2.1}{}}\n\\newlabel{s}{{3}{2}{Intro}{section.3}{}}\n"
-      "\\newlabel{t}{{1}{2}{}{theorem.1}{}}\n";
+      "\\newlabel{t}{{1}{2}{}{theorem.1}{}}\n\\newlabel{l}{{4.3}{5}{}{lstlisting.4.3}{}}\n";
   struct Case {
     const char* preamble;
     const char* equation;
@@ -262,13 +262,15 @@ TEST(CrefRun, AutorefNamesTheKindInTheDocumentsLanguage) {
   for (const Case& c : cases) {
     RunResult r = ConvertTex(std::string("\\documentclass{article}\n") + c.preamble +
                                  "\\begin{document}\n\\autoref{e}, \\autoref{s}, \\autoref{t}, "
-                                 "\\Cref{e}.\n\\end{document}\n",
+                                 "\\Cref{e}. \\autoref{l}.\n\\end{document}\n",
                              {}, {{"doc.aux", aux}});
     ASSERT_EQ(r.status, 0) << r.messages;
     const std::string text = VisibleText(r.rtf);
     for (const std::string& want :
          {std::string(c.equation) + " 2.1, ", std::string(c.section) + " 3, ",
-          std::string(c.theorem) + " 1, ", std::string(c.equation) + " (2.1)."})
+          std::string(c.theorem) + " 1, ", std::string(c.equation) + " (2.1).",
+          // the listings package's counter is named as a listing
+          std::string("Listing 4.3.")})
       EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   }
 }
