@@ -300,13 +300,15 @@ unsigned long SourceSerial() {
   return top ? top->serial : 0;
 }
 
-std::string CurrentFileName() {
+std::string CurrentFileName() { return std::string(CurrentFileNameView()); }
+
+std::string_view CurrentFileNameView() {
   const ParserState& s = S();
   if (s.g_parser_pinned_line > 0 && s.g_parser_pinned_source != 0 &&
       s.g_parser_pinned_source == s.g_parser_popped_serial && SourceSerial() != s.g_parser_popped_serial)
     return s.g_parser_popped_name;
   InputStackType* top = Top();
-  return top ? top->file_name : std::string();
+  return top ? std::string_view(top->file_name) : std::string_view();
 }
 
 int SourceDepth() { return static_cast<int>(S().g_parser_stack.size()); }

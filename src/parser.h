@@ -44,7 +44,10 @@ int CurrentLineNumber();
 void PinLineNumber(int line, unsigned long source = 0);
 // Tells the sources apart: the one on top now.
 unsigned long SourceSerial();
+// The name of the file the innermost source comes from, for the messages.
 std::string CurrentFileName();
+// CurrentFileName() without a copy: valid until the sources next change.
+std::string_view CurrentFileNameView();
 int SourceDepth();  // number of sources on the stack
 // How much of the source at the bottom of the stack (the document's own
 // file) has been read, from 0 to 1; 0 when none is open.

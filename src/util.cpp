@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "bounds.h"
@@ -30,13 +31,20 @@ struct UtilState {
   // The last line on the message stream has no line feed yet: the next
   // message starts with one, and the run ends with one.
   bool message_line_open = false;
-  // Message text not yet written to the message stream.
-  std::string pending;
+  // Message text not yet written to the message stream: the first `used`
+  // bytes of `pending`, whose size is the room it has.
+  std::vector<char> pending;
+  size_t used = 0;
 
   ~UtilState() {
-    if (!pending.empty()) fwrite(pending.data(), 1, pending.size(), Stream());
+    if (used) fwrite(pending.data(), 1, used, Stream());
   }
   FILE* Stream() const { return g_message_stream ? g_message_stream : stderr; }
+  // Where `n` more bytes of message text go, after the text kept.
+  char* Room(size_t n) {
+    if (pending.size() - used < n) pending.resize(std::max(2 * pending.size(), used + n));
+    return pending.data() + used;
+  }
 };
 
 UtilState* NewState(UtilState*) { return new UtilState(); }
@@ -48,7 +56,9 @@ namespace {
 UtilState& S() { return *ActiveConverter().util; }
 
 // Traces come by the million: they are written in pieces this large.
-constexpr size_t kMessageFlushSize = 1 << 16;
+constexpr size_t kMessageFlushSize = 1 << 20;
+// A trace's text up to this long is formatted in place.
+constexpr size_t kTraceTextRoom = 1024;
 
 }  // namespace
 
@@ -74,9 +84,9 @@ std::string FormatV(const char* format, va_list args) {
 
 void FlushMessages() {
   UtilState& s = S();
-  if (s.pending.empty()) return;
-  fwrite(s.pending.data(), 1, s.pending.size(), s.Stream());
-  s.pending.clear();
+  if (s.used == 0) return;
+  fwrite(s.pending.data(), 1, s.used, s.Stream());
+  s.used = 0;
 }
 
 FILE* MessageStream() {
@@ -99,8 +109,10 @@ namespace {
 void WriteMessageText(const char* text, size_t length) {
   length = strnlen(text, length);
   if (length == 0) return;
-  S().pending.append(text, length);
-  S().message_line_open = text[length - 1] != '\n';
+  UtilState& s = S();
+  memcpy(s.Room(length), text, length);
+  s.used += length;
+  s.message_line_open = text[length - 1] != '\n';
 }
 
 void WriteMessageText(const std::string& text) { WriteMessageText(text.data(), text.size()); }
@@ -110,16 +122,21 @@ void StartMessageLine() {
   if (S().message_line_open) WriteMessageText("\n", 1);
 }
 
-// A message's prefix starts its own line.
-void WriteMessagePrefix(const std::string& prefix) {
+// A message starts its own line. The lines before it go to the stream
+// whole, so that the messages of conversions on other threads never land
+// inside one: at once below the trace levels, when they fill the buffer at
+// the trace levels.
+void BeginMessage() {
   StartMessageLine();
-  WriteMessageText(prefix);
+  const UtilState& s = S();
+  if (s.used >= kMessageFlushSize || (s.used > 0 && Flags().verbosity_level < 2))
+    FlushMessages();
 }
 
-// Keeps `value` in decimal for the message stream, right-aligned in `width` columns.
-void WriteMessageNumber(int value, int width = 0) {
-  char digits[88];
-  WriteMessageText(digits, FormatNumber(value, width, digits));
+// A message's prefix starts its own line.
+void WriteMessagePrefix(const std::string& prefix) {
+  BeginMessage();
+  WriteMessageText(prefix);
 }
 
 // Keeps `format` filled in from `args` for the message stream.
@@ -136,21 +153,45 @@ __attribute__((format(printf, 1, 0))) void WriteMessageFormatted(const char* for
     WriteMessageText(FormatV(format, args));
 }
 
-// The prefix of a trace: file, line, loop depth, open groups and an indent.
-void WriteTracePrefix() {
-  StartMessageLine();
-  WriteMessageText(CurrentFileName());
-  WriteMessageText(" ", 1);
-  WriteMessageNumber(CurrentLineNumber(), 4);
-  WriteMessageText(" rec=", 5);
+// Keeps a trace for the message stream: its prefix (file, line, loop
+// depth, open groups and an indent), then `format` filled in from `args`,
+// formatted in place: traces come by the million.
+__attribute__((format(printf, 1, 0))) void WriteTrace(const char* format, va_list args) {
+  BeginMessage();
+  std::string_view file = CurrentFileNameView();
+  file = file.substr(0, strnlen(file.data(), file.size()));
+  const int line = CurrentLineNumber();
   const int depth = LoopDepth();
-  WriteMessageNumber(depth);
-  std::string& pending = S().pending;
-  pending += ' ';
-  const int groups = OpenGroupCount();
-  if (groups > 0) pending.append(static_cast<size_t>(groups), '{');
-  if (groups < 8) pending.append(static_cast<size_t>(8 - std::max(groups, 0)), ' ');
-  if (depth > 0) pending.append(2 * static_cast<size_t>(depth), ' ');
+  const size_t groups = static_cast<size_t>(std::max(OpenGroupCount(), 0));
+  const size_t indent = std::max<size_t>(groups, 8) + 2 * static_cast<size_t>(depth);
+  constexpr size_t kNumbersRoom = 2 * 88 + 8;
+  UtilState& s = S();
+  char* at = s.Room(file.size() + kNumbersRoom + indent + kTraceTextRoom);
+  memcpy(at, file.data(), file.size());
+  at += file.size();
+  *at++ = ' ';
+  at += FormatNumber(line, 4, at);
+  memcpy(at, " rec=", 5);
+  at += 5;
+  at += FormatNumber(depth, 0, at);
+  *at++ = ' ';
+  memset(at, '{', groups);
+  memset(at + groups, ' ', indent - groups);
+  at += indent;
+  s.message_line_open = true;
+  va_list copy;
+  va_copy(copy, args);
+  size_t n = FormatPlain(format, copy, at, kTraceTextRoom);
+  va_end(copy);
+  if (n == kNotPlain) {
+    s.used = static_cast<size_t>(at - s.pending.data());
+    WriteMessageText(FormatV(format, args));
+    return;
+  }
+  // up to a NUL that a %c may have put in it
+  n = strnlen(at, n);
+  if (n > 0) s.message_line_open = at[n - 1] != '\n';
+  s.used = static_cast<size_t>(at + n - s.pending.data());
 }
 
 // Where a message is: "line=12 ", with the file's name in front for a line
@@ -230,14 +271,14 @@ void ReportMessage(int level, const char* format, ...) {
     case 3:
     case 4:
     case 5:
-    case 6: WriteTracePrefix(); break;
+    case 6:
+      WriteTrace(format, args);
+      va_end(args);
+      return;
     default: WriteMessagePrefix("line=" + std::to_string(CurrentLineNumber()) + " "); break;
   }
   WriteMessageFormatted(format, args);
   va_end(args);
-  // A warning is written at once; traces wait for a full buffer, a fatal
-  // error or the end of the run.
-  if (Flags().verbosity_level < 2 || s.pending.size() >= kMessageFlushSize) FlushMessages();
 }
 
 #if defined(__clang__)

@@ -180,6 +180,52 @@ TEST(Library, WritesNothingToStandardErrorWhenMessagesHaveAReceiver) {
   EXPECT_GT(messages, 0);
 }
 
+// Conversions in several threads that trace to standard error: the
+// messages of one never land inside a line of another, however they are
+// cut into pieces for writing.
+TEST(Library, TracesOfConversionsInThreadsStayWholeLines) {
+  std::string text = "\\documentclass{article}\n\\begin{document}\n";
+  for (int i = 0; i < 1500; ++i) text += "word {\\em more} text\n";
+  text += "\\end{document}\n";
+  fflush(stderr);
+  const int saved = dup(2);
+  FILE* capture = tmpfile();
+  ASSERT_TRUE(capture);
+  dup2(fileno(capture), 2);
+  constexpr int kThreads = 4;
+  std::vector<int> status(kThreads, -1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      lorvane::Options options;
+      options.input_name = "doc" + std::to_string(t) + ".tex";
+      options.verbosity = 6;
+      status[static_cast<size_t>(t)] = lorvane::Convert(text, options).status;
+    });
+  for (std::thread& thread : threads) thread.join();
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  rewind(capture);
+  std::vector<size_t> lines(kThreads, 0);
+  char buffer[4096];
+  while (fgets(buffer, sizeof buffer, capture)) {
+    const std::string line = buffer;
+    // a trace is "FILE LINE rec=N ...": never two of them on one line
+    const size_t first = line.find(" rec=");
+    if (first == std::string::npos) continue;
+    EXPECT_EQ(line.find(" rec=", first + 1), std::string::npos) << line;
+    for (int t = 0; t < kThreads; ++t)
+      if (line.rfind("doc" + std::to_string(t) + ".tex ", 0) == 0) ++lines[static_cast<size_t>(t)];
+  }
+  fclose(capture);
+  EXPECT_GT(lines[0], 50000u);
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(status[static_cast<size_t>(t)], 0);
+    EXPECT_EQ(lines[static_cast<size_t>(t)], lines[0]) << "doc" << t;  // the same text, traced alike
+  }
+}
+
 TEST(Library, ConversionsInEightThreadsMatchOneAfterTheOther) {
   // The header holds the time of the run: a slow build must not see the
   // minute change between the two rounds.
