@@ -216,9 +216,9 @@ void Convert() {
     }
     if (TraceShown(5)) {
       if (c == '\n')
-        diagnostics(5, "Current character is '\\n' mode = %d", GetTexMode());
+        Trace(5, "Current character is '\\n' mode = ", GetTexMode());
       else
-        diagnostics(5, "Current character is '%c' mode = %d", c, GetTexMode());
+        Trace(5, "Current character is '", c, "' mode = ", GetTexMode());
     }
 
     if (IsShortVerb(c)) {

@@ -197,19 +197,19 @@ void PushFontSettings() {
     diagnostics(0, "FontInfoDepth too large, cannot PushFontSettings()!");
   S().RtfFontInfo[S().FontInfoDepth + 1] = S().RtfFontInfo[S().FontInfoDepth];
   ++S().FontInfoDepth;
-  if (TraceShown(6)) diagnostics(6, "PushFontSettings depth=%d", S().FontInfoDepth);
+  Trace(6, "PushFontSettings depth=", S().FontInfoDepth);
 }
 
 void PopFontSettings() {
   if (S().FontInfoDepth <= 0) diagnostics(0, "FontInfoDepth = 0, cannot PopFontSettings()!");
   --S().FontInfoDepth;
-  if (TraceShown(6)) diagnostics(6, "PopFontSettings depth=%d", S().FontInfoDepth);
+  Trace(6, "PopFontSettings depth=", S().FontInfoDepth);
 }
 
 void MonitorFontChanges(const char* text) {
   RtfFontInfoType& f = S().RtfFontInfo[S().FontInfoDepth];
   int n = 0;
-  if (TraceShown(6)) diagnostics(6, "MonitorFontChanges <%.20s>", text);
+  Trace(6, "MonitorFontChanges <", TraceText{text, 20}, ">");
   if (strstart(text, "\\b0"))
     f.series = kSeriesMedium;
   else if (strstart(text, "\\b ") || strstart(text, "\\b\\"))

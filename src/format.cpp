@@ -1,5 +1,6 @@
 #include "format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -11,23 +12,71 @@ int ReadNumber(const char** f) {
   return n;
 }
 
+// The widest number taken, in columns.
+constexpr int kWidestNumber = 64;
+
+// A conversion of a format: its width, precision (-1: none), count of l
+// and letter.
+struct Conversion {
+  int width = 0;
+  int precision = -1;
+  int longs = 0;
+  char letter = '\0';
+};
+
+// Reads the conversion after a '%' at `*f`, leaving `*f` at its letter;
+// false for one FormatPlain does not take.
+bool ReadConversion(const char** f, Conversion* conversion) {
+  if (**f == '0') return false;  // zero padding
+  conversion->width = ReadNumber(f);
+  if (conversion->width > kWidestNumber) return false;
+  if (**f == '.') {
+    ++*f;
+    conversion->precision = ReadNumber(f);
+  }
+  while (**f == 'l') ++conversion->longs, ++*f;
+  const char letter = **f;
+  conversion->letter = letter;
+  const bool number = letter == 'd' || letter == 'i' || letter == 'u';
+  if (conversion->longs > 2) return false;
+  if ((conversion->longs && !number) || (conversion->width && !number) ||
+      (conversion->precision >= 0 && letter != 's'))
+    return false;
+  return number || letter == '%' || letter == 'c' || letter == 's';
+}
+
+// The two digits of each number below 100.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
 // Writes `magnitude` (with a minus sign when `negative`) right-aligned in
 // `width` columns at `out`, which has room for it.
 char* PutDecimal(char* out, unsigned long long magnitude, bool negative, int width) {
-  char digits[24];
-  int n = 0;
-  do digits[n++] = static_cast<char>('0' + magnitude % 10);
-  while ((magnitude /= 10) != 0);
-  if (negative) digits[n++] = '-';
-  for (int pad = width - n; pad > 0; --pad) *out++ = ' ';
-  while (n > 0) *out++ = digits[--n];
-  return out;
+  if (magnitude < 10 && !negative && width <= 1) {  // the most common, in traces
+    *out = static_cast<char>('0' + magnitude);
+    return out + 1;
+  }
+  int digits = 1;
+  for (unsigned long long rest = magnitude; rest >= 10; rest /= 10) ++digits;
+  for (int pad = width - digits - (negative ? 1 : 0); pad > 0; --pad) *out++ = ' ';
+  if (negative) *out++ = '-';
+  char* const end = out + digits;
+  char* at = end;
+  for (; magnitude >= 100; magnitude /= 100) {
+    at -= 2;
+    memcpy(at, kDigitPairs + 2 * (magnitude % 100), 2);
+  }
+  if (magnitude >= 10)
+    memcpy(at - 2, kDigitPairs + 2 * magnitude, 2);
+  else
+    at[-1] = static_cast<char>('0' + magnitude);
+  return end;
 }
 
 }  // namespace
 
 size_t FormatPlain(const char* format, va_list args, char* out, size_t size) {
-  constexpr int kWidestNumber = 64;
   constexpr size_t kNumberRoom = kWidestNumber + 24;  // a number, its padding and the NUL
   if (size <= kNumberRoom) return kNotPlain;
   char* at = out;
@@ -39,20 +88,11 @@ size_t FormatPlain(const char* format, va_list args, char* out, size_t size) {
       continue;
     }
     ++f;
-    if (*f == '0') return kNotPlain;  // zero padding
-    const int width = ReadNumber(&f);
-    if (width > kWidestNumber) return kNotPlain;
-    int precision = -1;
-    if (*f == '.') {
-      ++f;
-      precision = ReadNumber(&f);
-    }
-    int longs = 0;
-    while (*f == 'l') ++longs, ++f;
-    if (longs > 2) return kNotPlain;
-    const bool number = *f == 'd' || *f == 'i' || *f == 'u';
-    if ((longs && !number) || (width && !number) || (precision >= 0 && *f != 's'))
-      return kNotPlain;
+    Conversion conversion;
+    if (!ReadConversion(&f, &conversion)) return kNotPlain;
+    const int width = conversion.width;
+    const int precision = conversion.precision;
+    const int longs = conversion.longs;
     switch (*f) {
       case '%': *at++ = '%'; break;
       case 'c': *at++ = static_cast<char>(va_arg(args, int)); break;
@@ -92,4 +132,97 @@ size_t FormatNumber(long long value, int width, char* out) {
   const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                                  : static_cast<unsigned long long>(value);
   return static_cast<size_t>(PutDecimal(out, magnitude, value < 0, width > 64 ? 64 : width) - out);
+}
+
+namespace {
+
+size_t Blocks(size_t length) { return (length + kCopyBlock - 1) / kCopyBlock * kCopyBlock; }
+
+}  // namespace
+
+// Takes what FormatPlain takes, and nothing else.
+PreparedFormat::PreparedFormat(const char* format) : source_(format), text_(format) {
+  Piece piece;
+  auto end_run = [&] {
+    piece.length = static_cast<uint32_t>(literals_.size() - piece.offset);
+    // a number takes its width or at most a sign and 20 digits
+    const bool number = piece.conversion == 'd' || piece.conversion == 'u';
+    fixed_room_ += Blocks(piece.length) + (piece.conversion == 'c' ? 1 : 0) +
+                   (number ? static_cast<size_t>(std::max(piece.width, 21)) : 0);
+    pieces_.push_back(piece);
+    piece = Piece();
+    piece.offset = static_cast<uint32_t>(literals_.size());
+  };
+  for (const char* f = format; *f; ++f) {
+    if (*f != '%') {
+      literals_ += *f;
+      continue;
+    }
+    ++f;
+    Conversion conversion;
+    if (!ReadConversion(&f, &conversion)) return;
+    if (*f == '%') {
+      literals_ += '%';
+      continue;
+    }
+    piece.conversion = *f == 'i' ? 'd' : *f;
+    piece.longs = conversion.longs;
+    piece.width = conversion.width;
+    piece.precision = conversion.precision;
+    end_run();
+  }
+  end_run();
+  literals_.append(kCopyBlock, '\0');
+  usable_ = true;
+}
+
+bool PreparedFormat::Of(const char* format) const {
+  return format == source_ && strcmp(text_.c_str(), format) == 0;
+}
+
+size_t PreparedFormat::Fill(va_list args, char* out, size_t size) const {
+  if (!usable_ || size < fixed_room_) return kNotPlain;
+  size_t spare = size - fixed_room_;  // for the %s texts
+  char* at = out;
+  const char* const literals = literals_.data();
+  for (const Piece& piece : pieces_) {
+    CopyInBlocks(at, literals + piece.offset, piece.length);
+    at += piece.length;
+    switch (piece.conversion) {
+      case 'c': {
+        const char c = static_cast<char>(va_arg(args, int));
+        if (c == '\0') return static_cast<size_t>(at - out);
+        *at++ = c;
+        break;
+      }
+      case 's': {
+        const char* text = va_arg(args, const char*);
+        if (!text) text = "(null)";  // as the C library writes it
+        const size_t n = piece.precision >= 0
+                             ? strnlen(text, static_cast<size_t>(piece.precision))
+                             : strlen(text);
+        if (n > spare) return kNotPlain;
+        spare -= n;
+        memcpy(at, text, n);
+        at += n;
+        break;
+      }
+      case 'd': {
+        const long long v = piece.longs == 2 ? va_arg(args, long long)
+                            : piece.longs    ? va_arg(args, long)
+                                             : va_arg(args, int);
+        at += FormatNumber(v, piece.width, at);
+        break;
+      }
+      case 'u': {
+        const unsigned long long v = piece.longs == 2 ? va_arg(args, unsigned long long)
+                                     : piece.longs    ? va_arg(args, unsigned long)
+                                                      : va_arg(args, unsigned);
+        at = PutDecimal(at, v, false, piece.width);
+        break;
+      }
+      default: break;
+    }
+  }
+  return static_cast<size_t>(at - out);
 }

@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // What FormatPlain returns for a format it does not take.
 constexpr size_t kNotPlain = static_cast<size_t>(-1);
@@ -17,3 +20,49 @@ size_t FormatPlain(const char* format, va_list args, char* out, size_t size);
 // Writes `value` in decimal, right-aligned in `width` columns (up to 64),
 // at `out` (room for 88 bytes); returns the length written, with no NUL.
 size_t FormatNumber(long long value, int width, char* out);
+
+// Text runs are copied this many bytes at a time (CopyInBlocks).
+constexpr size_t kCopyBlock = 16;
+
+// Copies `length` bytes from `from` to `to` a block at a time: both must
+// have room for `length` rounded up to a whole block.
+inline void CopyInBlocks(char* to, const char* from, size_t length) {
+  for (size_t k = 0; k < length; k += kCopyBlock) __builtin_memcpy(to + k, from + k, kCopyBlock);
+}
+
+// A format that FormatPlain takes, read once into its literal runs and its
+// conversions: a text formatted many times alike (a trace) is then filled
+// in without reading the format again.
+class PreparedFormat {
+ public:
+  // Reads `format`, which is kept as a pointer and as text.
+  explicit PreparedFormat(const char* format);
+  // Whether FormatPlain takes the format: Fill works only then.
+  bool Usable() const { return usable_; }
+  // Whether this was read from `format`: the same place and the same text.
+  bool Of(const char* format) const;
+  // Writes the format filled in from `args` at `out`, as FormatPlain would,
+  // up to the first NUL a %c puts in it; returns that length, or kNotPlain
+  // when more than `size` bytes might be needed. Bytes after the text, up
+  // to `size`, may be written too; no NUL ends it.
+  size_t Fill(va_list args, char* out, size_t size) const;
+
+ private:
+  // The literal text before a conversion, at `offset` in literals_, then
+  // the conversion: 'c', 's', 'd' or 'u' ('i' is read as 'd'), or none at
+  // the end.
+  struct Piece {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    char conversion = '\0';
+    int longs = 0;
+    int width = 0;
+    int precision = -1;
+  };
+  const char* source_;
+  std::string text_;
+  std::string literals_;  // padded, so that its runs are copied in blocks
+  std::vector<Piece> pieces_;
+  size_t fixed_room_ = 0;  // the most all but the %s texts can take
+  bool usable_ = false;
+};

@@ -364,9 +364,8 @@ char getTexChar() {
     ++s.g_parser_backslashes;
   else
     s.g_parser_backslashes = 0;
-  if (TraceShown(6))
-    diagnostics(6, "after getTexChar=<%c> backslashes=%d line=%d", c, s.g_parser_backslashes,
-              CurrentLineNumber());
+  Trace(6, "after getTexChar=<", c, "> backslashes=", s.g_parser_backslashes, " line=",
+        CurrentLineNumber());
   return c;
 }
 
@@ -389,9 +388,8 @@ void ungetTexChar(char c) {
   }
   if (c == '\n') --top->line;
   S().g_parser_backslashes = 0;
-  if (TraceShown(6))
-    diagnostics(6, "after ungetTexChar=<%c> backslashes=%d line=%d", c, S().g_parser_backslashes,
-              top->line);
+  Trace(6, "after ungetTexChar=<", c, "> backslashes=", S().g_parser_backslashes, " line=",
+        top->line);
 }
 
 void skipToEOL() {

@@ -1,9 +1,16 @@
 #include "util.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "bounds.h"
@@ -17,7 +24,98 @@
 #include "parser.h"
 #include "unicode.h"
 
-namespace {}  // namespace
+namespace {
+
+// Writes full buffers of messages to their stream on a thread of its own
+// while the conversion fills the next one: at the trace levels writing the
+// messages costs about as much as converting.
+class MessageWriter {
+ public:
+  MessageWriter() = default;
+  MessageWriter(const MessageWriter&) = delete;
+  MessageWriter& operator=(const MessageWriter&) = delete;
+  ~MessageWriter() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  // Takes the first `used` bytes of `buffer` to write to `stream`, and
+  // leaves in `buffer` the one it wrote before. False when no thread could
+  // be started, `buffer` untouched: the caller writes it.
+  bool HandOver(std::vector<char>& buffer, size_t used, FILE* stream) {
+    Wait();
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { Run(); });
+      } catch (const std::system_error&) {
+        return false;
+      }
+    }
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      buffer_.swap(buffer);
+      used_ = used;
+      stream_ = stream;
+      busy_ = true;
+    }
+    wake_.notify_one();
+    return true;
+  }
+
+  // Returns once what was handed over is written.
+  void Wait() {
+    if (!thread_.joinable()) return;
+    std::unique_lock<std::mutex> hold(lock_);
+    done_.wait(hold, [this] { return !busy_; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [this] { return busy_ || stop_; });
+      if (!busy_) return;
+      // the buffer is this thread's alone until busy_ is cleared
+      hold.unlock();
+      fwrite(buffer_.data(), 1, used_, stream_);
+      hold.lock();
+      busy_ = false;
+      done_.notify_one();
+    }
+  }
+
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable wake_;  // a buffer to write, or the end
+  std::condition_variable done_;  // the buffer written
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+  FILE* stream_ = nullptr;
+  bool busy_ = false;
+  bool stop_ = false;
+};
+
+// How many formats of traces are kept read (PreparedFormat), by a hash of
+// their place of this many bits.
+constexpr int kPreparedFormatBits = 8;
+constexpr size_t kPreparedFormats = size_t{1} << kPreparedFormatBits;
+
+// The prefix of the traces, kept while the place it shows stays the same.
+struct TracePrefix {
+  std::string file;
+  int line = -1;
+  int depth = -1;
+  int groups = -1;
+  std::string text;  // padded for CopyInBlocks
+  size_t length = 0;
+};
+
+}  // namespace
 
 // This module's part of a converter: what one conversion changes here.
 struct UtilState {
@@ -35,8 +133,20 @@ struct UtilState {
   // bytes of `pending`, whose size is the room it has.
   std::vector<char> pending;
   size_t used = 0;
+  // Writes full buffers while the next one fills.
+  MessageWriter writer;
+  // The formats of the traces given so far, read once, by their place.
+  std::array<std::unique_ptr<PreparedFormat>, kPreparedFormats> formats;
+  TracePrefix prefix;
+  // Where the text of the trace being written starts in `pending`.
+  size_t trace_text_start = 0;
+  // The text of a trace for the receiver, and the trace's level; 0: the
+  // trace being written goes to the stream.
+  std::vector<char> sink_text;
+  int sink_level = 0;
 
   ~UtilState() {
+    writer.Wait();
     if (used) fwrite(pending.data(), 1, used, Stream());
   }
   FILE* Stream() const { return g_message_stream ? g_message_stream : stderr; }
@@ -84,6 +194,7 @@ std::string FormatV(const char* format, va_list args) {
 
 void FlushMessages() {
   UtilState& s = S();
+  s.writer.Wait();
   if (s.used == 0) return;
   fwrite(s.pending.data(), 1, s.used, s.Stream());
   s.used = 0;
@@ -119,7 +230,11 @@ void WriteMessageText(const std::string& text) { WriteMessageText(text.data(), t
 
 // A message starts its own line.
 void StartMessageLine() {
-  if (S().message_line_open) WriteMessageText("\n", 1);
+  UtilState& s = S();
+  if (!s.message_line_open) return;
+  *s.Room(1) = '\n';
+  ++s.used;
+  s.message_line_open = false;
 }
 
 // A message starts its own line. The lines before it go to the stream
@@ -128,9 +243,24 @@ void StartMessageLine() {
 // the trace levels.
 void BeginMessage() {
   StartMessageLine();
-  const UtilState& s = S();
-  if (s.used >= kMessageFlushSize || (s.used > 0 && Flags().verbosity_level < 2))
+  UtilState& s = S();
+  if (s.used > 0 && Flags().verbosity_level < 2) {
     FlushMessages();
+  } else if (s.used >= kMessageFlushSize) {
+    if (s.writer.HandOver(s.pending, s.used, s.Stream()))
+      s.used = 0;
+    else
+      FlushMessages();
+  }
+}
+
+// `format` read once, as long as it stays among the formats kept.
+const PreparedFormat& Prepared(const char* format) {
+  const uint64_t place = reinterpret_cast<uintptr_t>(format);
+  std::unique_ptr<PreparedFormat>& kept =
+      S().formats[(place * 0x9E3779B97F4A7C15ULL) >> (64 - kPreparedFormatBits)];
+  if (!kept || !kept->Of(format)) kept = std::make_unique<PreparedFormat>(format);
+  return *kept;
 }
 
 // A message's prefix starts its own line.
@@ -156,42 +286,67 @@ __attribute__((format(printf, 1, 0))) void WriteMessageFormatted(const char* for
 // Keeps a trace for the message stream: its prefix (file, line, loop
 // depth, open groups and an indent), then `format` filled in from `args`,
 // formatted in place: traces come by the million.
-__attribute__((format(printf, 1, 0))) void WriteTrace(const char* format, va_list args) {
+// Starts a trace on the message stream: its prefix (file, line, loop
+// depth, open groups and an indent); returns where its text goes, with
+// room for `room` bytes.
+char* StartTraceLine(size_t room) {
   BeginMessage();
-  std::string_view file = CurrentFileNameView();
-  file = file.substr(0, strnlen(file.data(), file.size()));
+  UtilState& s = S();
+  TracePrefix& prefix = s.prefix;
+  const std::string_view file = CurrentFileNameView();
   const int line = CurrentLineNumber();
   const int depth = LoopDepth();
-  const size_t groups = static_cast<size_t>(std::max(OpenGroupCount(), 0));
-  const size_t indent = std::max<size_t>(groups, 8) + 2 * static_cast<size_t>(depth);
-  constexpr size_t kNumbersRoom = 2 * 88 + 8;
-  UtilState& s = S();
-  char* at = s.Room(file.size() + kNumbersRoom + indent + kTraceTextRoom);
-  memcpy(at, file.data(), file.size());
-  at += file.size();
-  *at++ = ' ';
-  at += FormatNumber(line, 4, at);
-  memcpy(at, " rec=", 5);
-  at += 5;
-  at += FormatNumber(depth, 0, at);
-  *at++ = ' ';
-  memset(at, '{', groups);
-  memset(at + groups, ' ', indent - groups);
-  at += indent;
+  const int groups = OpenGroupCount();
+  if (line != prefix.line || depth != prefix.depth || groups != prefix.groups ||
+      file != prefix.file) {
+    prefix.file = file;
+    prefix.line = line;
+    prefix.depth = depth;
+    prefix.groups = groups;
+    std::string& text = prefix.text;
+    text.assign(file.data(), strnlen(file.data(), file.size()));
+    char number[88];
+    text += ' ';
+    text.append(number, FormatNumber(line, 4, number));
+    text += " rec=";
+    text.append(number, FormatNumber(depth, 0, number));
+    text += ' ';
+    if (groups > 0) text.append(static_cast<size_t>(groups), '{');
+    if (groups < 8) text.append(static_cast<size_t>(8 - std::max(groups, 0)), ' ');
+    text.append(2 * static_cast<size_t>(depth), ' ');
+    prefix.length = text.size();
+    text.append(kCopyBlock, ' ');
+  }
+  char* at = s.Room(prefix.text.size() + room);
+  CopyInBlocks(at, prefix.text.data(), prefix.length);
+  at += prefix.length;
   s.message_line_open = true;
+  s.trace_text_start = static_cast<size_t>(at - s.pending.data());
+  return at;
+}
+
+// Ends the trace begun by StartTraceLine, its text ending at `end`.
+void EndTraceLine(const char* end) {
+  UtilState& s = S();
+  const char* const start = s.pending.data() + s.trace_text_start;
+  if (end > start) s.message_line_open = end[-1] != '\n';
+  s.used = static_cast<size_t>(end - s.pending.data());
+}
+
+// Keeps a trace for the message stream: its prefix, then `format` filled
+// in from `args`, in place.
+__attribute__((format(printf, 1, 0))) void WriteTrace(const char* format, va_list args) {
+  char* at = StartTraceLine(kTraceTextRoom);
   va_list copy;
   va_copy(copy, args);
-  size_t n = FormatPlain(format, copy, at, kTraceTextRoom);
+  const size_t n = Prepared(format).Fill(copy, at, kTraceTextRoom);
   va_end(copy);
   if (n == kNotPlain) {
-    s.used = static_cast<size_t>(at - s.pending.data());
+    EndTraceLine(at);
     WriteMessageText(FormatV(format, args));
     return;
   }
-  // up to a NUL that a %c may have put in it
-  n = strnlen(at, n);
-  if (n > 0) s.message_line_open = at[n - 1] != '\n';
-  s.used = static_cast<size_t>(at + n - s.pending.data());
+  EndTraceLine(at + n);
 }
 
 // Where a message is: "line=12 ", with the file's name in front for a line
@@ -280,6 +435,38 @@ void ReportMessage(int level, const char* format, ...) {
   WriteMessageFormatted(format, args);
   va_end(args);
 }
+
+char* BeginTraceText(int level, size_t room) {
+  UtilState& s = S();
+  if (!s.sink) return StartTraceLine(room);
+  s.sink_level = level;
+  if (s.sink_text.size() < room) s.sink_text.resize(room);
+  return s.sink_text.data();
+}
+
+void EndTraceText(const char* end, const char* nul) {
+  UtilState& s = S();
+  if (s.sink_level == 0) {
+    EndTraceLine(nul ? nul : end);  // the stream takes a message up to a NUL
+    return;
+  }
+  const int level = s.sink_level;
+  s.sink_level = 0;
+  s.sink({level, CurrentFileName(), CurrentLineNumber(),
+          std::string(s.sink_text.data(), static_cast<size_t>(end - s.sink_text.data()))});
+}
+
+namespace trace_piece {
+
+void Put(TraceCursor& cursor, int value) { cursor.at += FormatNumber(value, 0, cursor.at); }
+
+void Put(TraceCursor& cursor, TraceText piece) {
+  const size_t n = strnlen(piece.text, piece.most);
+  memcpy(cursor.at, piece.text, n);
+  cursor.at += n;
+}
+
+}  // namespace trace_piece
 
 #if defined(__clang__)
 void diagnostics(int level, const char* format, ...) {

@@ -77,6 +77,68 @@ void FlushMessages();
 // traces ask first, so that an unshown one costs no call.
 inline bool TraceShown(int level) { return level <= Flags().verbosity_level; }
 
+// At most `most` characters of `text`, as a piece of Trace (%.Ns).
+struct TraceText {
+  const char* text;
+  size_t most;
+};
+
+// Starts a trace at `level` (2 and up, shown): returns where its text goes,
+// with room for `room` bytes.
+char* BeginTraceText(int level, size_t room);
+// Ends the trace begun by BeginTraceText: its text ends at `end`, and its
+// C string at `nul` when a NUL character stands in it (null: none).
+void EndTraceText(const char* end, const char* nul);
+
+// Where Trace writes the text, and the first NUL character in it.
+struct TraceCursor {
+  char* at;
+  const char* nul = nullptr;
+};
+
+// The pieces of Trace: how many bytes each may take, and each written at
+// the cursor.
+namespace trace_piece {
+// A literal takes its length.
+template <size_t N>
+constexpr size_t Room(const char (&)[N]) {
+  return N - 1;
+}
+// A character takes one byte.
+constexpr size_t Room(char) { return 1; }
+// A number takes at most a sign and ten digits.
+constexpr size_t Room(int) { return 11; }
+// A TraceText takes at most its `most`.
+constexpr size_t Room(TraceText piece) { return piece.most; }
+// Writes a literal as it stands.
+template <size_t N>
+inline void Put(TraceCursor& cursor, const char (&text)[N]) {
+  __builtin_memcpy(cursor.at, text, N - 1);
+  cursor.at += N - 1;
+}
+// Writes a character, noting the first NUL.
+inline void Put(TraceCursor& cursor, char c) {
+  if (c == '\0' && !cursor.nul) cursor.nul = cursor.at;
+  *cursor.at++ = c;
+}
+// Writes a number in decimal.
+void Put(TraceCursor& cursor, int value);
+// Writes at most piece.most characters of piece.text, up to its end.
+void Put(TraceCursor& cursor, TraceText piece);
+}  // namespace trace_piece
+
+// Reports a trace at `level` (2 and up) made of literal text, characters
+// (as %c), numbers (as %d) and TraceText (as %.Ns), as diagnostics would
+// report the format of the same pieces: for the traces of every character
+// read, which then read no format.
+template <typename... Pieces>
+inline void Trace(int level, const Pieces&... pieces) {
+  if (!TraceShown(level)) return;
+  TraceCursor cursor{BeginTraceText(level, (trace_piece::Room(pieces) + ... + 0))};
+  (trace_piece::Put(cursor, pieces), ...);
+  EndTraceText(cursor.at, cursor.nul);
+}
+
 // `text` without the blanks, tabs and line ends at either end.
 std::string TrimBlanks(const std::string& text);
 // `text` trimmed, without the one pair of braces around all of it that is

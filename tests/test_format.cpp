@@ -22,6 +22,16 @@ std::string Plain(const char* format, ...) {
   return n == kNotPlain ? kRefused : std::string(out, n);
 }
 
+// PreparedFormat's text: what FormatPlain writes, up to a NUL.
+std::string Prepared(const char* format, ...) {
+  char out[256];
+  va_list args;
+  va_start(args, format);
+  const size_t n = PreparedFormat(format).Fill(args, out, sizeof out);
+  va_end(args);
+  return n == kNotPlain ? kRefused : std::string(out, n);
+}
+
 std::string Library(const char* format, ...) {
   char out[256];
   va_list args;
@@ -31,7 +41,9 @@ std::string Library(const char* format, ...) {
   return std::string(out, static_cast<size_t>(n));
 }
 
-#define SAME(...) EXPECT_EQ(Plain(__VA_ARGS__), Library(__VA_ARGS__))
+#define SAME(...)                                        \
+  EXPECT_EQ(Plain(__VA_ARGS__), Library(__VA_ARGS__));   \
+  EXPECT_EQ(Prepared(__VA_ARGS__), Library(__VA_ARGS__).c_str())
 
 TEST(FormatPlain, WritesWhatTheCLibraryWrites) {
   SAME("no conversion at all");
@@ -43,18 +55,35 @@ TEST(FormatPlain, WritesWhatTheCLibraryWrites) {
   SAME("%ld %lld", LONG_MIN, LLONG_MIN);
   SAME("%4d|%4d|%2d|%1d", 7, -7, 12345, -3);
   SAME("<%.5s> <%.20s> <%.0s>", "abcdefgh", "short", "gone");
+  SAME("after a NUL <%c> nothing: %d %s", '\0', 5, "more");
+  SAME("a run longer than one block of copying, then %c and %d", '!', 42);
 }
 
 TEST(FormatPlain, RefusesWhatItDoesNotTake) {
   for (const char* format : {"%02x", "%x", "%-4d", "%+d", "%5s", "%.3d", "%*d", "%f", "%lc",
-                             "%lls", "%llld", "%p", "%100d"})
+                             "%lls", "%llld", "%p", "%100d"}) {
     EXPECT_EQ(Plain(format, 1), kRefused) << format;
+    EXPECT_EQ(Prepared(format, 1), kRefused) << format;
+  }
 }
 
 TEST(FormatPlain, RefusesATextThatDoesNotFit) {
   const std::string longer(300, 'x');
   EXPECT_EQ(Plain("%s", longer.c_str()), kRefused);
   EXPECT_EQ(Plain(longer.c_str()), kRefused);
+  EXPECT_EQ(Prepared("%s", longer.c_str()), kRefused);
+  EXPECT_EQ(Prepared(longer.c_str()), kRefused);
+}
+
+// A prepared format stands for the text it was read from at that place.
+TEST(PreparedFormat, KnowsTheFormatItWasReadFrom) {
+  char format[] = "value %d";
+  const PreparedFormat prepared(format);
+  EXPECT_TRUE(prepared.Of(format));
+  const std::string copy = format;
+  EXPECT_FALSE(prepared.Of(copy.c_str()));  // the same text elsewhere
+  format[6] = 's';
+  EXPECT_FALSE(prepared.Of(format));  // other text in the same place
 }
 
 #undef SAME

@@ -1,6 +1,7 @@
 // The RTF output door and the string helpers.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "converter.h"
@@ -114,34 +115,46 @@ namespace {
 
 TEST(Messages, TracesReachTheStreamWholeAndInOrder) {
   // Kept in a buffer at the trace levels, they still all arrive: before a
-  // fatal error's message, and at the end of a run that ends well.
+  // fatal error's message, and at the end of a run that ends well, also
+  // after lines of words that fill the buffer many times.
   struct Case {
     const char* name;
+    int words;
     const char* body;
     int status;
     const char* last;
   } cases[] = {
-      {"fatal", "x {\\em y \\begin{unterminated\n", 1, "Error! line="},
-      {"success", "x {\\em y}\n\\end{document}\n", 0, "Closed RTF file"},
+      {"fatal", 0, "x {\\em y \\begin{unterminated\n", 1, "Error! line="},
+      {"success", 0, "x {\\em y}\n\\end{document}\n", 0, "Closed RTF file"},
+      {"fatal after many lines", 4000, "x {\\em y \\begin{unterminated\n", 1, "Error! line="},
+      {"success after many lines", 4000, "x {\\em y}\n\\end{document}\n", 0, "Closed RTF file"},
   };
   for (const Case& c : cases) {
-    RunResult r =
-        ConvertTex(std::string("\\documentclass{article}\n\\begin{document}\n") + c.body, {"-d6"});
+    std::string text = "\\documentclass{article}\n\\begin{document}\n";
+    for (int i = 0; i < c.words; ++i) text += "word\n";
+    RunResult r = ConvertTex(text + c.body, {"-d6"});
     EXPECT_EQ(r.status, c.status) << c.name;
     const size_t trace = r.messages.rfind("Current character is 'y'");
     const size_t last = r.messages.rfind(c.last);
     ASSERT_NE(trace, std::string::npos) << c.name;
     ASSERT_NE(last, std::string::npos) << c.name;
     EXPECT_LT(trace, last) << c.name;
+    // after it only the closing of the RTF is traced, no more reading
+    EXPECT_EQ(r.messages.find("getTexChar", last), std::string::npos) << c.name;
     // every trace line is whole: its file, line number and depth, then the text
     std::istringstream in(r.messages);
     size_t lines = 0;
+    std::set<int> word_lines;  // the lines where a word's first letter was read
+    const std::string first_letter = "after getTexChar=<w> backslashes=0 line=";
     for (std::string line; std::getline(in, line);)
       if (line.rfind("doc.tex ", 0) == 0) {
         ++lines;
         EXPECT_NE(line.find(" rec="), std::string::npos) << c.name << ": " << line;
+        const size_t at = line.find(first_letter);
+        if (at != std::string::npos) word_lines.insert(std::stoi(line.substr(at + first_letter.size())));
       }
     EXPECT_GT(lines, 20u) << c.name;
+    EXPECT_EQ(word_lines.size(), static_cast<size_t>(c.words)) << c.name;
   }
 }
 
