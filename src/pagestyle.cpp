@@ -420,6 +420,9 @@ std::string DefaultStyle() {
 std::string KnownStyle(const std::string& style) {
   for (const char* known : {"empty", "plain", "headings", "myheadings", "fancy"})
     if (style == known) return style;
+  // KOMA-Script's names for its styles of the fields and of the plain page
+  if (style == "scrheadings") return "fancy";
+  if (style == "scrplain") return "plain";
   if (style.empty()) return DefaultStyle();
   return S().fields_touched ? "fancy" : "plain";
 }
@@ -638,6 +641,7 @@ void CmdMark(int code) {
 }
 
 void CmdHeadFoot(int code) {
+  getBracketParam();  // KOMA-Script's text for its plain style
   std::string text = getBraceParam();
   constexpr int kLeftBit = 1, kCentreBit = 2, kRightBit = 4, kBothPages = 3;
   switch (code) {
@@ -650,6 +654,38 @@ void CmdHeadFoot(int code) {
     default: break;
   }
   // In the body the new texts take effect from here on.
+  if (!Flags().processing_preamble) WriteFieldsHere();
+}
+
+void CmdScrlayerHeadFoot(int code) {
+  if (code == scrlayer::kClearAll) {
+    for (int place = 0; place < 2; ++place) SetField(static_cast<Place>(place), 3, 7, "");
+    if (!Flags().processing_preamble) WriteFieldsHere();
+    return;
+  }
+  getBracketParam();  // the text for KOMA-Script's plain style
+  const std::string text = getBraceParam();
+  const Place place = code & scrlayer::kFoot ? kFoot : kHead;
+  constexpr int kEvenBit = 1 << kEven, kOddBit = 1 << kOdd;
+  switch (code & ~scrlayer::kFoot) {
+    // inner is the binding side: left on odd (right-hand) pages
+    case scrlayer::kInner:
+      SetField(place, kOddBit, 1 << kLeft, text);
+      SetField(place, kEvenBit, 1 << kRight, text);
+      break;
+    case scrlayer::kCentre: SetField(place, kOddBit | kEvenBit, 1 << kCentre, text); break;
+    case scrlayer::kOuter:
+      SetField(place, kOddBit, 1 << kRight, text);
+      SetField(place, kEvenBit, 1 << kLeft, text);
+      break;
+    case scrlayer::kLeftEven: SetField(place, kEvenBit, 1 << kLeft, text); break;
+    case scrlayer::kCentreEven: SetField(place, kEvenBit, 1 << kCentre, text); break;
+    case scrlayer::kRightEven: SetField(place, kEvenBit, 1 << kRight, text); break;
+    case scrlayer::kLeftOdd: SetField(place, kOddBit, 1 << kLeft, text); break;
+    case scrlayer::kCentreOdd: SetField(place, kOddBit, 1 << kCentre, text); break;
+    case scrlayer::kRightOdd: SetField(place, kOddBit, 1 << kRight, text); break;
+    default: break;
+  }
   if (!Flags().processing_preamble) WriteFieldsHere();
 }
 
@@ -723,6 +759,16 @@ void NoteFancyhdr() {
   f[kFoot][kEven][kCentre] = f[kFoot][kOdd][kCentre] = "\\thepage";
   // the rule's width is a command the document redefines
   if (!DefinitionText("headrulewidth")) newDefinition("headrulewidth", "0.4pt", 0);
+}
+
+void NoteScrlayer() {
+  if (S().fancyhdr) return;
+  S().fancyhdr = true;
+  // scrheadings' own fields, in force until the document sets its own
+  auto& f = S().fields;
+  f[kHead][kOdd][kRight] = f[kHead][kEven][kLeft] = "\\rightmark";
+  f[kFoot][kOdd][kRight] = f[kFoot][kEven][kLeft] = "\\thepage";
+  if (!DefinitionText("headrulewidth")) newDefinition("headrulewidth", "0pt", 0);
 }
 
 void NoteShortTitle(int code, const std::string& text) {

@@ -42,6 +42,23 @@ void CmdMark(int code);
 // the field on even and odd pages alike; in the body the groups are
 // written again there.
 void CmdHeadFoot(int code);
+// The codes of KOMA-Script's head and foot commands (scrlayer-scrpage): the
+// inner, centre and outer field of both pages (\ihead, \chead, \ohead), or
+// of the even or odd pages alone (\lehead ... \rohead); kFoot added for the
+// feet (\ifoot ...).
+namespace scrlayer {
+enum Code : int {
+  kInner = 1, kCentre, kOuter, kLeftEven, kCentreEven, kRightEven, kLeftOdd, kCentreOdd, kRightOdd,
+  kClearAll,  // \clearpairofpagestyles, \clearscrheadfoot
+};
+inline constexpr int kFoot = 0x10;
+}  // namespace scrlayer
+// KOMA-Script's fields by scrlayer::Code, the text of its scrheadings style
+// (the bracketed text of the plain style is read and dropped).
+void CmdScrlayerHeadFoot(int code);
+// Records scrlayer-scrpage's (or scrpage2's) loading: its default fields,
+// the mark in the outer head and the page number in the outer foot.
+void NoteScrlayer();
 // \fancyhead (1), \fancyfoot (2), \fancyhf (3): the fields named by the
 // bracketed letters (L, C, R, E, O, H, F), all of them when none is given.
 void CmdFancyHeadFoot(int code);

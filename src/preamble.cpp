@@ -425,6 +425,8 @@ void setDocumentOptions(const std::string& options) {
       diagnostics(1, "Only partial support for %s", option.c_str());
       NoteFancyhdr();
     }
+    else if (option == "scrlayer-scrpage" || option == "scrpage2")
+      NoteScrlayer();
     else if (S().koma_class && KomaParskipOption(option))
       continue;
     else if (!TryVariableIgnore(option))

@@ -29,6 +29,7 @@
 #include "listoptions.h"
 #include "links.h"
 #include "lists.h"
+#include "pagestyle.h"
 #include "paragraphs.h"
 #include "parser.h"
 #include "preamble.h"
@@ -518,6 +519,27 @@ const Expected kPreamble[] = {
     {"fancyhf", CmdFancyHeadFoot, 3},
     {"leftmark", CmdMarkText, 1},
     {"rightmark", CmdMarkText, 2},
+    {"ihead", CmdScrlayerHeadFoot, scrlayer::kInner},
+    {"ohead", CmdScrlayerHeadFoot, scrlayer::kOuter},
+    {"lehead", CmdScrlayerHeadFoot, scrlayer::kLeftEven},
+    {"cehead", CmdScrlayerHeadFoot, scrlayer::kCentreEven},
+    {"rehead", CmdScrlayerHeadFoot, scrlayer::kRightEven},
+    {"lohead", CmdScrlayerHeadFoot, scrlayer::kLeftOdd},
+    {"cohead", CmdScrlayerHeadFoot, scrlayer::kCentreOdd},
+    {"rohead", CmdScrlayerHeadFoot, scrlayer::kRightOdd},
+    {"ifoot", CmdScrlayerHeadFoot, scrlayer::kInner | scrlayer::kFoot},
+    {"ofoot", CmdScrlayerHeadFoot, scrlayer::kOuter | scrlayer::kFoot},
+    {"lefoot", CmdScrlayerHeadFoot, scrlayer::kLeftEven | scrlayer::kFoot},
+    {"cefoot", CmdScrlayerHeadFoot, scrlayer::kCentreEven | scrlayer::kFoot},
+    {"refoot", CmdScrlayerHeadFoot, scrlayer::kRightEven | scrlayer::kFoot},
+    {"lofoot", CmdScrlayerHeadFoot, scrlayer::kLeftOdd | scrlayer::kFoot},
+    {"cofoot", CmdScrlayerHeadFoot, scrlayer::kCentreOdd | scrlayer::kFoot},
+    {"rofoot", CmdScrlayerHeadFoot, scrlayer::kRightOdd | scrlayer::kFoot},
+    {"clearpairofpagestyles", CmdScrlayerHeadFoot, scrlayer::kClearAll},
+    {"clearscrheadfoot", CmdScrlayerHeadFoot, scrlayer::kClearAll},
+    {"clearscrheadings", CmdScrlayerHeadFoot, scrlayer::kClearAll},
+    {"pagemark", CmdThePage, 0},
+    {"headmark", CmdMarkText, 2},
     {"hyphenation", CmdHyphenation, 0},
     // \input files are read where they stand, in the body too.
     {"input", CmdPreambleInput, 0},

@@ -137,6 +137,22 @@ const PageStyleCase kCases[] = {
      "\\chead{\\leftmark}\\markboth{Left}{Right}\\begin{document}x\\end{document}",
      {"\\tab Left\\tab \\par}"},
      {"STYLEREF"}},
+    // KOMA-Script's inner and outer fields: left and right on one-sided
+    // pages, mirrored on the even pages of two-sided ones
+    {"ScrlayerFieldsOneSided",
+     "\\documentclass{scrartcl}\\usepackage{scrlayer-scrpage}\\clearpairofpagestyles"
+     "\\ihead{Title}\\chead{}\\ohead[\\pagemark]{Page \\pagemark}"
+     "\\ifoot{(c) Me}\\automark[section]{section}\\setheadsepline{0.5pt}"
+     "\\pagestyle{scrheadings}\\begin{document}x\\end{document}",
+     {std::string("{\\header") + kTabs + "Title\\tab \\tab Page \\chpgn \\par}",
+      std::string("{\\footer") + kTabs + "(c) Me\\tab \\tab \\par}"},
+     {"section", "0.5pt", "Command"}},
+    {"ScrlayerFieldsTwoSidedAndDefaults",
+     "\\documentclass[twoside]{scrbook}\\usepackage{scrlayer-scrpage}\\ifoot{In}"
+     "\\begin{document}\\chapter{One}x\\end{document}",
+     {std::string("{\\footerl") + kTabs + "\\chpgn \\tab \\tab In\\par}",
+      std::string("{\\footerr") + kTabs + "In\\tab \\tab \\chpgn \\par}"},
+     {}},
     {"MarksNamingThemselvesStop",
      "\\documentclass{article}\\pagestyle{myheadings}\\markboth{\\rightmark}{a\\rightmark}"
      "\\begin{document}x\\end{document}",
