@@ -43,6 +43,7 @@ struct ConvertState {
   std::map<char32_t, std::string> declared_characters;  // \DeclareUnicodeCharacter
   std::vector<OpenGroupT> open_groups;  // innermost last
   std::vector<Loop*> loops;             // the running loops, innermost last
+  std::string run_rtf;  // the RTF of a run of plain text, kept for its room
 };
 
 ConvertState* NewState(ConvertState*) { return new ConvertState(); }
@@ -116,6 +117,113 @@ bool ConvertDeclaredCharacter(char lead) {
   }
   ConvertString(found->second);
   return true;
+}
+
+// The bytes below 0x80 for which the switch of the character loop has no
+// case: outside a formula each is written as it stands.
+constexpr struct PlainBytes {
+  bool is[256] = {};
+  constexpr PlainBytes() {
+    for (int c = 0x21; c < 0x7F; ++c) is[c] = true;
+    for (const char c : "\\{}$~^_&-'`\"<>!?:.%") is[static_cast<unsigned char>(c)] = false;
+    is[static_cast<unsigned char>(kFieldSeparator)] = false;
+  }
+} kPlain;
+
+bool IsPlain(char c) { return kPlain.is[static_cast<unsigned char>(c)]; }
+
+// Whether getTexChar reads `c` as it stands, so that reading it ahead and
+// putting it back changes nothing: comments, ^^ notation, tabs, carriage
+// returns and line ends are read otherwise.
+bool ReadAsItStands(char c) {
+  return c != '%' && c != '^' && c != '\t' && c != '\r' && c != '\n' && c != '\0';
+}
+
+// A run is converted in pieces of at most this many characters, so that its
+// RTF takes little memory however long a paragraph is.
+constexpr size_t kMaxRun = 1 << 14;
+
+// `first`, a plain byte, has just been converted outside a formula: the
+// text that follows it in the source, up to the next character that asks
+// for more than writing, is converted in one step, with the RTF and the
+// characters counted on the line the loop would have had for it one
+// character at a time. Returns the last character converted (`first` when
+// none follows).
+char ConvertPlainRun(char first) {
+  const std::string_view ahead = PeekSourceText().substr(0, kMaxRun);
+  const char* const blank = GetTexMode() == MODE_RESTRICTED_HORIZONTAL ? "\\~" : " ";
+  const bool fields = Flags().processing_fields;
+  std::string& rtf = S().run_rtf;
+  rtf.clear();
+  char previous = first;
+  size_t i = 0;
+  // The loop's steps since the last line end: a run of dashes or quotes is
+  // one step.
+  int steps = 0;
+  bool line_ended = false;
+  while (i < ahead.size()) {
+    const char c = ahead[i];
+    if (IsShortVerb(c)) break;
+    size_t n = 1;  // the characters this step reads
+    if (IsPlain(c) || (c == kFieldSeparator && !fields)) {
+      rtf += c;
+    } else if (c == ' ') {
+      if (previous != ' ' && previous != '\n') rtf += blank;
+    } else if (c == ':') {
+      rtf += ": ";
+    } else if (c == '\n') {
+      // The line end of a paragraph that goes on: the blanks that begin the
+      // next line, or a second line end, are left to the loop.
+      if (i + 1 == ahead.size() || ahead[i + 1] == ' ' || !ReadAsItStands(ahead[i + 1])) break;
+      if (previous != ' ') rtf += ' ';
+      line_ended = true;
+      steps = 0;
+    } else {
+      // The loop reads the character after these to see what they are.
+      if (c == '-' || c == '\'' || c == '`')
+        while (i + n < ahead.size() && ahead[i + n] == c) ++n;
+      if (i + n == ahead.size() || !ReadAsItStands(ahead[i + n])) break;
+      const char next = ahead[i + n];
+      if (c == '.') {
+        rtf += '.';
+        if (next == ' ' && previous >= 'a' && previous <= 'z') rtf += ' ';
+      } else if (c == '!' || c == '?') {
+        if (next == '`') break;
+        rtf += c;
+        rtf += ' ';
+      } else if (c == '-') {
+        if (n == 2)
+          rtf += "\\endash ";
+        else if (n == 3)
+          rtf += "\\emdash ";
+        else
+          rtf.append(n, '-');
+      } else if (c == '\'') {
+        if (n == 2)
+          rtf += "\\rdblquote ";
+        else
+          for (size_t k = 0; k < n; ++k) rtf += "\\rquote ";
+      } else if (c == '`') {
+        if (n == 2)
+          rtf += "\\ldblquote ";
+        else
+          for (size_t k = 0; k < n; ++k) rtf += "\\lquote ";
+      } else {
+        break;
+      }
+    }
+    ++steps;
+    previous = c;
+    i += n;
+  }
+  if (i == 0) return first;
+  SkipSourceText(i);
+  if (line_ended)
+    SetTabCounter(steps);
+  else
+    CountTabCharacters(steps);
+  writeRTF(rtf);
+  return previous;
 }
 
 }  // namespace
@@ -228,6 +336,7 @@ void Convert() {
     }
     const int mode = GetTexMode();
     const bool math = IsMath(mode);
+    bool run_follows = false;
 
     switch (c) {
       case '\\':
@@ -451,11 +560,14 @@ void Convert() {
           fprintRTF("{\\i %c}", c);
         else
           WriteRtfChar(c);
+        // the characters after it at once, unless each is to be traced
+        run_follows = !math && IsPlain(c) && !TraceShown(5);
         break;
     }
 
-    CountTabCharacter();
+    CountTabCharacters(1);
     previous = c;
+    if (run_follows) previous = ConvertPlainRun(c);
 
     if (loop.ended) {
       diagnostics(5, "Exiting Convert: its group has closed");

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "cfg.h"
 #include "commands.h"
@@ -40,22 +41,22 @@ FontsState& S() { return *ActiveConverter().fonts; }
 // Font numbers 0 to 2 are never declared; fonts.cfg entries start at 3.
 constexpr int kFirstFontNumber = 3;
 
-bool strstart(const char* text, const char* prefix) {
-  return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
-// True when `text` is `prefix` followed by at least one digit; `number`
-// gets the value of the digits (0 when false).
-bool strstartnum(const char* text, const char* prefix, int& number) {
-  number = 0;
-  if (!strstart(text, prefix)) return false;
-  const char* digits = text + strlen(prefix);
-  if (!isdigit(static_cast<unsigned char>(*digits))) return false;
+// The number that the digits at `digits` spell, if one stands there; those
+// past a million are read and not counted.
+std::optional<int> DigitsAt(const char* digits) {
+  if (!isdigit(static_cast<unsigned char>(*digits))) return std::nullopt;
   long value = 0;
   for (; isdigit(static_cast<unsigned char>(*digits)); ++digits)
     if (value < 1000000) value = value * 10 + (*digits - '0');
-  number = static_cast<int>(value);
-  return true;
+  return static_cast<int>(value);
+}
+
+// What a switch control word (\b, \i, \scaps) whose name ends at `end`
+// does: 1 turns it on (a blank or the next control word follows), 0 off
+// (a "0" follows), -1 neither.
+int SwitchAt(const char* end) {
+  if (*end == '0') return 0;
+  return *end == ' ' || *end == '\\' ? 1 : -1;
 }
 
 void TraceState(const char* name, const char* when) {
@@ -208,26 +209,32 @@ void PopFontSettings() {
 
 void MonitorFontChanges(const char* text) {
   RtfFontInfoType& f = S().RtfFontInfo[S().FontInfoDepth];
-  int n = 0;
   Trace(6, "MonitorFontChanges <", TraceText{text, 20}, ">");
-  if (strstart(text, "\\b0"))
-    f.series = kSeriesMedium;
-  else if (strstart(text, "\\b ") || strstart(text, "\\b\\"))
-    f.series = kSeriesBold;
-  else if (strstart(text, "\\i0"))
-    f.shape = kShapeUpright;
-  else if (strstart(text, "\\i ") || strstart(text, "\\i\\"))
-    f.shape = kShapeItalic;
-  else if (strstart(text, "\\scaps0"))
-    f.shape = kShapeUpright;
-  else if (strstart(text, "\\scaps ") || strstart(text, "\\scaps\\"))
-    f.shape = kShapeSmallCaps;
-  else if (strstartnum(text, "\\fs", n))
-    f.size = n;
-  else if (strstartnum(text, "\\f", n))
-    f.family = n;
-  else if (strstart(text, "\\plain"))
-    f = S().RtfFontInfo[0];
+  // The control word is told by its first letter: this runs at every one
+  // written.
+  switch (text[1]) {
+    case 'b':
+      if (const int on = SwitchAt(text + 2); on >= 0) f.series = on ? kSeriesBold : kSeriesMedium;
+      break;
+    case 'i':
+      if (const int on = SwitchAt(text + 2); on >= 0) f.shape = on ? kShapeItalic : kShapeUpright;
+      break;
+    case 's':
+      if (strncmp(text + 1, "scaps", 5) == 0)
+        if (const int on = SwitchAt(text + 6); on >= 0) f.shape = on ? kShapeSmallCaps : kShapeUpright;
+      break;
+    case 'f':
+      if (text[2] == 's') {
+        if (std::optional<int> size = DigitsAt(text + 3)) f.size = *size;
+      } else if (std::optional<int> family = DigitsAt(text + 2)) {
+        f.family = *family;
+      }
+      break;
+    case 'p':
+      if (strncmp(text + 1, "plain", 5) == 0) f = S().RtfFontInfo[0];
+      break;
+    default: break;
+  }
 }
 
 int CurrentFontFamily() {

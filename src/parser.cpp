@@ -1139,6 +1139,22 @@ std::optional<std::string> HeadingLabelAhead() {
   return std::nullopt;
 }
 
+void SkipSourceText(size_t n) {
+  ParserState& s = S();
+  InputStackType* top = Top();
+  if (!top || n == 0) return;
+  s.g_parser_pinned_line = 0;
+  s.g_parser_backslashes = 0;
+  const size_t end = std::min(top->pos + n, top->text.size());
+  // the line ends among them count as getRawTexChar counts them
+  const char* text = top->text.data();
+  while (const void* line_end = memchr(text + top->pos, '\n', end - top->pos)) {
+    top->pos = static_cast<size_t>(static_cast<const char*>(line_end) - text) + 1;
+    if ((++top->line & 63) == 0 && top->is_file) ShowProgress(DocumentFractionRead());
+  }
+  top->pos = end;
+}
+
 std::string_view PeekSourceText() {
   const InputStackType* top = Top();
   if (!top || !top->pushback.empty() || top->pos >= top->text.size()) return std::string_view();

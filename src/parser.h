@@ -78,6 +78,10 @@ void RestoreFilePosition(int offset);
 // valid until the next read. Empty when characters were put back into a
 // file, whose text then does not follow the position.
 std::string_view PeekSourceText();
+// Reads the first `n` characters of PeekSourceText() at once, as getTexChar
+// reads them one at a time; none of them may be a '%', '^', backslash, tab
+// or carriage return, which that reader would not take as they stand.
+void SkipSourceText(size_t n);
 
 // The file named by \input or \include: german.sty and french.sty select
 // the language mode; any other name (".tex" added) is pushed as a source,

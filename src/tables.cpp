@@ -61,7 +61,7 @@ TablesState& S() { return *ActiveConverter().tables; }
 }  // namespace
 
 void SetTabCounter(int count) { S().tabcounter = count; }
-void CountTabCharacter() { ++S().tabcounter; }
+void CountTabCharacters(int n) { S().tabcounter += n; }
 int ActiveColumn() { return S().actCol; }
 void SetActiveColumn(int column) { S().actCol = column; }
 bool TabbingOn() { return S().tabbing_on; }

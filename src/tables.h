@@ -3,7 +3,8 @@
 
 // Sets the count of characters since the last line feed.
 void SetTabCounter(int count);
-void CountTabCharacter();
+// Counts `n` more characters on the line.
+void CountTabCharacters(int n);
 // Current column of the tabular row.
 int ActiveColumn();
 void SetActiveColumn(int column);

@@ -140,25 +140,30 @@ void WriteTracked(const char* text, size_t length) {
     // \{ \} \\ are characters, not groups
     if (static_cast<unsigned char>(text[0]) < 0x80) i = 1;
   }
+  // The text is written in as few pieces as it can be: a piece ends before
+  // a byte that is not written as it stands, and after a brace, whose font
+  // state may end the conversion.
   for (; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (!kSpecial.is[c]) continue;
-    if (i > start) WriteRtfRaw(text + start, i - start);
-    start = i + 1;
     // A closing brace with no group open would end the document before its
     // text and unbalance the file: it is never written.
-    if (c == '}' && s.group_depth <= 0) continue;
-    if (c >= 0x80) {
-      WriteHighByte(static_cast<char>(c));
+    if (c >= 0x80 || (c == '}' && s.group_depth <= 0)) {
+      if (i > start) WriteRtfRaw(text + start, i - start);
+      start = i + 1;
+      if (c >= 0x80) WriteHighByte(static_cast<char>(c));
       continue;
     }
-    WriteRtfRaw(text + i, 1);
-    if (c == '{') {
-      ++s.group_depth;
-      PushFontSettings();
-    } else if (c == '}') {
-      --s.group_depth;
-      PopFontSettings();
+    if (c == '{' || c == '}') {
+      WriteRtfRaw(text + start, i + 1 - start);
+      start = i + 1;
+      if (c == '{') {
+        ++s.group_depth;
+        PushFontSettings();
+      } else {
+        --s.group_depth;
+        PopFontSettings();
+      }
     } else {
       // The font monitor acts on \\b, \\i, \\scaps, \\f, \\fs and \\plain only.
       const char next = text[i + 1];

@@ -180,6 +180,41 @@ TEST_F(Loop, AllttTextIsEscapedAndKeepsLines) {
 
 namespace {
 
+// Plain text is converted and read a run of characters at a time, unless
+// every character is traced: the two ways must write the same RTF, count
+// the same lines and leave the same columns for tabbing.
+TEST(PlainRuns, WriteWhatTheLoopWritesOneCharacterAtATime) {
+  const std::string long_line(40000, 'w');  // longer than one run
+  const std::string bodies[] = {
+      "Plain words, with commas; and semicolons (and brackets) [1] and digits 42.\n",
+      "Blanks  between   words and a line end\nwithin a paragraph.\n\nA new one.",
+      "A line end before blanks\n   and before a comment\n%x\nand before a command\n\\relax.",
+      "Dashes - -- --- ---- and -- at the end --",
+      "Quotes `a' ``b'' ```c''' and at the end ''",
+      "Marks: one!two? three!` four?` five. Six.Seven e. g. A. B.\nend.",
+      "Comments in wo%rd\nds and after a dash -%x\n- and a dot .%y\n. and a caret a^^41b.",
+      "Escapes in text: a\\%b c\\&d e\\_f and 100\\,\\% and ~ties~ and x{\\bf y}z.",
+      "Accents caf\xc3\xa9 na\xc3\xafve \\'el\\`eve and bytes\xe2\x80\x94" "between.",
+      "\\mbox{a box with blanks, dashes -- and dots. in it} and after.",
+      "\\begin{tabbing}\nfirst column \\= second \\= third\\\\\nx \\> y \\> z\n\\end{tabbing}",
+      "\\MakeShortVerb{\\|}Short |verb text| and words |x-y| after.",
+      "$x + y$ and text $$a-b$$ after math, \\(c, d\\).",
+      long_line + " " + long_line + ".",
+  };
+  for (const std::string& body : bodies) {
+    RunResult fast = ConvertBody(body + "\n\\unknowncommand\n");
+    RunResult traced = ConvertBody(body + "\n\\unknowncommand\n", "", {"-d6"});
+    ASSERT_EQ(fast.status, 0) << body;
+    EXPECT_EQ(fast.rtf, traced.rtf) << body;
+    // the warning names the line that the characters read so far end on
+    const size_t at = fast.messages.find("line=");
+    ASSERT_NE(at, std::string::npos) << fast.messages;
+    const std::string line = fast.messages.substr(at, fast.messages.find(' ', at) - at);
+    EXPECT_NE(traced.messages.find(line + " Command \\unknowncommand"), std::string::npos)
+        << body << " " << line;
+  }
+}
+
 TEST(LevelStackWhole, ManyArgumentCommandsInOneParagraph) {
   // Each command converts its argument in a Convert of its own; the ended
   // calls must not pile up on the level stack.
