@@ -151,8 +151,10 @@ constexpr size_t kMaxRun = 1 << 14;
 // none follows).
 char ConvertPlainRun(char first) {
   const std::string_view ahead = PeekSourceText().substr(0, kMaxRun);
-  const char* const blank = GetTexMode() == MODE_RESTRICTED_HORIZONTAL ? "\\~" : " ";
+  const bool blank_as_it_stands = GetTexMode() != MODE_RESTRICTED_HORIZONTAL;
+  const char* const blank = blank_as_it_stands ? " " : "\\~";
   const bool fields = Flags().processing_fields;
+  const bool short_verbs = AnyShortVerb();
   std::string& rtf = S().run_rtf;
   rtf.clear();
   char previous = first;
@@ -163,10 +165,22 @@ char ConvertPlainRun(char first) {
   bool line_ended = false;
   while (i < ahead.size()) {
     const char c = ahead[i];
-    if (IsShortVerb(c)) break;
+    if (short_verbs && IsShortVerb(c)) break;
     size_t n = 1;  // the characters this step reads
-    if (IsPlain(c) || (c == kFieldSeparator && !fields)) {
-      rtf += c;
+    // Characters written as they stand: taken at once, when none may start
+    // verbatim text.
+    auto as_it_stands = [&](char d, char before) {
+      return IsPlain(d) || (d == kFieldSeparator && !fields) ||
+             (d == ' ' && blank_as_it_stands && before != ' ' && before != '\n');
+    };
+    if (as_it_stands(c, previous)) {
+      if (!short_verbs)
+        while (i + n < ahead.size() && as_it_stands(ahead[i + n], ahead[i + n - 1])) ++n;
+      rtf.append(ahead.data() + i, n);
+      steps += static_cast<int>(n);
+      previous = ahead[i + n - 1];
+      i += n;
+      continue;
     } else if (c == ' ') {
       if (previous != ' ' && previous != '\n') rtf += blank;
     } else if (c == ':') {

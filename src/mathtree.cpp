@@ -26,7 +26,7 @@ enum class Sym {
 };
 
 struct Symbol {
-  const char* name;
+  std::string_view name;  // a literal: its end is a NUL
   char32_t code;
   Sym kind;
 };
@@ -1310,9 +1310,11 @@ class Parser {
   }
 
   void ParseCommand(const std::string& name, std::vector<Node>& items) {
+    // compared as a view, a literal's length is known: most tests end there
+    const std::string_view word = name;
     if (name.empty()) return;
-    if (name == "frac" || name == "dfrac" || name == "tfrac" || name == "cfrac" ||
-        name == "binom" || name == "dbinom" || name == "tbinom" || name == "Frac") {
+    if (word == "frac" || word == "dfrac" || word == "tfrac" || word == "cfrac" ||
+        word == "binom" || word == "dbinom" || word == "tbinom" || word == "Frac") {
       Node frac;
       frac.kind = NodeKind::kFraction;
       frac.kids.push_back(ReadArgument(name.c_str()));
@@ -1330,7 +1332,7 @@ class Parser {
       items.push_back(std::move(fenced));
       return;
     }
-    if (name == "sqrt") {
+    if (word == "sqrt") {
       Node root;
       root.kind = NodeKind::kRoot;
       std::optional<std::string> degree = ReadBracketText();
@@ -1344,31 +1346,31 @@ class Parser {
       items.push_back(std::move(root));
       return;
     }
-    if (name == "left") {
+    if (word == "left") {
       items.push_back(ParseFenced());
       return;
     }
-    if (name == "begin") {
+    if (word == "begin") {
       items.push_back(ParseEnvironment(ReadGroupText()));
       return;
     }
-    if (name == "label") {
+    if (word == "label") {
       std::string label = ReadGroupText();
       if (label_->empty()) *label_ = label;
       return;
     }
-    if (name == "nonumber" || name == "notag") {
+    if (word == "nonumber" || word == "notag") {
       *no_number_ = true;
       return;
     }
-    if (name == "tag" || name == "tag*") {
+    if (word == "tag" || word == "tag*") {
       std::string tag = ReadGroupText();
       if (*tag_) Warn("\\tag twice in a formula");
       *tag_ = tag;
-      *tag_starred_ = name == "tag*";
+      *tag_starred_ = word == "tag*";
       return;
     }
-    if (name == "intertext" || name == "shortintertext") {
+    if (word == "intertext" || word == "shortintertext") {
       std::string text = ReadGroupText();
       if (text_before_)
         *text_before_ += text;
@@ -1376,13 +1378,13 @@ class Parser {
         Warn("\\" + name + " outside an alignment");
       return;
     }
-    if (name == "xrightarrow" || name == "xleftarrow") {
+    if (word == "xrightarrow" || word == "xleftarrow") {
       std::optional<std::string> below = ReadBracketText();
       Node stack;
       stack.kind = NodeKind::kStack;
       stack.flags |= kTop;
       stack.kids.push_back(
-          OperatorNode(Utf8(name == "xrightarrow" ? 0x2192 : 0x2190), OpClass::kRelation));
+          OperatorNode(Utf8(word == "xrightarrow" ? 0x2192 : 0x2190), OpClass::kRelation));
       stack.kids.push_back(ReadArgument(name.c_str()));
       if (below && !below->empty()) {
         Node under;
@@ -1395,7 +1397,7 @@ class Parser {
       }
       return;
     }
-    if (name == "xymatrix") {
+    if (word == "xymatrix") {
       // the spacing options before the body (@R=1em, @!) draw nothing here
       SkipBlanks();
       if (Peek() == '@')
@@ -1404,13 +1406,13 @@ class Parser {
       items.push_back(Unwrap(std::move(row)));
       return;
     }
-    if (name == "substack") {
+    if (word == "substack") {
       std::string lines = ReadGroupText();
       Node row = ParseText("\\begin{gathered}" + lines + "\\end{gathered}");
       items.push_back(Unwrap(std::move(row)));
       return;
     }
-    if (name == "sideset") {
+    if (word == "sideset") {
       // the left scripts before the operator, the right ones after it
       const std::string left = ReadGroupText();
       const std::string right = ReadGroupText();
@@ -1418,29 +1420,29 @@ class Parser {
       Splice("{}" + left + op + right);
       return;
     }
-    if (name == "hdotsfor") {
+    if (word == "hdotsfor") {
       ReadBracketText();
       ReadGroupText();
       items.push_back(OperatorNode(Utf8(0x22EF), OpClass::kOrdinary));
       return;
     }
-    if (name == "mathbin" || name == "mathrel" || name == "mathord" || name == "mathpunct" ||
-        name == "mathopen" || name == "mathclose" || name == "mathinner") {
+    if (word == "mathbin" || word == "mathrel" || word == "mathord" || word == "mathpunct" ||
+        word == "mathopen" || word == "mathclose" || word == "mathinner") {
       items.push_back(Unwrap(ReadArgument(name.c_str())));
       return;
     }
-    if (name == "limits" || name == "nolimits") {
+    if (word == "limits" || word == "nolimits") {
       if (!items.empty() && items.back().kind == NodeKind::kLargeOp) {
-        if (name == "limits")
+        if (word == "limits")
           items.back().flags |= kLimits;
         else
           items.back().flags &= ~kLimits;
       }
       return;
     }
-    if (name == "bigl" || name == "Bigl" || name == "biggl" || name == "Biggl" || name == "bigr" ||
-        name == "Bigr" || name == "biggr" || name == "Biggr" || name == "big" || name == "Big" ||
-        name == "bigg" || name == "Bigg" || name == "bigm" || name == "Bigm") {
+    if (word == "bigl" || word == "Bigl" || word == "biggl" || word == "Biggl" || word == "bigr" ||
+        word == "Bigr" || word == "biggr" || word == "Biggr" || word == "big" || word == "Big" ||
+        word == "bigg" || word == "Bigg" || word == "bigm" || word == "Bigm") {
       std::string d = ReadDelimiter();
       OpClass op = name.back() == 'l'   ? OpClass::kOpen
                    : name.back() == 'r' ? OpClass::kClose
@@ -1450,49 +1452,49 @@ class Parser {
       if (!d.empty()) items.push_back(OperatorNode(d, op));
       return;
     }
-    if (name == "{" || name == "}") {
-      items.push_back(OperatorNode(name, name == "{" ? OpClass::kOpen : OpClass::kClose));
+    if (word == "{" || word == "}") {
+      items.push_back(OperatorNode(name, word == "{" ? OpClass::kOpen : OpClass::kClose));
       return;
     }
-    if (name == "|") {
+    if (word == "|") {
       items.push_back(OperatorNode(Utf8(0x2016), OpClass::kOrdinary));
       return;
     }
-    if (name == "%" || name == "$" || name == "&" || name == "_" || name == "#") {
-      items.push_back(OperatorNode(name == "#" ? Utf8(0xFF03) : name, OpClass::kOrdinary));
+    if (word == "%" || word == "$" || word == "&" || word == "_" || word == "#") {
+      items.push_back(OperatorNode(word == "#" ? Utf8(0xFF03) : name, OpClass::kOrdinary));
       return;
     }
-    if (name == "qquad") {
+    if (word == "qquad") {
       items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2003) + Utf8(0x2003)));
       return;
     }
-    if (name == "hspace" || name == "hspace*" || name == "mspace" || name == "hskip") {
+    if (word == "hspace" || word == "hspace*" || word == "mspace" || word == "hskip") {
       ReadGroupText();
       items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2003)));
       return;
     }
-    if (name == "phantom" || name == "hphantom" || name == "vphantom") {
+    if (word == "phantom" || word == "hphantom" || word == "vphantom") {
       ReadGroupText();
       items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2002)));
       return;
     }
-    if (name == "color") {
+    if (word == "color") {
       ReadGroupText();
       return;
     }
-    if (name == "not") {
+    if (word == "not") {
       // the next relation crossed out
       size_t before = items.size();
       ParseAtom(items);
       if (items.size() > before) items.back().text += Utf8(0x338);
       return;
     }
-    if (name == "operatorname" || name == "mathop" || name == "operatorname*") {
+    if (word == "operatorname" || word == "mathop" || word == "operatorname*") {
       std::string text = ReadGroupText();
       Node f;
       f.kind = NodeKind::kFunction;
       f.text = text;
-      if (name.back() == '*' || name == "mathop") f.flags |= kLimits;
+      if (name.back() == '*' || word == "mathop") f.flags |= kLimits;
       Node label = Leaf(NodeKind::kIdent, text);
       label.alphabet = Alphabet::kRoman;
       f.kids.push_back(std::move(label));
@@ -1501,17 +1503,17 @@ class Parser {
       items.push_back(std::move(f));
       return;
     }
-    if (name == "overline" || name == "underline") {
+    if (word == "overline" || word == "underline") {
       Node bar;
       bar.kind = NodeKind::kBar;
-      if (name == "overline") bar.flags |= kTop;
+      if (word == "overline") bar.flags |= kTop;
       bar.kids.push_back(ReadArgument(name.c_str()));
       items.push_back(std::move(bar));
       return;
     }
-    if (name == "overbrace" || name == "underbrace" || name == "overrightarrow" ||
-        name == "overleftarrow" || name == "underrightarrow" || name == "underleftarrow" ||
-        name == "overleftrightarrow" || name == "underleftrightarrow") {
+    if (word == "overbrace" || word == "underbrace" || word == "overrightarrow" ||
+        word == "overleftarrow" || word == "underrightarrow" || word == "underleftarrow" ||
+        word == "overleftrightarrow" || word == "underleftrightarrow") {
       Node brace;
       brace.kind = NodeKind::kGroupChr;
       bool over = name.compare(0, 4, "over") == 0;
@@ -1526,7 +1528,7 @@ class Parser {
       // a label given as a script is set over or under the brace
       SkipBlanks();
       const char script = over ? '^' : '_';
-      if ((name == "overbrace" || name == "underbrace") && Peek() == script) {
+      if ((word == "overbrace" || word == "underbrace") && Peek() == script) {
         ++pos_;
         Node stack;
         stack.kind = NodeKind::kStack;
@@ -1537,25 +1539,25 @@ class Parser {
       }
       return;
     }
-    if (name == "overset" || name == "underset" || name == "stackrel") {
+    if (word == "overset" || word == "underset" || word == "stackrel") {
       Node stack;
       stack.kind = NodeKind::kStack;
-      if (name != "underset") stack.flags |= kTop;
+      if (word != "underset") stack.flags |= kTop;
       Node part = ReadArgument(name.c_str());
       stack.kids.push_back(ReadArgument(name.c_str()));
       stack.kids.push_back(std::move(part));
       items.push_back(std::move(stack));
       return;
     }
-    if (name == "boxed" || name == "fbox" || name == "framebox") {
+    if (word == "boxed" || word == "fbox" || word == "framebox") {
       Node box;
       box.kind = NodeKind::kBox;
-      box.kids.push_back(name == "boxed" ? ReadArgument(name.c_str())
+      box.kids.push_back(word == "boxed" ? ReadArgument(name.c_str())
                                          : ParseTextRow(ReadGroupText()));
       items.push_back(std::move(box));
       return;
     }
-    if (name == "genfrac") {
+    if (word == "genfrac") {
       // \genfrac{left}{right}{rule thickness}{style}{numerator}{denominator}
       const std::string open = ReadGroupText();
       const std::string close = ReadGroupText();
@@ -1579,30 +1581,30 @@ class Parser {
       items.push_back(std::move(fenced));
       return;
     }
-    if (name == "smash") {
+    if (word == "smash") {
       ReadBracketText();
       items.push_back(Unwrap(ReadArgument(name.c_str())));
       return;
     }
-    if (name == "pmb") {
+    if (word == "pmb") {
       items.push_back(Styled(Alphabet::kBold, "pmb"));
       return;
     }
-    if (name == "uproot" || name == "leftroot") {
+    if (word == "uproot" || word == "leftroot") {
       ReadGroupText();
       return;
     }
-    if (name == "ifx") {
+    if (word == "ifx") {
       Conditional();
       return;
     }
-    if (name == "else") {
+    if (word == "else") {
       // the end of a branch taken: the other is passed over
       SkipToFi(false);
       return;
     }
-    if (name == "fi") return;
-    if (name == "pod") {
+    if (word == "fi") return;
+    if (word == "pod") {
       Node fenced;
       fenced.kind = NodeKind::kFenced;
       fenced.text = "(";
@@ -1611,16 +1613,16 @@ class Parser {
       items.push_back(std::move(fenced));
       return;
     }
-    if (name == "pmod" || name == "bmod" || name == "mod") {
-      if (name == "bmod") {
+    if (word == "pmod" || word == "bmod" || word == "mod") {
+      if (word == "bmod") {
         items.push_back(Leaf(NodeKind::kText, " mod "));
         return;
       }
       Node arg = ReadArgument(name.c_str());
       Node fenced;
       fenced.kind = NodeKind::kFenced;
-      fenced.text = name == "pmod" ? "(" : "";
-      fenced.text2 = name == "pmod" ? ")" : "";
+      fenced.text = word == "pmod" ? "(" : "";
+      fenced.text2 = word == "pmod" ? ")" : "";
       Node inner = Row({Leaf(NodeKind::kText, "mod ")});
       for (Node& n : arg.kids) inner.kids.push_back(std::move(n));
       if (arg.kind != NodeKind::kRow) inner.kids.push_back(std::move(arg));
@@ -1644,13 +1646,13 @@ class Parser {
       items.push_back(SymbolNode(*sym, name));
       return;
     }
-    if (name == "idotsint") {
+    if (word == "idotsint") {
       // an operator sign is one character: two integrals with dots between
       Splice("\\int\\cdots\\int");
       return;
     }
-    if (name == "varlimsup" || name == "varliminf" || name == "varinjlim" ||
-        name == "varprojlim") {
+    if (word == "varlimsup" || word == "varliminf" || word == "varinjlim" ||
+        word == "varprojlim") {
       // lim with its bar or arrow, which the name alone stands for
       items.push_back(SymbolNode(*FindSymbol("lim"), "lim"));
       return;
@@ -1703,7 +1705,7 @@ class Parser {
       }
       case Sym::kAccent: {
         Node acc = Leaf(NodeKind::kAccent, Utf8(sym.code));
-        acc.kids.push_back(Unwrap(ReadArgument(sym.name)));
+        acc.kids.push_back(Unwrap(ReadArgument(sym.name.data())));
         return acc;
       }
     }

@@ -100,6 +100,11 @@ void DropNulBytes(std::string& text) {
   text.swap(clean);
 }
 
+// Whether getTexChar takes `c` as it stands (see SkipSourceText).
+bool IsOrdinaryText(char c) {
+  return c != '%' && c != '^' && c != '\\' && c != '\t' && c != '\r' && c != '\0';
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -516,8 +521,24 @@ std::string getDelimitedText(char left, char right, bool raw) {
   std::string result;
   int depth = 1;
   char previous = ' ';
+  // Unless each character read is traced, the text up to the next character
+  // that the readers or the nesting care about is taken at once.
+  const bool runs = !raw && !TraceShown(6);
   // As long as memory lasts: only the end of the source stops the search.
   for (;;) {
+    if (runs) {
+      const std::string_view ahead = PeekSourceText();
+      size_t n = 0;
+      while (n < ahead.size() && IsOrdinaryText(ahead[n]) && ahead[n] != left &&
+             ahead[n] != right)
+        ++n;
+      if (n > 0) {
+        result.append(ahead.data(), n);
+        previous = ahead[n - 1];
+        SkipSourceText(n);
+        continue;
+      }
+    }
     char c = raw ? getRawTexChar() : getTexChar();
     if (c == '\0') diagnostics(0, "Misplaced '%c' (Not found within 5000 chars)", right);
     if (c == right && previous != '\\') {

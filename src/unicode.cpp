@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -78,10 +79,20 @@ std::u32string DecodeUtf8(const std::string& text) {
 bool IsValidUtf8(const std::string& text) {
   Utf8Decoder decoder;
   char32_t out[2];
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x80 && !decoder.Pending()) continue;  // the common case, quickly
-    decoder.Feed(byte, out);
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
+    if (!decoder.Pending()) {
+      // the common case, quickly: eight ASCII bytes at a time
+      uint64_t word;
+      while (end - at >= 8 && (memcpy(&word, at, 8), (word & 0x8080808080808080u) == 0)) at += 8;
+      if (at == end) break;
+      if (static_cast<unsigned char>(*at) < 0x80) {
+        ++at;
+        continue;
+      }
+    }
+    decoder.Feed(static_cast<unsigned char>(*at++), out);
     if (decoder.BadSequences() > 0) return false;
   }
   return !decoder.Pending();

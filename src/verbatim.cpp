@@ -197,6 +197,8 @@ void SetShortVerb(char c, bool on) {
 
 bool IsShortVerb(char c) { return !S().short_verbs.empty() && S().short_verbs.count(c) > 0; }
 
+bool AnyShortVerb() { return !S().short_verbs.empty(); }
+
 void ConvertShortVerb(char delimiter) {
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
   fprintRTF("{\\b0\\i0\\scaps0\\f%d ", TexFontNumber("Typewriter"));

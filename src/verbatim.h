@@ -15,6 +15,8 @@ void CmdShortVerb(int code);
 void SetShortVerb(char c, bool on);
 // Whether `c` delimits short verbatim text now.
 bool IsShortVerb(char c);
+// Whether any character delimits short verbatim text now.
+bool AnyShortVerb();
 // The verbatim text after a short verbatim character, up to the next one.
 void ConvertShortVerb(char delimiter);
 // \mbox, \hbox, \text ...: the braced text, in restricted horizontal mode

@@ -196,6 +196,8 @@ TEST(PlainRuns, WriteWhatTheLoopWritesOneCharacterAtATime) {
       "Escapes in text: a\\%b c\\&d e\\_f and 100\\,\\% and ~ties~ and x{\\bf y}z.",
       "Accents caf\xc3\xa9 na\xc3\xafve \\'el\\`eve and bytes\xe2\x80\x94" "between.",
       "\\mbox{a box with blanks, dashes -- and dots. in it} and after.",
+      "\\textbf{an argument %with a comment\nover {nested} lines \\{escaped\\} ^^41 and\n\n"
+      "a blank line} and \\emph{short} \\textit{x\\}y}.",
       "\\begin{tabbing}\nfirst column \\= second \\= third\\\\\nx \\> y \\> z\n\\end{tabbing}",
       "\\MakeShortVerb{\\|}Short |verb text| and words |x-y| after.",
       "$x + y$ and text $$a-b$$ after math, \\(c, d\\).",

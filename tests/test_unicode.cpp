@@ -37,7 +37,14 @@ TEST(Utf8Decoding, EveryBadSequenceIsOneReplacementAndKeepsTheNextCharacter) {
   };
   for (const DecodeCase& c : cases) {
     EXPECT_EQ(DecodeUtf8(c.bytes), c.chars) << c.what;
-    EXPECT_EQ(IsValidUtf8(c.bytes), c.chars.find(kBad) == std::u32string::npos) << c.what;
+    const bool valid = c.chars.find(kBad) == std::u32string::npos;
+    EXPECT_EQ(IsValidUtf8(c.bytes), valid) << c.what;
+    // amid ASCII text, which is checked eight bytes at a time, wherever the
+    // bytes fall in a group of eight
+    for (size_t pad = 1; pad <= 9; ++pad) {
+      const std::string ascii(pad, 'x');
+      EXPECT_EQ(IsValidUtf8(ascii + c.bytes + ascii + "0123456789"), valid) << c.what << pad;
+    }
   }
   // U+FFFD spelt out is a character like any other.
   EXPECT_TRUE(IsValidUtf8("\xEF\xBF\xBD"));
