@@ -230,7 +230,17 @@ void CmdHypersetup(int) { NotePdfInfo(getBraceParam()); }
 
 namespace {
 
-bool IsSizeOption(const std::string& option) { return IsOneOf(option, {"10pt", "11pt", "12pt"}); }
+// The type size an option gives: LaTeX's 10pt, 11pt, 12pt, or
+// KOMA-Script's fontsize=12pt (its unit optional); "" for any other option.
+std::string SizeOption(const std::string& option) {
+  if (IsOneOf(option, {"10pt", "11pt", "12pt"})) return option;
+  if (option.rfind("fontsize=", 0) != 0) return "";
+  std::string size = option.substr(9);
+  if (size.size() > 2 && size.compare(size.size() - 2, 2, "pt") == 0) size.resize(size.size() - 2);
+  return size.empty() ? "" : size + "pt";
+}
+
+bool IsSizeOption(const std::string& option) { return !SizeOption(option).empty(); }
 
 bool IsPaperOption(const std::string& option) {
   return IsOneOf(option, {"a4", "a4paper", "a4wide", "b5paper", "a5paper", "letterpaper",
@@ -327,16 +337,20 @@ void CmdDocumentStyle(int) {
   // there are chapters
   setCounter("secnumdepth", S().g_document_type == 2 || S().g_document_type == 3 ? 2 : 3);
 
-  if (!options) return;
-  const std::string given = strdup_noblanks(*options);
-  setDocumentOptions(given);
-  // A class with a type size and no paper is on LaTeX's default paper, laid
-  // out for that size, as if letterpaper were given.
+  const std::string given = options ? strdup_noblanks(*options) : "";
   const std::vector<std::string> list = SplitOptions(given);
   const auto any = [&](bool (*test)(const std::string&)) {
     return std::any_of(list.begin(), list.end(), test);
   };
-  if (any(IsSizeOption) && !any(IsPaperOption)) setPaperSize("letterpaper");
+  // KOMA-Script's classes set 11pt type on A4 paper unless told otherwise
+  if (S().koma_class && !any(IsSizeOption)) setPointSize("11pt");
+  if (options) setDocumentOptions(given);
+  if (S().koma_class && !any(IsPaperOption))
+    setPaperSize("a4paper");
+  // A class with a type size and no paper is on LaTeX's default paper, laid
+  // out for that size, as if letterpaper were given.
+  else if (any(IsSizeOption) && !any(IsPaperOption))
+    setPaperSize("letterpaper");
 }
 
 namespace {
@@ -402,7 +416,7 @@ void setDocumentOptions(const std::string& options) {
   // The paper's lengths depend on the type size: the size is set first, so
   // that the order of the options does not change the page.
   for (const std::string& option : list)
-    if (IsSizeOption(option)) setPointSize(option);
+    if (IsSizeOption(option)) setPointSize(SizeOption(option));
   for (const std::string& option : list) {
     diagnostics(4, "Option <%s>", option.c_str());
     if (IsSizeOption(option))

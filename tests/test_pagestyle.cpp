@@ -144,14 +144,15 @@ const PageStyleCase kCases[] = {
      "\\ihead{Title}\\chead{}\\ohead[\\pagemark]{Page \\pagemark}"
      "\\ifoot{(c) Me}\\automark[section]{section}\\setheadsepline{0.5pt}"
      "\\pagestyle{scrheadings}\\begin{document}x\\end{document}",
-     {std::string("{\\header") + kTabs + "Title\\tab \\tab Page \\chpgn \\par}",
-      std::string("{\\footer") + kTabs + "(c) Me\\tab \\tab \\par}"},
+     // (A4 paper, KOMA-Script's own: the tab stops are its text width's)
+     {"{\\header", "Title\\tab \\tab Page \\chpgn \\par}", "{\\footer",
+      "(c) Me\\tab \\tab \\par}"},
      {"section", "0.5pt", "Command"}},
     {"ScrlayerFieldsTwoSidedAndDefaults",
      "\\documentclass[twoside]{scrbook}\\usepackage{scrlayer-scrpage}\\ifoot{In}"
      "\\begin{document}\\chapter{One}x\\end{document}",
-     {std::string("{\\footerl") + kTabs + "\\chpgn \\tab \\tab In\\par}",
-      std::string("{\\footerr") + kTabs + "In\\tab \\tab \\chpgn \\par}"},
+     {"{\\footerl", "\\chpgn \\tab \\tab In\\par}", "{\\footerr",
+      "In\\tab \\tab \\chpgn \\par}"},
      {}},
     {"MarksNamingThemselvesStop",
      "\\documentclass{article}\\pagestyle{myheadings}\\markboth{\\rightmark}{a\\rightmark}"

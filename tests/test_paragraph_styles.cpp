@@ -176,11 +176,13 @@ TEST(ParagraphSpacing, ParskipAndParindentFromTheDocument) {
       {"\\documentclass{article}", "\\usepackage{parskip}", "\\fi0 \\sb120 B"},
       {"\\documentclass[11pt]{article}", "\\usepackage{parskip}", "\\fi0 \\sb140 B"},
       {"\\documentclass{article}", "\\usepackage[skip=10pt,indent=5pt]{parskip}", "\\fi100 \\sb200 B"},
-      {"\\documentclass[parskip=half]{scrartcl}", "", "\\fi0 \\sb120 B"},
+      // KOMA-Script's classes are set in 11pt unless told otherwise
+      {"\\documentclass[parskip=half]{scrartcl}", "", "\\fi0 \\sb140 B"},
+      {"\\documentclass[fontsize=10pt,parskip=half]{scrartcl}", "", "\\fi0 \\sb120 B"},
       {"\\documentclass[12pt,parskip=full-]{scrreprt}", "", "\\fi0 \\sb290 B"},
       {"\\documentclass[12pt,halfparskip]{scrartcl}", "", "\\fi0 \\sb145 B"},
-      {"\\documentclass[parskip=half]{scrartcl}", "\\KOMAoptions{parskip=false}", "\\qj\\li0 \\fi300 B"},
-      {"\\documentclass{scrartcl}", "\\KOMAoption{parskip}{half}", "\\fi0 \\sb120 B"},
+      {"\\documentclass[parskip=half]{scrartcl}", "\\KOMAoptions{parskip=false}", "\\qj\\li0 \\fi340 B"},
+      {"\\documentclass{scrartcl}", "\\KOMAoption{parskip}{half}", "\\fi0 \\sb140 B"},
       // the standard classes have no such option
       {"\\documentclass[parskip=half]{article}", "", "\\qj\\li0 \\fi300 B",
        "Warning line=1 Unknown style option parskip=half ignored\n"},

@@ -63,6 +63,28 @@ TEST_F(Preamble, TypeSizeAndPaperGiveOnePageInEitherOrder) {
   }
 }
 
+// KOMA-Script's classes: 11pt on A4 unless told, and fontsize= as a size.
+TEST_F(Preamble, KomaClassesHaveTheirOwnDefaults) {
+  struct Case {
+    const char* line;
+    int size, textwidth, pagewidth;
+  } cases[] = {
+      {"\\documentclass{scrartcl}", 22, 7200, 11960},
+      {"\\documentclass[fontsize=12pt]{scrreprt}", 24, 7800, 11960},
+      {"\\documentclass[fontsize=10]{scrbook}", 20, 6900, 11960},
+      {"\\documentclass[12pt,letterpaper]{scrartcl}", 24, 7800, 12280},
+  };
+  for (const Case& c : cases) {
+    ActiveConverter().fonts.Renew();
+    InitializeDocumentFont(3, 20, 13, 1);
+    InitializeLatexLengths();
+    Run(c.line);
+    EXPECT_EQ(DefaultFontSize(), c.size) << c.line;
+    EXPECT_EQ(getLength("textwidth"), c.textwidth) << c.line;
+    EXPECT_EQ(getLength("pagewidth"), c.pagewidth) << c.line;
+  }
+}
+
 // A package named like a paper option sets the paper, and only then: the
 // page a class chose is not laid out again by other packages.
 TEST_F(Preamble, PackagesLeaveTheClassPage) {
