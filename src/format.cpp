@@ -57,8 +57,10 @@ char* PutDecimal(char* out, unsigned long long magnitude, bool negative, int wid
     *out = static_cast<char>('0' + magnitude);
     return out + 1;
   }
-  int digits = 1;
-  for (unsigned long long rest = magnitude; rest >= 10; rest /= 10) ++digits;
+  // line numbers and the like have few digits: counted without dividing
+  int digits = magnitude < 100 ? 2 : magnitude < 1000 ? 3 : magnitude < 10000 ? 4 : 5;
+  if (magnitude < 10) digits = 1;
+  for (unsigned long long rest = magnitude / 100000; rest != 0; rest /= 10) ++digits;
   for (int pad = width - digits - (negative ? 1 : 0); pad > 0; --pad) *out++ = ' ';
   if (negative) *out++ = '-';
   char* const end = out + digits;

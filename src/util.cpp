@@ -228,8 +228,8 @@ void WriteMessageText(const char* text, size_t length) {
 
 void WriteMessageText(const std::string& text) { WriteMessageText(text.data(), text.size()); }
 
-// A message starts its own line.
-void StartMessageLine() {
+// A message starts its own line; inline, as every trace asks.
+__attribute__((always_inline)) inline void StartMessageLine() {
   UtilState& s = S();
   if (!s.message_line_open) return;
   *s.Room(1) = '\n';
@@ -283,22 +283,29 @@ __attribute__((format(printf, 1, 0))) void WriteMessageFormatted(const char* for
     WriteMessageText(FormatV(format, args));
 }
 
-// Keeps a trace for the message stream: its prefix (file, line, loop
-// depth, open groups and an indent), then `format` filled in from `args`,
-// formatted in place: traces come by the million.
+// Whether `a` and `b` hold the same text: file names are short, and a
+// loop over them costs less than a call.
+bool SameText(std::string_view a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Starts a trace on the message stream: its prefix (file, line, loop
 // depth, open groups and an indent); returns where its text goes, with
 // room for `room` bytes.
 char* StartTraceLine(size_t room) {
-  BeginMessage();
   UtilState& s = S();
+  StartMessageLine();
+  if (s.used >= kMessageFlushSize) BeginMessage();
   TracePrefix& prefix = s.prefix;
   const std::string_view file = CurrentFileNameView();
   const int line = CurrentLineNumber();
   const int depth = LoopDepth();
   const int groups = OpenGroupCount();
   if (line != prefix.line || depth != prefix.depth || groups != prefix.groups ||
-      file != prefix.file) {
+      !SameText(file, prefix.file)) {
     prefix.file = file;
     prefix.line = line;
     prefix.depth = depth;
@@ -458,7 +465,7 @@ void EndTraceText(const char* end, const char* nul) {
 
 namespace trace_piece {
 
-void Put(TraceCursor& cursor, int value) { cursor.at += FormatNumber(value, 0, cursor.at); }
+size_t PutNumber(char* at, int value) { return FormatNumber(value, 0, at); }
 
 void Put(TraceCursor& cursor, TraceText piece) {
   const size_t n = strnlen(piece.text, piece.most);

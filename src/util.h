@@ -121,8 +121,15 @@ inline void Put(TraceCursor& cursor, char c) {
   if (c == '\0' && !cursor.nul) cursor.nul = cursor.at;
   *cursor.at++ = c;
 }
-// Writes a number in decimal.
-void Put(TraceCursor& cursor, int value);
+// Writes `value` in decimal at `at`; returns its length.
+size_t PutNumber(char* at, int value);
+// Writes a number in decimal, one of one digit without a call.
+inline void Put(TraceCursor& cursor, int value) {
+  if (value >= 0 && value < 10)
+    *cursor.at++ = static_cast<char>('0' + value);
+  else
+    cursor.at += PutNumber(cursor.at, value);
+}
 // Writes at most piece.most characters of piece.text, up to its end.
 void Put(TraceCursor& cursor, TraceText piece);
 }  // namespace trace_piece
