@@ -313,7 +313,8 @@ std::string_view CurrentFileNameView() {
       s.g_parser_pinned_source == s.g_parser_popped_serial && SourceSerial() != s.g_parser_popped_serial)
     return s.g_parser_popped_name;
   InputStackType* top = Top();
-  return top ? std::string_view(top->file_name) : std::string_view();
+  // never a null view: callers copy and compare it as text
+  return top ? std::string_view(top->file_name) : std::string_view("", 0);
 }
 
 int SourceDepth() { return static_cast<int>(S().g_parser_stack.size()); }
@@ -322,6 +323,12 @@ double DocumentFractionRead() {
   const auto& stack = S().g_parser_stack;
   if (stack.empty() || stack.front().text.empty()) return 0;
   return static_cast<double>(stack.front().pos) / static_cast<double>(stack.front().text.size());
+}
+
+std::string_view DocumentText() {
+  const auto& stack = S().g_parser_stack;
+  if (stack.empty()) return {};
+  return stack.front().text;
 }
 
 char getRawTexChar() {

@@ -52,6 +52,10 @@ int SourceDepth();  // number of sources on the stack
 // How much of the source at the bottom of the stack (the document's own
 // file) has been read, from 0 to 1; 0 when none is open.
 double DocumentFractionRead();
+// The whole text of the source at the bottom of the stack (the document's own
+// file, or the text a library caller gave), read or not; empty when none is
+// open. Valid until that source is popped.
+std::string_view DocumentText();
 
 // The next character of the top source, "\r\n" and "\r" read as "\n"; an
 // ended \input file is popped and reading goes on below it; '\0' at the end.

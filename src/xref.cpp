@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "platform.h"
 #include "preamble.h"
 #include "toc.h"
+#include "textscan.h"
 #include "util.h"
 
 namespace {
@@ -36,6 +40,9 @@ constexpr size_t kAuxPiece = 1023;
 
 // This module's part of a converter: what one conversion changes here.
 struct XrefState {
+  // the labels the document's text defines, read once when a reference's
+  // label is missing from the .aux
+  std::optional<std::set<std::string>> labels_in_text;
   int g_aux_file_missing = 0;
   bool g_aux_loaded = false;
   std::vector<std::string> g_aux_lines;
@@ -244,6 +251,44 @@ std::optional<std::string> ScanAuxFirst(const std::string& token) {
   return std::nullopt;
 }
 
+namespace {
+
+// Whether \label{key} stands in the document's text or the files it inputs.
+bool LabelInText(const std::string& key) {
+  XrefState& s = S();
+  if (!s.labels_in_text) {
+    s.labels_in_text.emplace();
+    ScanTextCommands(std::string(DocumentText()),
+                     [&s](const std::string& name, const std::string& text, size_t& at) {
+                       if (name != "label") return true;
+                       const size_t open = text.find_first_not_of(" \t\n", at);
+                       if (open == std::string::npos || text[open] != '{') return true;
+                       const size_t close = text.find('}', open);
+                       if (close == std::string::npos) return true;
+                       s.labels_in_text->insert(text.substr(open + 1, close - open - 1));
+                       at = close + 1;
+                       return true;
+                     });
+  }
+  return s.labels_in_text->count(key) > 0;
+}
+
+// A reference to `key`: a REF field to its number's bookmark, with the
+// number LaTeX gave it as the result. A label LaTeX's last run did not know
+// and the document does not define LaTeX prints as "??": so do we, since a
+// field would point to no bookmark and the word processor show an error.
+void WriteLabelReference(const std::string& key) {
+  const std::optional<std::string> number = ScanAux("newlabel", key, 1);
+  if (!number && AuxLoaded() && !LabelInText(key)) {
+    fprintRTF("{\\b ??}");
+    return;
+  }
+  fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF LBL_%s}}", strdup_nobadchars(key).c_str());
+  WriteFieldResult(number);
+}
+
+}  // namespace
+
 void CmdLabel(int code) {
   const int mode = GetTexMode();
   std::optional<std::string> note = getBracketParam();
@@ -268,14 +313,12 @@ void CmdLabel(int code) {
 
     case kCapitalRef:
     case kRef:
-      fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF LBL_%s}}", label.c_str());
-      WriteFieldResult(ScanAux("newlabel", text, 1));
+      WriteLabelReference(text);
       break;
 
     case kEqref:  // the number in parentheses, upright
       fprintRTF("{\\i0 (");
-      fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF LBL_%s}}", label.c_str());
-      WriteFieldResult(ScanAux("newlabel", text, 1));
+      WriteLabelReference(text);
       fprintRTF(")}");
       break;
 
@@ -388,8 +431,7 @@ void CmdCref(int code) {
       }
       const bool parenthesised = code != 3 && type == "equation";
       if (parenthesised) fprintRTF("(");
-      fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF LBL_%s}}", strdup_nobadchars(key).c_str());
-      WriteFieldResult(ScanAux("newlabel", key, 1));
+      WriteLabelReference(key);
       if (parenthesised) fprintRTF(")");
     }
     if (comma == std::string::npos) break;

@@ -53,8 +53,10 @@ TEST_F(Xref, LabelsReferencesAndCitations) {
       {"\\label{sec:intro}", "{\\v{\\*\\bkmkstart PR_sec_intro}{\\*\\bkmkend PR_sec_intro}}"},
       {"\\ref{sec:intro}", Ref("LBL_sec_intro", "2.1")},
       {"\\pageref{sec:intro}", PageRef("PR_sec_intro")},
-      {"\\ref{sec}", Ref("LBL_sec", "?")},  // a prefix of a key is not the key
-      {"\\ref{nowhere}", Ref("LBL_nowhere", "?")},
+      // a label neither LaTeX's last run nor the text knows is LaTeX's "??"
+      // (a prefix of a key is not the key)
+      {"\\ref{sec}", "{\\b ??}"},
+      {"\\ref{nowhere}", "{\\b ??}"},
       {"\\ref{}", ""},
       {"\\label{}", ""},
       {"\\cite{a, b}", "[" + Ref("BIB_a", "1") + "," + Ref("BIB_b", "4") + "]"},
@@ -224,6 +226,27 @@ TEST(XrefRun, ReferencesInADocument) {
 
 namespace {
 
+// A reference to a label the .aux does not know: a field where the text
+// defines the label (LaTeX ran before it was added), LaTeX's "??" where
+// nothing does, since a field would point to no bookmark.
+TEST(XrefRun, UnknownLabelsAreFieldsOnlyWhereTheTextDefinesThem) {
+  const std::string tex =
+      "\\documentclass{article}\n\\begin{document}\n"
+      "See \\ref{new}, \\eqref{gone} and \\ref{old}.\n\\input{part}\n\\end{document}\n";
+  const std::map<std::string, std::string> with_aux = {
+      {"doc.aux", "\\newlabel{old}{{3}{1}}\n"}, {"part.tex", "\\section{S}\\label{new}\n"}};
+  RunResult r = ConvertTex(tex, {}, with_aux);
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_NE(r.rtf.find("REF LBL_new}}{\\fldrslt{?}}"), std::string::npos) << r.rtf;
+  EXPECT_NE(r.rtf.find("{\\i0 ({\\b ??})}"), std::string::npos) << r.rtf;
+  EXPECT_NE(r.rtf.find("REF LBL_old}}{\\fldrslt{3}}"), std::string::npos) << r.rtf;
+  // without an .aux nothing is known of LaTeX's run: every reference a field
+  RunResult bare = ConvertTex(tex, {}, {{"part.tex", "\\section{S}\\label{new}\n"}});
+  ASSERT_EQ(bare.status, 0) << bare.messages;
+  EXPECT_NE(bare.rtf.find("REF LBL_gone}}"), std::string::npos) << bare.rtf;
+  EXPECT_EQ(bare.rtf.find("??"), std::string::npos) << bare.rtf;
+}
+
 TEST(CrefRun, NamesTheKindOfEachReference) {
   RunResult r = ConvertTex(
       "\\documentclass{article}\n\\begin{document}\n"
@@ -236,7 +259,7 @@ TEST(CrefRun, NamesTheKindOfEachReference) {
   EXPECT_TRUE(BracesBalanced(r.rtf)) << r.rtf;
   const std::string ref_a = "{\\field{\\*\\fldinst{\\lang1024 REF LBL_a}}{\\fldrslt{1.2}}}";
   const std::string ref_b = "{\\field{\\*\\fldinst{\\lang1024 REF LBL_b}}{\\fldrslt{4}}}";
-  const std::string ref_zz = "{\\field{\\*\\fldinst{\\lang1024 REF LBL_zz}}{\\fldrslt{?}}}";
+  const std::string ref_zz = "{\\b ??}";  // defined nowhere
   // cleveref sets an equation's number in parentheses
   EXPECT_NE(r.rtf.find("Lemma\\~" + ref_a + " and lemma\\~" + ref_a + ", equation\\~(" + ref_b +
                        ") and " + ref_zz + "."),
