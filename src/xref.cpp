@@ -465,7 +465,9 @@ void CmdFootNote(int code) {
   Convert();
   SuspendParagraphSkip(false);
   PopParagraphStyle();
-  fprintRTF("}\n ");
+  // the text goes on after the note as the source has it: a blank of our
+  // own would stand before the punctuation that follows a mark
+  fprintRTF("}\n");
 }
 
 void CmdNoCite(int) { getBraceParam(); }

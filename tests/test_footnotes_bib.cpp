@@ -34,19 +34,23 @@ class Notes : public BodyTest {
 
 TEST_F(Notes, Footnotes) {
   const std::string up = "\\up" + std::to_string(Raise());
+  // the blank after the note is the source's own, one, and none before
+  // punctuation
   EXPECT_EQ(Run("text\\footnote{Note.} more"), "text{" + up + "\\chftn}\n" + NoteStart() + Size() +
-                                                   " {" + up + "\\chftn}{Note.}}\n  more");
+                                                   " {" + up + "\\chftn}{Note.}}\n more");
+  EXPECT_EQ(Run("end\\footnote{N.}."), "end{" + up + "\\chftn}\n" + NoteStart() + Size() +
+                                           " {" + up + "\\chftn}{N.}}\n.");
   // the author's own number is dropped
   EXPECT_EQ(Run("\\footnote[7]{x}"),
-            "{" + up + "\\chftn}\n" + NoteStart() + Size() + " {" + up + "\\chftn}{x}}\n ");
-  EXPECT_EQ(Run("\\footnotetext{x}"), NoteStart() + Size() + " {x}}\n ");
+            "{" + up + "\\chftn}\n" + NoteStart() + Size() + " {" + up + "\\chftn}{x}}\n");
+  EXPECT_EQ(Run("\\footnotetext{x}"), NoteStart() + Size() + " {x}}\n");
 }
 
 // One mark each: the word processor's own footnote number, as for \footnote.
 TEST_F(Notes, ThanksWriteOneMark) {
   const std::string up = "\\up" + std::to_string(Raise());
   EXPECT_EQ(Run("\\thanks{A}"),
-            "{" + up + "\\chftn}\n" + NoteStart() + Size() + " {" + up + "\\chftn}{A}}\n ");
+            "{" + up + "\\chftn}\n" + NoteStart() + Size() + " {" + up + "\\chftn}{A}}\n");
 }
 
 TEST_F(Notes, BibitemMarksTheNumber) {
