@@ -52,49 +52,16 @@ AcronymsState& S() { return *ActiveConverter().acronyms; }
 
 // --- reading definitions from text ---------------------------------------
 
-size_t SkipBlanks(const std::string& text, size_t i) {
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t')) ++i;
-  return i;
-}
-
-// The braced group at `i` (after blanks) without its braces, or the one
-// character or command there; `i` moves past it.
-std::string GroupAt(const std::string& text, size_t& i) {
-  i = SkipBlanks(text, i);
-  if (i >= text.size()) return "";
-  if (text[i] != '{') {
-    const size_t start = i++;
-    if (text[start] == '\\')
-      while (i < text.size() && isalpha(static_cast<unsigned char>(text[i]))) ++i;
-    return text.substr(start, i - start);
-  }
-  int depth = 0;
-  const size_t start = i + 1;
-  for (; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-      continue;
-    }
-    if (text[i] == '{') ++depth;
-    if (text[i] == '}' && --depth == 0) return text.substr(start, i++ - start);
-  }
-  return text.substr(start);
-}
-
-// The bracketed option at `i` (after blanks), when one stands there.
-std::optional<std::string> OptionAt(const std::string& text, size_t& i) {
-  const size_t at = SkipBlanks(text, i);
-  if (at >= text.size() || text[at] != '[') return std::nullopt;
-  int depth = 0;
-  for (size_t j = at + 1; j < text.size(); ++j) {
-    if (text[j] == '{') ++depth;
-    if (text[j] == '}') --depth;
-    if (text[j] == ']' && depth <= 0) {
-      i = j + 1;
-      return text.substr(at + 1, j - at - 1);
-    }
-  }
-  return std::nullopt;
+// The argument at `at` in `text`: the braced group after blanks, else the
+// one character or command there (\acro x[X]{..}); `at` moves past it.
+std::string Argument(const std::string& text, size_t& at) {
+  if (std::optional<std::string> group = NextTextGroup(text, at)) return *group;
+  while (at < text.size() && isspace(static_cast<unsigned char>(text[at]))) ++at;
+  if (at >= text.size()) return "";
+  const size_t start = at++;
+  if (text[start] == '\\')
+    while (at < text.size() && isalpha(static_cast<unsigned char>(text[at]))) ++at;
+  return text.substr(start, at - start);
 }
 
 // The value of `key` in a key=value list, braces around it removed.
@@ -132,54 +99,66 @@ void DefinePlural(const std::string& key, const std::string& short_plural,
   if (a.long_plural.empty()) a.long_plural = long_plural;
 }
 
-// The definition whose arguments follow `at` in `text`, by
-// acronym::Definition; `at` moves past them.
-void DefineFrom(int code, const std::string& text, size_t& at) {
+// A definition's arguments as they stand: glossaries' [options] of
+// \newacronym, the key, acronym's [short form], and one or two texts.
+struct DefinitionArguments {
+  std::string option;
+  std::string key;
+  std::string first;
+  std::string second;
+};
+
+// The arguments of the definition acronym::Definition `code`, read with
+// `brace` and `bracket` from wherever they stand.
+template <class Brace, class Bracket>
+DefinitionArguments ReadDefinition(int code, Brace brace, Bracket bracket) {
+  DefinitionArguments args;
+  if (code == acronym::kNewAcronym) args.option = bracket().value_or("");
+  args.key = TrimBlanks(brace());
+  if (code == acronym::kAcro || code == acronym::kAcroPlural) args.option = bracket().value_or("");
+  args.first = brace();
+  if (code == acronym::kNewAcronym) args.second = brace();
+  return args;
+}
+
+void Define(int code, const DefinitionArguments& args) {
+  const std::string& key = args.key;
   switch (code) {
-    case acronym::kAcro:
-    case acronym::kAcroPlural: {
-      const std::string key = GroupAt(text, at);
-      const std::string short_form = OptionAt(text, at).value_or("");
-      const std::string long_form = GroupAt(text, at);
-      if (code == acronym::kAcro)
-        DefineAcronym(key, short_form, long_form);
-      else
-        DefinePlural(key, short_form, long_form);
+    case acronym::kAcro: DefineAcronym(key, args.option, args.first); break;
+    case acronym::kAcroPlural: DefinePlural(key, args.option, args.first); break;
+    case acronym::kDeclareAcronym:
+      DefineAcronym(key, KeyValue(args.first, "short").value_or(key),
+                    KeyValue(args.first, "long").value_or(""));
+      DefinePlural(key, KeyValue(args.first, "short-plural-form").value_or(""),
+                   KeyValue(args.first, "long-plural-form").value_or(""));
       break;
-    }
-    case acronym::kDeclareAcronym: {
-      const std::string key = GroupAt(text, at);
-      const std::string options = GroupAt(text, at);
-      DefineAcronym(key, KeyValue(options, "short").value_or(key),
-                    KeyValue(options, "long").value_or(""));
-      DefinePlural(key, KeyValue(options, "short-plural-form").value_or(""),
-                   KeyValue(options, "long-plural-form").value_or(""));
+    case acronym::kNewAcronym:
+      DefineAcronym(key, args.first, args.second);
+      DefinePlural(key, KeyValue(args.option, "shortplural").value_or(""),
+                   KeyValue(args.option, "longplural").value_or(""));
       break;
-    }
-    case acronym::kNewAcronym: {
-      const std::string options = OptionAt(text, at).value_or("");
-      const std::string key = GroupAt(text, at);
-      const std::string short_form = GroupAt(text, at);
-      DefineAcronym(key, short_form, GroupAt(text, at));
-      DefinePlural(key, KeyValue(options, "shortplural").value_or(""),
-                   KeyValue(options, "longplural").value_or(""));
-      break;
-    }
     case acronym::kGlossaryEntry: {
-      const std::string key = GroupAt(text, at);
-      const std::string fields = GroupAt(text, at);
-      const std::string name = KeyValue(fields, "name").value_or(key);
+      const std::string name = KeyValue(args.first, "name").value_or(key);
       Acronym& a = Entry(key);
       if (a.short_form.empty()) {
         a.glossary_entry = true;
-        a.short_form = KeyValue(fields, "text").value_or(name);
-        a.long_form = KeyValue(fields, "description").value_or("");
-        a.short_plural = KeyValue(fields, "plural").value_or("");
+        a.short_form = KeyValue(args.first, "text").value_or(name);
+        a.long_form = KeyValue(args.first, "description").value_or("");
+        a.short_plural = KeyValue(args.first, "plural").value_or("");
       }
       break;
     }
     default: break;
   }
+}
+
+// The definition whose arguments follow `at` in `text`; `at` moves past them.
+DefinitionArguments DefineFrom(int code, const std::string& text, size_t& at) {
+  const DefinitionArguments args =
+      ReadDefinition(code, [&] { return Argument(text, at); },
+                     [&] { return NextTextOption(text, at); });
+  Define(code, args);
+  return args;
 }
 
 struct Word {
@@ -211,8 +190,8 @@ bool ScanForAcronyms(const std::string& name, const std::string& text, size_t& i
     if (word.definition) {
       DefineFrom(word.definition, text, i);
     } else {
-      OptionAt(text, i);
-      S().used_ahead.insert(TrimBlanks(GroupAt(text, i)));
+      NextTextOption(text, i);
+      S().used_ahead.insert(TrimBlanks(Argument(text, i)));
     }
     break;
   }
@@ -335,30 +314,7 @@ void CmdAcronym(int code) {
 }
 
 void CmdAcronymDefinition(int code) {
-  // The arguments are read raw and taken apart as the reading ahead does.
-  std::string text;
-  switch (code) {
-    case acronym::kAcro:
-    case acronym::kAcroPlural: {
-      const std::string key = getBraceParam();
-      const auto short_form = getBracketParam();
-      const std::string long_form = getBraceParam();
-      text = "{" + key + "}" + (short_form ? "[" + *short_form + "]" : "") + "{" + long_form + "}";
-      break;
-    }
-    case acronym::kNewAcronym: {
-      const auto options = getBracketParam();
-      text = (options ? "[" + *options + "]" : "");
-      for (int k = 0; k < 3; ++k) text += "{" + getBraceParam() + "}";
-      break;
-    }
-    default:
-      text = "{" + getBraceParam() + "}";
-      text += "{" + getBraceParam() + "}";
-      break;
-  }
-  size_t at = 0;
-  DefineFrom(code, text, at);
+  Define(code, ReadDefinition(code, getBraceParam, getBracketParam));
 }
 
 void CmdAcronymOther(int code) {
@@ -402,20 +358,14 @@ void CmdAcronymEnvironment(int code) {
   const std::string body = getEnvironmentText("acronym");
   // The entries define what they list, in their order.
   std::vector<std::string> keys;
-  for (size_t i = 0; i < body.size();) {
-    const size_t at = body.find("\\acro", i);
-    if (at == std::string::npos) break;
-    size_t end = at + 5;
-    while (end < body.size() && isalpha(static_cast<unsigned char>(body[end]))) ++end;
-    const std::string name = body.substr(at + 1, end - at - 1);
-    i = end;
-    if (name != "acro" && name != "acroplural") continue;
-    if (i < body.size() && body[i] == '*') ++i;
-    size_t probe = i;
-    const std::string key = TrimBlanks(GroupAt(body, probe));
-    DefineFrom(name == "acro" ? acronym::kAcro : acronym::kAcroPlural, body, i);
-    if (name == "acro") keys.push_back(key);
-  }
+  ScanTextCommands(body, [&keys](const std::string& name, const std::string& text, size_t& at) {
+    if (name != "acro" && name != "acroplural") return true;
+    if (at < text.size() && text[at] == '*') ++at;
+    const int code = name == "acro" ? acronym::kAcro : acronym::kAcroPlural;
+    const DefinitionArguments args = DefineFrom(code, text, at);
+    if (code == acronym::kAcro) keys.push_back(args.key);
+    return true;
+  });
   CmdEndParagraph(0);
   WriteList(keys);
 }

@@ -1,11 +1,13 @@
 #include "amsrefs.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "convert.h"
 #include "parser.h"
+#include "textscan.h"
 #include "util.h"
 
 namespace {
@@ -94,39 +96,23 @@ void Add(std::vector<std::string>& parts, const std::string& text) {
 std::string BibliographyOf(const std::string& text) {
   std::string list;
   std::string previous_authors;
-  for (size_t at = text.find("\\bib"); at != std::string::npos; at = text.find("\\bib", at)) {
-    size_t i = at + 4;
-    const bool starred = i < text.size() && text[i] == '*';
-    if (i < text.size() && isalpha(static_cast<unsigned char>(text[i]))) {  // \biblist, \bibselect
-      at = i;
-      continue;
-    }
-    if (starred) ++i;
+  ScanTextCommands(text, [&](const std::string& name, const std::string& body, size_t& at) {
+    if (name != "bib") return true;
+    const bool starred = at < body.size() && body[at] == '*';
+    if (starred) ++at;
     std::string args[3];
     for (std::string& arg : args) {
-      const size_t open = text.find_first_not_of(" \t\n", i);
-      if (open == std::string::npos || text[open] != '{') break;
-      int depth = 0;
-      size_t j = open;
-      for (; j < text.size(); ++j) {
-        if (text[j] == '\\') {
-          ++j;
-          continue;
-        }
-        if (text[j] == '{') ++depth;
-        if (text[j] == '}' && --depth == 0) break;
-      }
-      arg = text.substr(open + 1, j - open - 1);
-      i = j + 1;
+      std::optional<std::string> group = NextTextGroup(body, at);
+      if (!group) break;
+      arg = std::move(*group);
     }
-    at = i;
     // a starred entry only lends its fields to others' cross-references
-    if (starred) continue;
-    const std::string key = TrimBlanks(args[0]);
-    list += "\\bibitem{" + key + "} " +
+    if (starred) return true;
+    list += "\\bibitem{" + TrimBlanks(args[0]) + "} " +
             AmsrefsEntryText(TrimBlanks(args[1]), args[2], previous_authors) + "\n";
     previous_authors = NameList(ReadFields(args[2]), "author");
-  }
+    return true;
+  });
   return list;
 }
 

@@ -11,17 +11,6 @@ namespace {
 
 bool ScanText(const std::string& text, const CommandVisitor& visit, int files);
 
-// The name of the braced group after `at`, past blanks; empty when none.
-std::string FileName(const std::string& text, size_t& at) {
-  size_t open = at;
-  while (open < text.size() && std::isspace(static_cast<unsigned char>(text[open]))) ++open;
-  if (open >= text.size() || text[open] != '{') return "";
-  const size_t close = text.find('}', open);
-  if (close == std::string::npos) return "";
-  at = close + 1;
-  return text.substr(open + 1, close - open - 1);
-}
-
 // The file \input{name} or \include{name} names, scanned as LaTeX reads it
 // there.
 bool ScanFile(const std::string& name, const CommandVisitor& visit, int files) {
@@ -53,7 +42,7 @@ bool ScanText(const std::string& text, const CommandVisitor& visit, int files) {
     i = name.empty() ? i + 2 : end;
     if (name.empty()) continue;
     if (name == "input" || name == "include") {
-      const std::string file = FileName(text, i);
+      const std::string file = NextTextGroup(text, i).value_or("");
       if (!ScanFile(file, visit, files)) return false;
       continue;
     }
@@ -66,4 +55,50 @@ bool ScanText(const std::string& text, const CommandVisitor& visit, int files) {
 
 bool ScanTextCommands(const std::string& text, const CommandVisitor& visit) {
   return ScanText(text, visit, 0);
+}
+
+std::optional<std::string> TextGroupAt(const std::string& text, size_t open, size_t& end) {
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth == 0) {
+      end = i + 1;
+      return text.substr(open + 1, i - open - 1);
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+size_t AfterBlanks(const std::string& text, size_t at) {
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  return at;
+}
+
+}  // namespace
+
+std::optional<std::string> NextTextGroup(const std::string& text, size_t& at) {
+  const size_t open = AfterBlanks(text, at);
+  if (open >= text.size() || text[open] != '{') return std::nullopt;
+  return TextGroupAt(text, open, at);
+}
+
+std::optional<std::string> NextTextOption(const std::string& text, size_t& at) {
+  const size_t open = AfterBlanks(text, at);
+  if (open >= text.size() || text[open] != '[') return std::nullopt;
+  int depth = 0;
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    if (text[i] == '{') ++depth;
+    if (text[i] == '}') --depth;
+    if (text[i] == ']' && depth <= 0) {
+      at = i + 1;
+      return text.substr(open + 1, i - open - 1);
+    }
+  }
+  return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // Called for each command of the text: its name (letters only, without the
@@ -17,3 +18,14 @@ using CommandVisitor = std::function<bool(const std::string& name, const std::st
 // ".tex" added when needed, eight files deep at most. False when a visitor
 // ended the scan.
 bool ScanTextCommands(const std::string& text, const CommandVisitor& visit);
+
+// The braced group that opens at text[open] ('{'), without its braces, its
+// escaped characters kept; `end` is set past its closing brace. None when it
+// never closes.
+std::optional<std::string> TextGroupAt(const std::string& text, size_t open, size_t& end);
+// The braced group at `at` after blanks and line ends, `at` set past it;
+// none when no group starts there or it never closes (`at` unmoved).
+std::optional<std::string> NextTextGroup(const std::string& text, size_t& at);
+// The [..] option at `at` after blanks, a ']' inside braces passed over;
+// `at` set past it. None when none starts there or it never closes.
+std::optional<std::string> NextTextOption(const std::string& text, size_t& at);

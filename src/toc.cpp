@@ -36,31 +36,6 @@ namespace {
 
 TocState& S() { return *ActiveConverter().toc; }
 
-// The group that opens at text[open] ('{'), without its braces; `end` is set
-// past its closing brace. None when it never closes.
-std::optional<std::string> GroupAt(const std::string& text, size_t open, size_t& end) {
-  int depth = 0;
-  for (size_t i = open; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\') {
-      ++i;
-    } else if (c == '{') {
-      ++depth;
-    } else if (c == '}' && --depth == 0) {
-      end = i + 1;
-      return text.substr(open + 1, i - open - 1);
-    }
-  }
-  return std::nullopt;
-}
-
-// The next group at or after `at`, past blanks only.
-std::optional<std::string> NextGroup(const std::string& text, size_t& at) {
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r')) ++at;
-  if (at >= text.size() || text[at] != '{') return std::nullopt;
-  return GroupAt(text, at, at);
-}
-
 void EraseAll(std::string& text, const std::string& word) {
   for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at))
     text.erase(at, word.size());
@@ -73,7 +48,7 @@ ContentsEntry MakeEntry(const std::string& kind, std::string title, const std::s
   const size_t at = title.find("\\numberline");
   if (at != std::string::npos) {
     size_t end = at + 11;
-    if (auto number = NextGroup(title, end)) {
+    if (auto number = NextTextGroup(title, end)) {
       entry.number = *number;
       title.erase(at, end - at);
     }
@@ -83,7 +58,7 @@ ContentsEntry MakeEntry(const std::string& kind, std::string title, const std::s
   // a caption's text stands in a group of its own
   if (title.size() >= 2 && title.front() == '{' && title.back() == '}') {
     size_t end = 0;
-    if (GroupAt(title, 0, end) && end == title.size()) title = title.substr(1, title.size() - 2);
+    if (TextGroupAt(title, 0, end) && end == title.size()) title = title.substr(1, title.size() - 2);
   }
   entry.title = title;
   return entry;
@@ -214,7 +189,7 @@ bool ScanForEntries(const std::string& name, const std::string& text, size_t& i,
     if (starred) at = SkipBlanks(text, at + 1);
     std::optional<std::string> short_title;  // what the contents shows
     if (!ShortTitle(text, at, short_title)) return false;
-    auto title = NextGroup(text, at);
+    auto title = NextTextGroup(text, at);
     if (!title) return true;
     i = at;
     ScanHeading(scan, level, starred, short_title.value_or(*title));
@@ -223,15 +198,15 @@ bool ScanForEntries(const std::string& name, const std::string& text, size_t& i,
     if (at < text.size() && text[at] == '*') return true;  // listed nowhere
     std::optional<std::string> short_title;
     if (!ShortTitle(text, at, short_title)) return false;
-    auto title = NextGroup(text, at);
+    auto title = NextTextGroup(text, at);
     if (!title) return true;
     i = at;
     ScanCaption(scan, short_title.value_or(*title));
   } else if (name == "addcontentsline") {
     size_t at = i;
-    auto list = NextGroup(text, at);
-    auto kind = list ? NextGroup(text, at) : std::nullopt;
-    auto entry = kind ? NextGroup(text, at) : std::nullopt;
+    auto list = NextTextGroup(text, at);
+    auto kind = list ? NextTextGroup(text, at) : std::nullopt;
+    auto entry = kind ? NextTextGroup(text, at) : std::nullopt;
     if (!entry) return true;
     i = at;
     if (*list == "toc") scan.entries.push_back(MakeEntry(*kind, *entry, ""));
@@ -242,14 +217,14 @@ bool ScanForEntries(const std::string& name, const std::string& text, size_t& i,
     scan.unnumbered_chapters = name != "mainmatter";
   } else if (name == "end") {
     size_t at = i;
-    auto environment = NextGroup(text, at);
+    auto environment = NextTextGroup(text, at);
     if (!environment) return true;
     scan.ended = *environment == "document";
     if (IsFigureEnvironment(*environment) && scan.in_figure > 0) --scan.in_figure;
   } else if (name == "begin") {
     // verbatim text holds no headings
     size_t at = i;
-    auto environment = NextGroup(text, at);
+    auto environment = NextTextGroup(text, at);
     if (!environment) return true;
     if (IsFigureEnvironment(*environment)) ++scan.in_figure;
     for (const char* verbatim : {"verbatim", "Verbatim", "lstlisting", "comment"}) {
@@ -359,11 +334,11 @@ std::vector<ContentsEntry> ParseContentsLines(const std::string& text, const std
       }
     }
     at += contents.size();
-    auto kind = NextGroup(text, at);
+    auto kind = NextTextGroup(text, at);
     if (!kind) continue;
-    auto title = NextGroup(text, at);
+    auto title = NextTextGroup(text, at);
     if (!title) continue;
-    auto page = NextGroup(text, at);
+    auto page = NextTextGroup(text, at);
     if (!page) continue;
     entries.push_back(MakeEntry(*kind, *title, *page));
   }

@@ -261,12 +261,8 @@ bool LabelInText(const std::string& key) {
     ScanTextCommands(std::string(DocumentText()),
                      [&s](const std::string& name, const std::string& text, size_t& at) {
                        if (name != "label") return true;
-                       const size_t open = text.find_first_not_of(" \t\n", at);
-                       if (open == std::string::npos || text[open] != '{') return true;
-                       const size_t close = text.find('}', open);
-                       if (close == std::string::npos) return true;
-                       s.labels_in_text->insert(text.substr(open + 1, close - open - 1));
-                       at = close + 1;
+                       if (std::optional<std::string> key = NextTextGroup(text, at))
+                         s.labels_in_text->insert(*key);
                        return true;
                      });
   }
