@@ -350,14 +350,195 @@ constexpr Symbol kSymbols[] = {
     {" ", 0xA0, Sym::kSpace},
 };
 
-const Symbol* FindSymbol(std::string_view name) {
-  for (const Symbol& s : kSymbols)
-    if (name == s.name) return &s;
+// The rows of a table in the order of their names, for a binary search; a
+// name listed twice keeps its first row first.
+template <typename Row, size_t N>
+struct NameOrder {
+  unsigned short row[N] = {};
+  constexpr explicit NameOrder(const Row (&table)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+      size_t j = i;
+      for (; j > 0 && table[i].name < table[row[j - 1]].name; --j) row[j] = row[j - 1];
+      row[j] = static_cast<unsigned short>(i);
+    }
+  }
+};
+
+// The first row of `table` named `name`, or null.
+template <typename Row, size_t N>
+const Row* FindByName(const Row (&table)[N], const NameOrder<Row, N>& order,
+                      std::string_view name) {
+  size_t low = 0, high = N;
+  while (low < high) {
+    const size_t mid = (low + high) / 2;
+    if (table[order.row[mid]].name < name)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  if (low < N && table[order.row[low]].name == name) return &table[order.row[low]];
   return nullptr;
 }
 
+constexpr NameOrder kSymbolOrder(kSymbols);
+
+const Symbol* FindSymbol(std::string_view name) { return FindByName(kSymbols, kSymbolOrder, name); }
+
+enum class Construct {
+  kNone,
+  kFrac,
+  kSqrt,
+  kLeft,
+  kBegin,
+  kLabel,
+  kNoNumber,
+  kTag,
+  kInterText,
+  kExtensibleArrow,
+  kXyMatrix,
+  kSubstack,
+  kSideset,
+  kHdotsfor,
+  kMathClass,
+  kLimits,
+  kBigDelimiter,
+  kBrace,
+  kDoubleBar,
+  kEscaped,
+  kQquad,
+  kHspace,
+  kPhantom,
+  kColor,
+  kNot,
+  kOperatorName,
+  kBar,
+  kOverBrace,
+  kStack,
+  kBoxed,
+  kGenfrac,
+  kSmash,
+  kPmb,
+  kUproot,
+  kIfx,
+  kElse,
+  kFi,
+  kPod,
+  kMod,
+};
+
+struct ConstructName {
+  std::string_view name;
+  Construct construct;
+};
+// The commands that build a construct or read more than a symbol, each
+// handled by its own case of ParseCommand.
+constexpr ConstructName kConstructs[] = {
+    {"frac", Construct::kFrac},
+    {"dfrac", Construct::kFrac},
+    {"tfrac", Construct::kFrac},
+    {"cfrac", Construct::kFrac},
+    {"binom", Construct::kFrac},
+    {"dbinom", Construct::kFrac},
+    {"tbinom", Construct::kFrac},
+    {"Frac", Construct::kFrac},
+    {"sqrt", Construct::kSqrt},
+    {"left", Construct::kLeft},
+    {"begin", Construct::kBegin},
+    {"label", Construct::kLabel},
+    {"nonumber", Construct::kNoNumber},
+    {"notag", Construct::kNoNumber},
+    {"tag", Construct::kTag},
+    {"tag*", Construct::kTag},
+    {"intertext", Construct::kInterText},
+    {"shortintertext", Construct::kInterText},
+    {"xrightarrow", Construct::kExtensibleArrow},
+    {"xleftarrow", Construct::kExtensibleArrow},
+    {"xymatrix", Construct::kXyMatrix},
+    {"substack", Construct::kSubstack},
+    {"sideset", Construct::kSideset},
+    {"hdotsfor", Construct::kHdotsfor},
+    {"mathbin", Construct::kMathClass},
+    {"mathrel", Construct::kMathClass},
+    {"mathord", Construct::kMathClass},
+    {"mathpunct", Construct::kMathClass},
+    {"mathopen", Construct::kMathClass},
+    {"mathclose", Construct::kMathClass},
+    {"mathinner", Construct::kMathClass},
+    {"limits", Construct::kLimits},
+    {"nolimits", Construct::kLimits},
+    {"bigl", Construct::kBigDelimiter},
+    {"Bigl", Construct::kBigDelimiter},
+    {"biggl", Construct::kBigDelimiter},
+    {"Biggl", Construct::kBigDelimiter},
+    {"bigr", Construct::kBigDelimiter},
+    {"Bigr", Construct::kBigDelimiter},
+    {"biggr", Construct::kBigDelimiter},
+    {"Biggr", Construct::kBigDelimiter},
+    {"big", Construct::kBigDelimiter},
+    {"Big", Construct::kBigDelimiter},
+    {"bigg", Construct::kBigDelimiter},
+    {"Bigg", Construct::kBigDelimiter},
+    {"bigm", Construct::kBigDelimiter},
+    {"Bigm", Construct::kBigDelimiter},
+    {"{", Construct::kBrace},
+    {"}", Construct::kBrace},
+    {"|", Construct::kDoubleBar},
+    {"%", Construct::kEscaped},
+    {"$", Construct::kEscaped},
+    {"&", Construct::kEscaped},
+    {"_", Construct::kEscaped},
+    {"#", Construct::kEscaped},
+    {"qquad", Construct::kQquad},
+    {"hspace", Construct::kHspace},
+    {"hspace*", Construct::kHspace},
+    {"mspace", Construct::kHspace},
+    {"hskip", Construct::kHspace},
+    {"phantom", Construct::kPhantom},
+    {"hphantom", Construct::kPhantom},
+    {"vphantom", Construct::kPhantom},
+    {"color", Construct::kColor},
+    {"not", Construct::kNot},
+    {"operatorname", Construct::kOperatorName},
+    {"mathop", Construct::kOperatorName},
+    {"operatorname*", Construct::kOperatorName},
+    {"overline", Construct::kBar},
+    {"underline", Construct::kBar},
+    {"overbrace", Construct::kOverBrace},
+    {"underbrace", Construct::kOverBrace},
+    {"overrightarrow", Construct::kOverBrace},
+    {"overleftarrow", Construct::kOverBrace},
+    {"underrightarrow", Construct::kOverBrace},
+    {"underleftarrow", Construct::kOverBrace},
+    {"overleftrightarrow", Construct::kOverBrace},
+    {"underleftrightarrow", Construct::kOverBrace},
+    {"overset", Construct::kStack},
+    {"underset", Construct::kStack},
+    {"stackrel", Construct::kStack},
+    {"boxed", Construct::kBoxed},
+    {"fbox", Construct::kBoxed},
+    {"framebox", Construct::kBoxed},
+    {"genfrac", Construct::kGenfrac},
+    {"smash", Construct::kSmash},
+    {"pmb", Construct::kPmb},
+    {"uproot", Construct::kUproot},
+    {"leftroot", Construct::kUproot},
+    {"ifx", Construct::kIfx},
+    {"else", Construct::kElse},
+    {"fi", Construct::kFi},
+    {"pod", Construct::kPod},
+    {"pmod", Construct::kMod},
+    {"bmod", Construct::kMod},
+    {"mod", Construct::kMod},
+};
+constexpr NameOrder kConstructOrder(kConstructs);
+
+Construct FindConstruct(std::string_view name) {
+  const ConstructName* found = FindByName(kConstructs, kConstructOrder, name);
+  return found ? found->construct : Construct::kNone;
+}
+
 struct AlphabetCommand {
-  const char* name;
+  std::string_view name;
   Alphabet alphabet;
 };
 constexpr AlphabetCommand kAlphabets[] = {
@@ -382,20 +563,20 @@ const AlphabetCommand* FindAlphabet(const AlphabetCommand (&table)[N], std::stri
   return nullptr;
 }
 
-constexpr const char* kTextCommands[] = {"text",   "mbox",   "textrm", "textit",     "textbf",
-                                         "textsf", "texttt", "hbox",   "textnormal", "textup",
-                                         "emph",   "textmd", "textsl"};
+constexpr std::string_view kTextCommands[] = {"text",   "mbox",   "textrm", "textit",     "textbf",
+                                              "textsf", "texttt", "hbox",   "textnormal", "textup",
+                                              "emph",   "textmd", "textsl"};
 
 // Commands that change only the size or style of what follows.
-constexpr const char* kIgnored[] = {"displaystyle", "textstyle", "scriptstyle", "scriptscriptstyle",
-                                    "nolimits",     "limits",    "!",           "hline",
-                                    "allowbreak",   "nobreak",   "mathstrut",   "strut",
-                                    "relax",        "protect",   "normalsize",  "small",
-                                    "large"};
+constexpr std::string_view kIgnored[] = {
+    "displaystyle", "textstyle", "scriptstyle", "scriptscriptstyle", "nolimits",
+    "limits",       "!",         "hline",       "allowbreak",        "nobreak",
+    "mathstrut",    "strut",     "relax",       "protect",           "normalsize",
+    "small",        "large"};
 
 template <size_t N>
-bool InList(const char* const (&list)[N], std::string_view name) {
-  for (const char* entry : list)
+bool InList(const std::string_view (&list)[N], std::string_view name) {
+  for (std::string_view entry : list)
     if (name == entry) return true;
   return false;
 }
@@ -565,15 +746,14 @@ class Parser {
     return std::string(s_.substr(start, 1));
   }
 
-  std::string PeekName() {
-    size_t saved = pos_;
-    std::string name;
-    if (Peek() == '\\') {
-      ++pos_;
-      name = ReadName();
-    }
-    pos_ = saved;
-    return name;
+  // The name of the command at pos_ (at its backslash), left unread; a
+  // star is no part of it, as no terminator has one.
+  std::string_view PeekName() const {
+    size_t end = pos_ + 1;
+    if (end >= s_.size()) return std::string_view();
+    if (!IsLetter(s_[end])) return s_.substr(end, 1);
+    while (end < s_.size() && IsLetter(s_[end])) ++end;
+    return s_.substr(pos_ + 1, end - pos_ - 1);
   }
 
   Stop PeekStop() {
@@ -583,7 +763,7 @@ class Parser {
     if (c == '}') return Stop::kBrace;
     if (c == '&') return Stop::kAmp;
     if (c != '\\') return Stop::kNone;
-    std::string name = PeekName();
+    const std::string_view name = PeekName();
     if (name == "right") return Stop::kRight;
     if (name == "middle") return Stop::kMiddle;
     if (name == "\\" || name == "cr") return Stop::kNewline;
@@ -1313,329 +1493,328 @@ class Parser {
     // compared as a view, a literal's length is known: most tests end there
     const std::string_view word = name;
     if (name.empty()) return;
-    if (word == "frac" || word == "dfrac" || word == "tfrac" || word == "cfrac" ||
-        word == "binom" || word == "dbinom" || word == "tbinom" || word == "Frac") {
-      Node frac;
-      frac.kind = NodeKind::kFraction;
-      frac.kids.push_back(ReadArgument(name.c_str()));
-      frac.kids.push_back(ReadArgument(name.c_str()));
-      if (name.find("binom") == std::string::npos) {
-        items.push_back(std::move(frac));
+    switch (FindConstruct(word)) {
+      case Construct::kNone: break;
+      case Construct::kFrac: {
+        Node frac;
+        frac.kind = NodeKind::kFraction;
+        frac.kids.push_back(ReadArgument(name.c_str()));
+        frac.kids.push_back(ReadArgument(name.c_str()));
+        if (name.find("binom") == std::string::npos) {
+          items.push_back(std::move(frac));
+          return;
+        }
+        frac.flags |= kNoBar;
+        Node fenced;
+        fenced.kind = NodeKind::kFenced;
+        fenced.text = "(";
+        fenced.text2 = ")";
+        fenced.kids.push_back(Row({std::move(frac)}));
+        items.push_back(std::move(fenced));
         return;
       }
-      frac.flags |= kNoBar;
-      Node fenced;
-      fenced.kind = NodeKind::kFenced;
-      fenced.text = "(";
-      fenced.text2 = ")";
-      fenced.kids.push_back(Row({std::move(frac)}));
-      items.push_back(std::move(fenced));
-      return;
-    }
-    if (word == "sqrt") {
-      Node root;
-      root.kind = NodeKind::kRoot;
-      std::optional<std::string> degree = ReadBracketText();
-      root.kids.push_back(ReadArgument("sqrt"));
-      if (degree && !degree->empty()) {
-        root.flags |= kHasDegree;
-        root.kids.push_back(ParseText(*degree));
-      } else {
-        root.kids.push_back(Row());
+      case Construct::kSqrt: {
+        Node root;
+        root.kind = NodeKind::kRoot;
+        std::optional<std::string> degree = ReadBracketText();
+        root.kids.push_back(ReadArgument("sqrt"));
+        if (degree && !degree->empty()) {
+          root.flags |= kHasDegree;
+          root.kids.push_back(ParseText(*degree));
+        } else {
+          root.kids.push_back(Row());
+        }
+        items.push_back(std::move(root));
+        return;
       }
-      items.push_back(std::move(root));
-      return;
-    }
-    if (word == "left") {
-      items.push_back(ParseFenced());
-      return;
-    }
-    if (word == "begin") {
-      items.push_back(ParseEnvironment(ReadGroupText()));
-      return;
-    }
-    if (word == "label") {
-      std::string label = ReadGroupText();
-      if (label_->empty()) *label_ = label;
-      return;
-    }
-    if (word == "nonumber" || word == "notag") {
-      *no_number_ = true;
-      return;
-    }
-    if (word == "tag" || word == "tag*") {
-      std::string tag = ReadGroupText();
-      if (*tag_) Warn("\\tag twice in a formula");
-      *tag_ = tag;
-      *tag_starred_ = word == "tag*";
-      return;
-    }
-    if (word == "intertext" || word == "shortintertext") {
-      std::string text = ReadGroupText();
-      if (text_before_)
-        *text_before_ += text;
-      else
-        Warn("\\" + name + " outside an alignment");
-      return;
-    }
-    if (word == "xrightarrow" || word == "xleftarrow") {
-      std::optional<std::string> below = ReadBracketText();
-      Node stack;
-      stack.kind = NodeKind::kStack;
-      stack.flags |= kTop;
-      stack.kids.push_back(
-          OperatorNode(Utf8(word == "xrightarrow" ? 0x2192 : 0x2190), OpClass::kRelation));
-      stack.kids.push_back(ReadArgument(name.c_str()));
-      if (below && !below->empty()) {
-        Node under;
-        under.kind = NodeKind::kStack;
-        under.kids.push_back(std::move(stack));
-        under.kids.push_back(ParseText(*below));
-        items.push_back(std::move(under));
-      } else {
-        items.push_back(std::move(stack));
+      case Construct::kLeft: {
+        items.push_back(ParseFenced());
+        return;
       }
-      return;
-    }
-    if (word == "xymatrix") {
-      // the spacing options before the body (@R=1em, @!) draw nothing here
-      SkipBlanks();
-      if (Peek() == '@')
-        while (!AtEnd() && s_[pos_] != '{') ++pos_;
-      Node row = ParseText(XyMatrixLatex(ReadGroupText()));
-      items.push_back(Unwrap(std::move(row)));
-      return;
-    }
-    if (word == "substack") {
-      std::string lines = ReadGroupText();
-      Node row = ParseText("\\begin{gathered}" + lines + "\\end{gathered}");
-      items.push_back(Unwrap(std::move(row)));
-      return;
-    }
-    if (word == "sideset") {
-      // the left scripts before the operator, the right ones after it
-      const std::string left = ReadGroupText();
-      const std::string right = ReadGroupText();
-      const std::string op = ReadGroupText();
-      Splice("{}" + left + op + right);
-      return;
-    }
-    if (word == "hdotsfor") {
-      ReadBracketText();
-      ReadGroupText();
-      items.push_back(OperatorNode(Utf8(0x22EF), OpClass::kOrdinary));
-      return;
-    }
-    if (word == "mathbin" || word == "mathrel" || word == "mathord" || word == "mathpunct" ||
-        word == "mathopen" || word == "mathclose" || word == "mathinner") {
-      items.push_back(Unwrap(ReadArgument(name.c_str())));
-      return;
-    }
-    if (word == "limits" || word == "nolimits") {
-      if (!items.empty() && items.back().kind == NodeKind::kLargeOp) {
-        if (word == "limits")
-          items.back().flags |= kLimits;
+      case Construct::kBegin: {
+        items.push_back(ParseEnvironment(ReadGroupText()));
+        return;
+      }
+      case Construct::kLabel: {
+        std::string label = ReadGroupText();
+        if (label_->empty()) *label_ = label;
+        return;
+      }
+      case Construct::kNoNumber: {
+        *no_number_ = true;
+        return;
+      }
+      case Construct::kTag: {
+        std::string tag = ReadGroupText();
+        if (*tag_) Warn("\\tag twice in a formula");
+        *tag_ = tag;
+        *tag_starred_ = word == "tag*";
+        return;
+      }
+      case Construct::kInterText: {
+        std::string text = ReadGroupText();
+        if (text_before_)
+          *text_before_ += text;
         else
-          items.back().flags &= ~kLimits;
+          Warn("\\" + name + " outside an alignment");
+        return;
       }
-      return;
-    }
-    if (word == "bigl" || word == "Bigl" || word == "biggl" || word == "Biggl" || word == "bigr" ||
-        word == "Bigr" || word == "biggr" || word == "Biggr" || word == "big" || word == "Big" ||
-        word == "bigg" || word == "Bigg" || word == "bigm" || word == "Bigm") {
-      std::string d = ReadDelimiter();
-      OpClass op = name.back() == 'l'   ? OpClass::kOpen
-                   : name.back() == 'r' ? OpClass::kClose
-                                        : OpClass::kOrdinary;
-      if (op == OpClass::kOrdinary && (d == "(" || d == "[" || d == "{")) op = OpClass::kOpen;
-      if (op == OpClass::kOrdinary && (d == ")" || d == "]" || d == "}")) op = OpClass::kClose;
-      if (!d.empty()) items.push_back(OperatorNode(d, op));
-      return;
-    }
-    if (word == "{" || word == "}") {
-      items.push_back(OperatorNode(name, word == "{" ? OpClass::kOpen : OpClass::kClose));
-      return;
-    }
-    if (word == "|") {
-      items.push_back(OperatorNode(Utf8(0x2016), OpClass::kOrdinary));
-      return;
-    }
-    if (word == "%" || word == "$" || word == "&" || word == "_" || word == "#") {
-      items.push_back(OperatorNode(word == "#" ? Utf8(0xFF03) : name, OpClass::kOrdinary));
-      return;
-    }
-    if (word == "qquad") {
-      items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2003) + Utf8(0x2003)));
-      return;
-    }
-    if (word == "hspace" || word == "hspace*" || word == "mspace" || word == "hskip") {
-      ReadGroupText();
-      items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2003)));
-      return;
-    }
-    if (word == "phantom" || word == "hphantom" || word == "vphantom") {
-      ReadGroupText();
-      items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2002)));
-      return;
-    }
-    if (word == "color") {
-      ReadGroupText();
-      return;
-    }
-    if (word == "not") {
-      // the next relation crossed out
-      size_t before = items.size();
-      ParseAtom(items);
-      if (items.size() > before) items.back().text += Utf8(0x338);
-      return;
-    }
-    if (word == "operatorname" || word == "mathop" || word == "operatorname*") {
-      std::string text = ReadGroupText();
-      Node f;
-      f.kind = NodeKind::kFunction;
-      f.text = text;
-      if (name.back() == '*' || word == "mathop") f.flags |= kLimits;
-      Node label = Leaf(NodeKind::kIdent, text);
-      label.alphabet = Alphabet::kRoman;
-      f.kids.push_back(std::move(label));
-      f.kids.push_back(Row());
-      if (!display_) f.flags &= ~kLimits;
-      items.push_back(std::move(f));
-      return;
-    }
-    if (word == "overline" || word == "underline") {
-      Node bar;
-      bar.kind = NodeKind::kBar;
-      if (word == "overline") bar.flags |= kTop;
-      bar.kids.push_back(ReadArgument(name.c_str()));
-      items.push_back(std::move(bar));
-      return;
-    }
-    if (word == "overbrace" || word == "underbrace" || word == "overrightarrow" ||
-        word == "overleftarrow" || word == "underrightarrow" || word == "underleftarrow" ||
-        word == "overleftrightarrow" || word == "underleftrightarrow") {
-      Node brace;
-      brace.kind = NodeKind::kGroupChr;
-      bool over = name.compare(0, 4, "over") == 0;
-      const std::string mark = name.substr(over ? 4 : 5);
-      brace.text = Utf8(mark == "brace"        ? (over ? 0x23DE : 0x23DF)
-                        : mark == "rightarrow" ? 0x2192
-                        : mark == "leftarrow"  ? 0x2190
-                                               : 0x2194);
-      if (over) brace.flags |= kTop;
-      brace.kids.push_back(ReadArgument(name.c_str()));
-      items.push_back(std::move(brace));
-      // a label given as a script is set over or under the brace
-      SkipBlanks();
-      const char script = over ? '^' : '_';
-      if ((word == "overbrace" || word == "underbrace") && Peek() == script) {
-        ++pos_;
+      case Construct::kExtensibleArrow: {
+        std::optional<std::string> below = ReadBracketText();
         Node stack;
         stack.kind = NodeKind::kStack;
-        if (over) stack.flags |= kTop;
-        stack.kids.push_back(std::move(items.back()));
+        stack.flags |= kTop;
+        stack.kids.push_back(
+            OperatorNode(Utf8(word == "xrightarrow" ? 0x2192 : 0x2190), OpClass::kRelation));
         stack.kids.push_back(ReadArgument(name.c_str()));
-        items.back() = std::move(stack);
-      }
-      return;
-    }
-    if (word == "overset" || word == "underset" || word == "stackrel") {
-      Node stack;
-      stack.kind = NodeKind::kStack;
-      if (word != "underset") stack.flags |= kTop;
-      Node part = ReadArgument(name.c_str());
-      stack.kids.push_back(ReadArgument(name.c_str()));
-      stack.kids.push_back(std::move(part));
-      items.push_back(std::move(stack));
-      return;
-    }
-    if (word == "boxed" || word == "fbox" || word == "framebox") {
-      Node box;
-      box.kind = NodeKind::kBox;
-      box.kids.push_back(word == "boxed" ? ReadArgument(name.c_str())
-                                         : ParseTextRow(ReadGroupText()));
-      items.push_back(std::move(box));
-      return;
-    }
-    if (word == "genfrac") {
-      // \genfrac{left}{right}{rule thickness}{style}{numerator}{denominator}
-      const std::string open = ReadGroupText();
-      const std::string close = ReadGroupText();
-      const std::string thickness = ReadGroupText();
-      ReadGroupText();
-      Node frac;
-      frac.kind = NodeKind::kFraction;
-      frac.kids.push_back(ReadArgument(name.c_str()));
-      frac.kids.push_back(ReadArgument(name.c_str()));
-      if (!thickness.empty() && thickness.find_first_not_of("0.ptemx ") == std::string::npos)
-        frac.flags |= kNoBar;
-      if (open.empty() && close.empty()) {
-        items.push_back(std::move(frac));
+        if (below && !below->empty()) {
+          Node under;
+          under.kind = NodeKind::kStack;
+          under.kids.push_back(std::move(stack));
+          under.kids.push_back(ParseText(*below));
+          items.push_back(std::move(under));
+        } else {
+          items.push_back(std::move(stack));
+        }
         return;
       }
-      Node fenced;
-      fenced.kind = NodeKind::kFenced;
-      fenced.text = DelimiterText(open);
-      fenced.text2 = DelimiterText(close);
-      fenced.kids.push_back(Row({std::move(frac)}));
-      items.push_back(std::move(fenced));
-      return;
-    }
-    if (word == "smash") {
-      ReadBracketText();
-      items.push_back(Unwrap(ReadArgument(name.c_str())));
-      return;
-    }
-    if (word == "pmb") {
-      items.push_back(Styled(Alphabet::kBold, "pmb"));
-      return;
-    }
-    if (word == "uproot" || word == "leftroot") {
-      ReadGroupText();
-      return;
-    }
-    if (word == "ifx") {
-      Conditional();
-      return;
-    }
-    if (word == "else") {
-      // the end of a branch taken: the other is passed over
-      SkipToFi(false);
-      return;
-    }
-    if (word == "fi") return;
-    if (word == "pod") {
-      Node fenced;
-      fenced.kind = NodeKind::kFenced;
-      fenced.text = "(";
-      fenced.text2 = ")";
-      fenced.kids.push_back(ReadArgument("pod"));
-      items.push_back(std::move(fenced));
-      return;
-    }
-    if (word == "pmod" || word == "bmod" || word == "mod") {
-      if (word == "bmod") {
-        items.push_back(Leaf(NodeKind::kText, " mod "));
+      case Construct::kXyMatrix: {
+        // the spacing options before the body (@R=1em, @!) draw nothing here
+        SkipBlanks();
+        if (Peek() == '@')
+          while (!AtEnd() && s_[pos_] != '{') ++pos_;
+        Node row = ParseText(XyMatrixLatex(ReadGroupText()));
+        items.push_back(Unwrap(std::move(row)));
         return;
       }
-      Node arg = ReadArgument(name.c_str());
-      Node fenced;
-      fenced.kind = NodeKind::kFenced;
-      fenced.text = word == "pmod" ? "(" : "";
-      fenced.text2 = word == "pmod" ? ")" : "";
-      Node inner = Row({Leaf(NodeKind::kText, "mod ")});
-      for (Node& n : arg.kids) inner.kids.push_back(std::move(n));
-      if (arg.kind != NodeKind::kRow) inner.kids.push_back(std::move(arg));
-      fenced.kids.push_back(std::move(inner));
-      items.push_back(std::move(fenced));
-      return;
+      case Construct::kSubstack: {
+        std::string lines = ReadGroupText();
+        Node row = ParseText("\\begin{gathered}" + lines + "\\end{gathered}");
+        items.push_back(Unwrap(std::move(row)));
+        return;
+      }
+      case Construct::kSideset: {
+        // the left scripts before the operator, the right ones after it
+        const std::string left = ReadGroupText();
+        const std::string right = ReadGroupText();
+        const std::string op = ReadGroupText();
+        Splice("{}" + left + op + right);
+        return;
+      }
+      case Construct::kHdotsfor: {
+        ReadBracketText();
+        ReadGroupText();
+        items.push_back(OperatorNode(Utf8(0x22EF), OpClass::kOrdinary));
+        return;
+      }
+      case Construct::kMathClass: {
+        items.push_back(Unwrap(ReadArgument(name.c_str())));
+        return;
+      }
+      case Construct::kLimits: {
+        if (!items.empty() && items.back().kind == NodeKind::kLargeOp) {
+          if (word == "limits")
+            items.back().flags |= kLimits;
+          else
+            items.back().flags &= ~kLimits;
+        }
+        return;
+      }
+      case Construct::kBigDelimiter: {
+        std::string d = ReadDelimiter();
+        OpClass op = name.back() == 'l'   ? OpClass::kOpen
+                     : name.back() == 'r' ? OpClass::kClose
+                                          : OpClass::kOrdinary;
+        if (op == OpClass::kOrdinary && (d == "(" || d == "[" || d == "{")) op = OpClass::kOpen;
+        if (op == OpClass::kOrdinary && (d == ")" || d == "]" || d == "}")) op = OpClass::kClose;
+        if (!d.empty()) items.push_back(OperatorNode(d, op));
+        return;
+      }
+      case Construct::kBrace: {
+        items.push_back(OperatorNode(name, word == "{" ? OpClass::kOpen : OpClass::kClose));
+        return;
+      }
+      case Construct::kDoubleBar: {
+        items.push_back(OperatorNode(Utf8(0x2016), OpClass::kOrdinary));
+        return;
+      }
+      case Construct::kEscaped: {
+        items.push_back(OperatorNode(word == "#" ? Utf8(0xFF03) : name, OpClass::kOrdinary));
+        return;
+      }
+      case Construct::kQquad: {
+        items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2003) + Utf8(0x2003)));
+        return;
+      }
+      case Construct::kHspace: {
+        ReadGroupText();
+        items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2003)));
+        return;
+      }
+      case Construct::kPhantom: {
+        ReadGroupText();
+        items.push_back(Leaf(NodeKind::kSpace, Utf8(0x2002)));
+        return;
+      }
+      case Construct::kColor: {
+        ReadGroupText();
+        return;
+      }
+      case Construct::kNot: {
+        // the next relation crossed out
+        size_t before = items.size();
+        ParseAtom(items);
+        if (items.size() > before) items.back().text += Utf8(0x338);
+        return;
+      }
+      case Construct::kOperatorName: {
+        std::string text = ReadGroupText();
+        Node f;
+        f.kind = NodeKind::kFunction;
+        f.text = text;
+        if (name.back() == '*' || word == "mathop") f.flags |= kLimits;
+        Node label = Leaf(NodeKind::kIdent, text);
+        label.alphabet = Alphabet::kRoman;
+        f.kids.push_back(std::move(label));
+        f.kids.push_back(Row());
+        if (!display_) f.flags &= ~kLimits;
+        items.push_back(std::move(f));
+        return;
+      }
+      case Construct::kBar: {
+        Node bar;
+        bar.kind = NodeKind::kBar;
+        if (word == "overline") bar.flags |= kTop;
+        bar.kids.push_back(ReadArgument(name.c_str()));
+        items.push_back(std::move(bar));
+        return;
+      }
+      case Construct::kOverBrace: {
+        Node brace;
+        brace.kind = NodeKind::kGroupChr;
+        bool over = name.compare(0, 4, "over") == 0;
+        const std::string mark = name.substr(over ? 4 : 5);
+        brace.text = Utf8(mark == "brace"        ? (over ? 0x23DE : 0x23DF)
+                          : mark == "rightarrow" ? 0x2192
+                          : mark == "leftarrow"  ? 0x2190
+                                                 : 0x2194);
+        if (over) brace.flags |= kTop;
+        brace.kids.push_back(ReadArgument(name.c_str()));
+        items.push_back(std::move(brace));
+        // a label given as a script is set over or under the brace
+        SkipBlanks();
+        const char script = over ? '^' : '_';
+        if ((word == "overbrace" || word == "underbrace") && Peek() == script) {
+          ++pos_;
+          Node stack;
+          stack.kind = NodeKind::kStack;
+          if (over) stack.flags |= kTop;
+          stack.kids.push_back(std::move(items.back()));
+          stack.kids.push_back(ReadArgument(name.c_str()));
+          items.back() = std::move(stack);
+        }
+        return;
+      }
+      case Construct::kStack: {
+        Node stack;
+        stack.kind = NodeKind::kStack;
+        if (word != "underset") stack.flags |= kTop;
+        Node part = ReadArgument(name.c_str());
+        stack.kids.push_back(ReadArgument(name.c_str()));
+        stack.kids.push_back(std::move(part));
+        items.push_back(std::move(stack));
+        return;
+      }
+      case Construct::kBoxed: {
+        Node box;
+        box.kind = NodeKind::kBox;
+        box.kids.push_back(word == "boxed" ? ReadArgument(name.c_str())
+                                           : ParseTextRow(ReadGroupText()));
+        items.push_back(std::move(box));
+        return;
+      }
+      case Construct::kGenfrac: {
+        // \genfrac{left}{right}{rule thickness}{style}{numerator}{denominator}
+        const std::string open = ReadGroupText();
+        const std::string close = ReadGroupText();
+        const std::string thickness = ReadGroupText();
+        ReadGroupText();
+        Node frac;
+        frac.kind = NodeKind::kFraction;
+        frac.kids.push_back(ReadArgument(name.c_str()));
+        frac.kids.push_back(ReadArgument(name.c_str()));
+        if (!thickness.empty() && thickness.find_first_not_of("0.ptemx ") == std::string::npos)
+          frac.flags |= kNoBar;
+        if (open.empty() && close.empty()) {
+          items.push_back(std::move(frac));
+          return;
+        }
+        Node fenced;
+        fenced.kind = NodeKind::kFenced;
+        fenced.text = DelimiterText(open);
+        fenced.text2 = DelimiterText(close);
+        fenced.kids.push_back(Row({std::move(frac)}));
+        items.push_back(std::move(fenced));
+        return;
+      }
+      case Construct::kSmash: {
+        ReadBracketText();
+        items.push_back(Unwrap(ReadArgument(name.c_str())));
+        return;
+      }
+      case Construct::kPmb: {
+        items.push_back(Styled(Alphabet::kBold, "pmb"));
+        return;
+      }
+      case Construct::kUproot: {
+        ReadGroupText();
+        return;
+      }
+      case Construct::kIfx: {
+        Conditional();
+        return;
+      }
+      case Construct::kElse: {
+        // the end of a branch taken: the other is passed over
+        SkipToFi(false);
+        return;
+      }
+      case Construct::kFi: {
+        return;
+      }
+      case Construct::kPod: {
+        Node fenced;
+        fenced.kind = NodeKind::kFenced;
+        fenced.text = "(";
+        fenced.text2 = ")";
+        fenced.kids.push_back(ReadArgument("pod"));
+        items.push_back(std::move(fenced));
+        return;
+      }
+      case Construct::kMod: {
+        if (word == "bmod") {
+          items.push_back(Leaf(NodeKind::kText, " mod "));
+          return;
+        }
+        Node arg = ReadArgument(name.c_str());
+        Node fenced;
+        fenced.kind = NodeKind::kFenced;
+        fenced.text = word == "pmod" ? "(" : "";
+        fenced.text2 = word == "pmod" ? ")" : "";
+        Node inner = Row({Leaf(NodeKind::kText, "mod ")});
+        for (Node& n : arg.kids) inner.kids.push_back(std::move(n));
+        if (arg.kind != NodeKind::kRow) inner.kids.push_back(std::move(arg));
+        fenced.kids.push_back(std::move(inner));
+        items.push_back(std::move(fenced));
+        return;
+      }
     }
     if (InList(kTextCommands, name)) {
       ParseTextInto(ReadGroupText(), items);
       return;
     }
     if (const AlphabetCommand* a = FindAlphabet(kAlphabets, name)) {
-      items.push_back(Styled(a->alphabet, a->name));
+      items.push_back(Styled(a->alphabet, a->name.data()));
       return;
     }
     if (const AlphabetCommand* a = FindAlphabet(kAlphabetSwitches, name)) {
@@ -1719,6 +1898,10 @@ bool IsOperator(const Node& n, OpClass op) { return n.kind == NodeKind::kOperato
 // entirely), and each large operator the items up to the next relation as
 // its body, as a reader groups them.
 Node Folded(Node row) {
+  bool folds = false;  // most rows hold neither, and stay as they are
+  for (const Node& n : row.kids)
+    folds = folds || n.kind == NodeKind::kFunction || n.kind == NodeKind::kLargeOp;
+  if (!folds) return row;
   std::vector<Node> items;
   items.reserve(row.kids.size());
   std::vector<Node>& in = row.kids;
