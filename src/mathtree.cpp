@@ -386,6 +386,10 @@ const Symbol* FindSymbol(std::string_view name) { return FindByName(kSymbols, kS
 
 enum class Construct {
   kNone,
+  kText,            // its argument as upright words
+  kAlphabet,        // its argument in an alphabet
+  kAlphabetSwitch,  // what follows in its group in an alphabet
+  kIgnored,         // changes only the size or style of what follows
   kFrac,
   kSqrt,
   kLeft,
@@ -429,6 +433,7 @@ enum class Construct {
 struct ConstructName {
   std::string_view name;
   Construct construct;
+  Alphabet alphabet = Alphabet::kDefault;
 };
 // The commands that build a construct or read more than a symbol, each
 // handled by its own case of ParseCommand.
@@ -529,56 +534,66 @@ constexpr ConstructName kConstructs[] = {
     {"pmod", Construct::kMod},
     {"bmod", Construct::kMod},
     {"mod", Construct::kMod},
+    {"text", Construct::kText},
+    {"mbox", Construct::kText},
+    {"textrm", Construct::kText},
+    {"textit", Construct::kText},
+    {"textbf", Construct::kText},
+    {"textsf", Construct::kText},
+    {"texttt", Construct::kText},
+    {"hbox", Construct::kText},
+    {"textnormal", Construct::kText},
+    {"textup", Construct::kText},
+    {"emph", Construct::kText},
+    {"textmd", Construct::kText},
+    {"textsl", Construct::kText},
+    {"mathrm", Construct::kAlphabet, Alphabet::kRoman},
+    {"mathit", Construct::kAlphabet, Alphabet::kItalic},
+    {"mathbf", Construct::kAlphabet, Alphabet::kBold},
+    {"mathsf", Construct::kAlphabet, Alphabet::kSans},
+    {"mathtt", Construct::kAlphabet, Alphabet::kMono},
+    {"mathbb", Construct::kAlphabet, Alphabet::kDoubleStruck},
+    {"mathcal", Construct::kAlphabet, Alphabet::kScript},
+    {"mathscr", Construct::kAlphabet, Alphabet::kScript},
+    {"mathfrak", Construct::kAlphabet, Alphabet::kFraktur},
+    {"boldsymbol", Construct::kAlphabet, Alphabet::kBoldItalic},
+    {"bm", Construct::kAlphabet, Alphabet::kBoldItalic},
+    {"mathnormal", Construct::kAlphabet, Alphabet::kDefault},
+    {"mathbfit", Construct::kAlphabet, Alphabet::kBoldItalic},
+    // the old declarations
+    {"rm", Construct::kAlphabetSwitch, Alphabet::kRoman},
+    {"bf", Construct::kAlphabetSwitch, Alphabet::kBold},
+    {"it", Construct::kAlphabetSwitch, Alphabet::kItalic},
+    {"sf", Construct::kAlphabetSwitch, Alphabet::kSans},
+    {"tt", Construct::kAlphabetSwitch, Alphabet::kMono},
+    {"cal", Construct::kAlphabetSwitch, Alphabet::kScript},
+    // \limits and \nolimits, listed above, act on a large operator
+    {"displaystyle", Construct::kIgnored},
+    {"textstyle", Construct::kIgnored},
+    {"scriptstyle", Construct::kIgnored},
+    {"scriptscriptstyle", Construct::kIgnored},
+    {"nolimits", Construct::kIgnored},
+    {"limits", Construct::kIgnored},
+    {"!", Construct::kIgnored},
+    {"hline", Construct::kIgnored},
+    {"allowbreak", Construct::kIgnored},
+    {"nobreak", Construct::kIgnored},
+    {"mathstrut", Construct::kIgnored},
+    {"strut", Construct::kIgnored},
+    {"relax", Construct::kIgnored},
+    {"protect", Construct::kIgnored},
+    {"normalsize", Construct::kIgnored},
+    {"small", Construct::kIgnored},
+    {"large", Construct::kIgnored},
 };
 constexpr NameOrder kConstructOrder(kConstructs);
 
-Construct FindConstruct(std::string_view name) {
+// The row of a command that is no single symbol; its construct is kNone
+// when there is none.
+const ConstructName& FindConstruct(std::string_view name) {
+  static constexpr ConstructName kNoConstruct = {"", Construct::kNone};
   const ConstructName* found = FindByName(kConstructs, kConstructOrder, name);
-  return found ? found->construct : Construct::kNone;
-}
-
-struct AlphabetCommand {
-  std::string_view name;
-  Alphabet alphabet;
-};
-constexpr AlphabetCommand kAlphabets[] = {
-    {"mathrm", Alphabet::kRoman},        {"mathit", Alphabet::kItalic},
-    {"mathbf", Alphabet::kBold},         {"mathsf", Alphabet::kSans},
-    {"mathtt", Alphabet::kMono},         {"mathbb", Alphabet::kDoubleStruck},
-    {"mathcal", Alphabet::kScript},      {"mathscr", Alphabet::kScript},
-    {"mathfrak", Alphabet::kFraktur},    {"boldsymbol", Alphabet::kBoldItalic},
-    {"bm", Alphabet::kBoldItalic},       {"mathnormal", Alphabet::kDefault},
-    {"mathbfit", Alphabet::kBoldItalic},
-};
-// The old declarations switch the alphabet for the rest of their group.
-constexpr AlphabetCommand kAlphabetSwitches[] = {
-    {"rm", Alphabet::kRoman}, {"bf", Alphabet::kBold}, {"it", Alphabet::kItalic},
-    {"sf", Alphabet::kSans},  {"tt", Alphabet::kMono}, {"cal", Alphabet::kScript},
-};
-
-template <size_t N>
-const AlphabetCommand* FindAlphabet(const AlphabetCommand (&table)[N], std::string_view name) {
-  for (const AlphabetCommand& a : table)
-    if (name == a.name) return &a;
-  return nullptr;
-}
-
-constexpr std::string_view kTextCommands[] = {"text",   "mbox",   "textrm", "textit",     "textbf",
-                                              "textsf", "texttt", "hbox",   "textnormal", "textup",
-                                              "emph",   "textmd", "textsl"};
-
-// Commands that change only the size or style of what follows.
-constexpr std::string_view kIgnored[] = {
-    "displaystyle", "textstyle", "scriptstyle", "scriptscriptstyle", "nolimits",
-    "limits",       "!",         "hline",       "allowbreak",        "nobreak",
-    "mathstrut",    "strut",     "relax",       "protect",           "normalsize",
-    "small",        "large"};
-
-template <size_t N>
-bool InList(const std::string_view (&list)[N], std::string_view name) {
-  for (std::string_view entry : list)
-    if (name == entry) return true;
-  return false;
+  return found ? *found : kNoConstruct;
 }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -610,7 +625,7 @@ Node Row(std::vector<Node> kids = {}) {
 }
 
 // A single-node row stands for its node.
-Node Unwrap(Node row) {
+Node Unwrap(Node&& row) {
   if (row.kind == NodeKind::kRow && row.kids.size() == 1) return std::move(row.kids[0]);
   return row;
 }
@@ -628,7 +643,7 @@ constexpr int kMaxDepth = 200;        // groups in groups beyond any real formul
 
 // What stops the row being read: each is a terminator only while an
 // enclosing construct waits for it.
-Node Folded(Node row);
+void Fold(Node& row);
 
 enum class Stop { kNone, kEnd, kBrace, kRight, kMiddle, kAmp, kNewline, kEndEnv, kOver };
 
@@ -883,23 +898,23 @@ class Parser {
   // A braced argument parsed as a formula; a missing one gives an empty
   // row and a warning naming the command.
   Node ReadArgument(const char* command) {
+    Node atom;  // a row, the one object every path returns
     SkipBlanks();
     if (AtEnd() || PeekStop() != Stop::kNone) {
       Warn(std::string("missing argument of \\") + command + " in a formula");
-      return Row();
+      return atom;
     }
     if (Peek() == '{') {
       ++pos_;
       ++braces_;
-      Node row = ParseRow();
+      ParseRowInto(atom);
       --braces_;
       if (Peek() == '}')
         ++pos_;
       else
         Warn(std::string("unbalanced { in the argument of \\") + command);
-      return row;
+      return atom;
     }
-    Node atom = Row();
     if (IsDigit(Peek())) {
       // one token: \frac12 is a half
       atom.kids.push_back(Leaf(NodeKind::kNumber, std::string(1, s_[pos_++])));
@@ -916,21 +931,26 @@ class Parser {
 
   // Reads items up to a terminator some enclosing construct waits for.
   Node ParseRow() {
+    Node row;
+    ParseRowInto(row);
+    return row;
+  }
+
+  // The same into `row`, an empty row: the tree is built where it stays.
+  void ParseRowInto(Node& row) {
     if (depth_ >= kMaxDepth) {
       // the writers recurse as deep as the tree: the rest is dropped
       Warn("formula nested too deeply");
       pos_ = s_.size();
-      return Row();
+      return;
     }
     ++depth_;
-    Node row = ParseRowItems();
+    ParseRowItems(row);
     --depth_;
-    return row;
   }
 
-  Node ParseRowItems() {
+  void ParseRowItems(Node& row) {
     Alphabet saved = alphabet_;
-    Node row = Row();
     for (;;) {
       Stop stop = PeekStop();
       if (stop == Stop::kOver) {
@@ -940,7 +960,9 @@ class Parser {
         Node frac;
         frac.kind = NodeKind::kFraction;
         if (name != "over") frac.flags |= kNoBar;
-        frac.kids.push_back(Folded(std::move(row)));
+        Fold(row);
+        frac.kids.reserve(2);
+        frac.kids.push_back(std::move(row));
         frac.kids.push_back(std::move(rest));
         row = Row();
         if (name == "choose") {
@@ -954,7 +976,7 @@ class Parser {
           row.kids.push_back(std::move(frac));
         }
         alphabet_ = saved;
-        return row;
+        return;
       }
       if (stop != Stop::kNone) {
         if (Waited(stop)) break;
@@ -1005,7 +1027,7 @@ class Parser {
       AttachScripts(row.kids);
     }
     alphabet_ = saved;
-    return Folded(std::move(row));
+    Fold(row);
   }
 
   // "^", "_" and primes after the last item of `items`.
@@ -1078,7 +1100,7 @@ class Parser {
     }
   }
 
-  static void AddScript(Node& base, Node script, bool sup) {
+  static void AddScript(Node& base, Node&& script, bool sup) {
     unsigned flag = sup ? kHasSup : kHasSub;
     if (base.kind == NodeKind::kScripts && !base.Has(flag)) {
       base.flags |= flag;
@@ -1088,6 +1110,7 @@ class Parser {
     Node s;
     s.kind = NodeKind::kScripts;
     s.flags = flag;
+    s.kids.reserve(3);
     s.kids.push_back(std::move(base));
     s.kids.push_back(sup ? Row() : std::move(script));
     s.kids.push_back(sup ? std::move(script) : Row());
@@ -1348,7 +1371,7 @@ class Parser {
           run += name == " " || name == "," ? std::string(" ") : name;
         } else if (const Symbol* sym = FindSymbol(name); sym && sym->code) {
           run += Utf8(sym->code);
-        } else if (InList(kTextCommands, name)) {
+        } else if (FindConstruct(name).construct == Construct::kText) {
           // the argument's braces are dropped as the loop goes on
         } else {
           run += name;
@@ -1493,8 +1516,15 @@ class Parser {
     // compared as a view, a literal's length is known: most tests end there
     const std::string_view word = name;
     if (name.empty()) return;
-    switch (FindConstruct(word)) {
+    const ConstructName& construct = FindConstruct(word);
+    switch (construct.construct) {
       case Construct::kNone: break;
+      case Construct::kText: ParseTextInto(ReadGroupText(), items); return;
+      case Construct::kAlphabet:
+        items.push_back(Styled(construct.alphabet, construct.name.data()));
+        return;
+      case Construct::kAlphabetSwitch: alphabet_ = construct.alphabet; return;
+      case Construct::kIgnored: return;
       case Construct::kFrac: {
         Node frac;
         frac.kind = NodeKind::kFraction;
@@ -1809,18 +1839,6 @@ class Parser {
         return;
       }
     }
-    if (InList(kTextCommands, name)) {
-      ParseTextInto(ReadGroupText(), items);
-      return;
-    }
-    if (const AlphabetCommand* a = FindAlphabet(kAlphabets, name)) {
-      items.push_back(Styled(a->alphabet, a->name.data()));
-      return;
-    }
-    if (const AlphabetCommand* a = FindAlphabet(kAlphabetSwitches, name)) {
-      alphabet_ = a->alphabet;
-      return;
-    }
     if (const Symbol* sym = FindSymbol(name)) {
       items.push_back(SymbolNode(*sym, name));
       return;
@@ -1836,7 +1854,6 @@ class Parser {
       items.push_back(SymbolNode(*FindSymbol("lim"), "lim"));
       return;
     }
-    if (InList(kIgnored, name)) return;
     if (macros_ && expansions_ < kMaxExpansions) {
       if (std::optional<Macro> macro = macros_(name)) {
         ++expansions_;
@@ -1897,11 +1914,11 @@ bool IsOperator(const Node& n, OpClass op) { return n.kind == NodeKind::kOperato
 // Gives each function the item after it as its argument (a bracketed run
 // entirely), and each large operator the items up to the next relation as
 // its body, as a reader groups them.
-Node Folded(Node row) {
+void Fold(Node& row) {
   bool folds = false;  // most rows hold neither, and stay as they are
   for (const Node& n : row.kids)
     folds = folds || n.kind == NodeKind::kFunction || n.kind == NodeKind::kLargeOp;
-  if (!folds) return row;
+  if (!folds) return;
   std::vector<Node> items;
   items.reserve(row.kids.size());
   std::vector<Node>& in = row.kids;
@@ -1948,7 +1965,6 @@ Node Folded(Node row) {
     op.kids[2] = std::move(body);
   }
   row.kids = std::move(items);
-  return row;
 }
 
 }  // namespace

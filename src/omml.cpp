@@ -1,5 +1,7 @@
 #include "omml.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace math {
@@ -8,7 +10,7 @@ namespace {
 
 // LibreOffice hands the text of each run to its own formula language: these
 // names read there as functions; any other name is written as plain text.
-constexpr const char* kKnownFunctions[] = {
+constexpr std::string_view kKnownFunctions[] = {
     "sin",    "cos",    "tan",    "cot",    "sinh",   "cosh",   "tanh",
     "coth",   "arcsin", "arccos", "arctan", "arccot", "arsinh", "arcosh",
     "artanh", "ln",     "log",    "exp",    "lim",    "liminf", "limsup"};
@@ -17,7 +19,7 @@ constexpr const char* kKnownFunctions[] = {
 constexpr char32_t kNaryOperators[] = {0x2211, 0x220F, 0x2210, 0x222B, 0x222C, 0x222D, 0x222E};
 
 bool IsKnownFunction(const std::string& name) {
-  for (const char* f : kKnownFunctions)
+  for (std::string_view f : kKnownFunctions)
     if (name == f) return true;
   return false;
 }
@@ -39,17 +41,20 @@ void Flatten(const Node& n, std::vector<const Node*>& items) {
   }
 }
 
-bool IsBracket(const Node& n, const char* chars) {
+bool IsBracket(const Node& n, std::string_view chars) {
   return n.kind == NodeKind::kOperator && n.text.size() == 1 &&
-         std::string(chars).find(n.text[0]) != std::string::npos;
+         chars.find(n.text[0]) != std::string_view::npos;
 }
 
 // Brackets that have no partner in the same row would leave LibreOffice's
 // formula text unbalanced: those are written as plain text.
-std::vector<bool> UnpairedBrackets(const std::vector<const Node*>& items) {
-  std::vector<bool> unpaired(items.size(), false);
-  std::vector<size_t> open;
-  for (size_t i = 0; i < items.size(); ++i) {
+// Marks them in `unpaired` for the items from `begin` on; `open` is room to work.
+void MarkUnpairedBrackets(const std::vector<const Node*>& items, size_t begin,
+                          std::vector<bool>& unpaired, std::vector<size_t>& open) {
+  unpaired.resize(items.size());
+  std::fill(unpaired.begin() + static_cast<std::ptrdiff_t>(begin), unpaired.end(), false);
+  open.clear();
+  for (size_t i = begin; i < items.size(); ++i) {
     const Node& n = *items[i];
     if (IsBracket(n, "([{")) {
       open.push_back(i);
@@ -68,7 +73,6 @@ std::vector<bool> UnpairedBrackets(const std::vector<const Node*>& items) {
     }
   }
   for (size_t i : open) unpaired[i] = true;
-  return unpaired;
 }
 
 class Writer {
@@ -77,18 +81,29 @@ class Writer {
 
   // The content of an argument: its runs and objects.
   void Content(const Node& node) {
-    std::vector<const Node*> items;
+    // the items of every Content being written share one vector, each
+    // call's at its end, and the marks of its brackets another
+    std::vector<const Node*>& items = items_;
+    const size_t begin = items.size();
     Flatten(node, items);
-    const std::vector<bool> unpaired = UnpairedBrackets(items);
-    for (size_t i = 0; i < items.size(); ++i) {
+    const size_t end = items.size();
+    MarkUnpairedBrackets(items, begin, unpaired_, open_);
+    for (size_t i = begin; i < end; ++i) {
       const Node& n = *items[i];
-      const bool last = i + 1 == items.size();
+      const bool last = i + 1 == end;
       switch (n.kind) {
         case NodeKind::kIdent: Ident(n); break;
-        case NodeKind::kNumber: Append(StyledText(n.text, n.alphabet)); break;
+        case NodeKind::kNumber:
+          if (IsPlainAlphabet(n.alphabet))
+            Append(n.text);
+          else
+            Append(StyledText(n.text, n.alphabet));
+          break;
         case NodeKind::kSpace: Append(n.text); break;
         case NodeKind::kText: PlainRun(n.text); break;
-        case NodeKind::kOperator: Operator(n, unpaired[i] || NeedsText(n, i == 0, last)); break;
+        case NodeKind::kOperator:
+          Operator(n, unpaired_[i] || NeedsText(n, i == begin, last));
+          break;
         case NodeKind::kScripts:
           if (n.kids[0].Empty() && !last) {
             // scripts before the next item, as in {}_1^2 X
@@ -102,14 +117,18 @@ class Writer {
       }
     }
     Flush();
+    items.resize(begin);
   }
 
  private:
   std::string& out_;
   std::string run_;             // UTF-8 text of the run being gathered
+  std::vector<const Node*> items_;  // see Content
+  std::vector<bool> unpaired_;
+  std::vector<size_t> open_;
   bool function_name_ = false;  // a name the formula language knows is no text
 
-  void Raw(const char* text) { out_ += text; }
+  void Raw(std::string_view text) { out_ += text; }
 
   void Flush() {
     if (run_.empty()) return;
@@ -126,8 +145,8 @@ class Writer {
     if (!run_.empty() && IsAsciiLetter(run_.back()) && IsAsciiLetter(text[0])) Flush();
     // "<>", "<=", "->" are operators there too
     if (!run_.empty() && text.size() == 1 &&
-        std::string("<>=-").find(run_.back()) != std::string::npos &&
-        std::string("<>=").find(text[0]) != std::string::npos)
+        std::string_view("<>=-").find(run_.back()) != std::string_view::npos &&
+        std::string_view("<>=").find(text[0]) != std::string_view::npos)
       Flush();
     run_ += text;
   }
@@ -160,10 +179,14 @@ class Writer {
     Raw("}");
   }
 
+  // Letters of these alphabets are the source's own.
+  static bool IsPlainAlphabet(Alphabet alphabet) {
+    return alphabet == Alphabet::kDefault || alphabet == Alphabet::kRoman ||
+           alphabet == Alphabet::kItalic;
+  }
+
   static std::string StyledText(const std::string& text, Alphabet alphabet) {
-    if (alphabet == Alphabet::kDefault || alphabet == Alphabet::kRoman ||
-        alphabet == Alphabet::kItalic)
-      return text;
+    if (IsPlainAlphabet(alphabet)) return text;
     std::string styled;
     for (size_t i = 0; i < text.size();)
       AppendUtf8(styled, StyledLetter(NextCodepoint(text, i), alphabet));
@@ -187,15 +210,18 @@ class Writer {
       for (char c : n.text) Append(std::string(1, c));
       return;
     }
-    Append(StyledText(n.text, n.alphabet));
+    if (IsPlainAlphabet(n.alphabet))
+      Append(n.text);
+    else
+      Append(StyledText(n.text, n.alphabet));
   }
 
   // An operator standing alone in an argument, or ending it, breaks the
   // formula in LibreOffice; as text it is drawn all the same.
   static bool NeedsText(const Node& n, bool first, bool last) {
     if (n.op != OpClass::kBinary && n.op != OpClass::kRelation) {
-      return n.text == "%" || n.text == "&" || n.text == "$" || n.text == "_" || n.text == "\\" ||
-             n.text == "^" || n.text == "~" || n.text == "`";
+      return n.text.size() == 1 &&
+             std::string_view("%&$_\\^~`").find(n.text[0]) != std::string_view::npos;
     }
     if (last) return true;
     return first && n.op == OpClass::kRelation;
@@ -226,20 +252,27 @@ class Writer {
     Raw("}");
   }
 
-  void Props(const char* word, const std::string& values) {
+  void Props(const char* word, std::string_view values) {
     Raw("{\\");
     Raw(word);
     out_ += values;
     Raw("{\\mctrlPr}}");
   }
 
-  static std::string Value(const char* word, const std::string& text) {
-    std::string v = "{\\";
-    v += word;
-    v += ' ';
-    AppendRtfText(v, text);
-    v += '}';
-    return v;
+  // Props written in place: what comes between the two is the values.
+  void OpenProps(const char* word) {
+    Raw("{\\");
+    Raw(word);
+  }
+  void CloseProps() { Raw("{\\mctrlPr}}"); }
+
+  // A property with a character's value, such as {\mchr \u8721?}.
+  void Value(const char* word, const std::string& text) {
+    Raw("{\\");
+    Raw(word);
+    out_ += ' ';
+    AppendRtfText(out_, text);
+    out_ += '}';
   }
 
   void PreScripts(const Node& scripts, const Node& base) {
@@ -291,11 +324,12 @@ class Writer {
       return;
     }
     Raw("{\\mnary");
-    std::string props = Value("mchr", n.text);
-    props += n.Has(kLimits) ? "{\\*\\mlimLoc undOvr}" : "{\\*\\mlimLoc subSup}";
-    if (!sub) props += "{\\msubHide 1}";
-    if (!sup) props += "{\\msupHide 1}";
-    Props("mnaryPr", props);
+    OpenProps("mnaryPr");
+    Value("mchr", n.text);
+    Raw(n.Has(kLimits) ? "{\\*\\mlimLoc undOvr}" : "{\\*\\mlimLoc subSup}");
+    if (!sub) Raw("{\\msubHide 1}");
+    if (!sup) Raw("{\\msupHide 1}");
+    CloseProps();
     if (sub)
       Arg("msub", n.kids[0]);
     else
@@ -351,10 +385,11 @@ class Writer {
 
   void Fenced(const Node& n) {
     Raw("{\\md");
-    std::string props = Value("mbegChr", n.text);
-    if (n.kids.size() > 1) props += Value("msepChr", n.text3.empty() ? "|" : n.text3);
-    props += Value("mendChr", n.text2);
-    Props("mdPr", props);
+    OpenProps("mdPr");
+    Value("mbegChr", n.text);
+    if (n.kids.size() > 1) Value("msepChr", n.text3.empty() ? "|" : n.text3);
+    Value("mendChr", n.text2);
+    CloseProps();
     for (const Node& part : n.kids) Arg("me", part);
     Raw("}");
   }
@@ -437,7 +472,9 @@ class Writer {
       case NodeKind::kArray: Array(n); break;
       case NodeKind::kAccent:
         Raw("{\\macc");
-        Props("maccPr", Value("mchr", n.text));
+        OpenProps("maccPr");
+        Value("mchr", n.text);
+        CloseProps();
         Arg("me", n.kids[0]);
         Raw("}");
         break;
@@ -449,8 +486,10 @@ class Writer {
         break;
       case NodeKind::kGroupChr:
         Raw("{\\mgroupChr");
-        Props("mgroupChrPr", Value("mchr", n.text) + (n.Has(kTop) ? "{\\mpos top}{\\mvertJc bot}"
-                                                                  : "{\\mpos bot}{\\mvertJc top}"));
+        OpenProps("mgroupChrPr");
+        Value("mchr", n.text);
+        Raw(n.Has(kTop) ? "{\\mpos top}{\\mvertJc bot}" : "{\\mpos bot}{\\mvertJc top}");
+        CloseProps();
         Arg("me", n.kids[0]);
         Raw("}");
         break;
@@ -478,8 +517,40 @@ class Writer {
 
 }  // namespace
 
+namespace {
+
+// Appends \uN? for a UTF-16 unit, N signed as RTF reads it.
+void AppendUnicodeEscape(std::string& out, char32_t unit) {
+  const int value = static_cast<int16_t>(unit);
+  char text[10];
+  char* end = text + sizeof text;
+  char* p = end;
+  *--p = '?';
+  unsigned digits = static_cast<unsigned>(value < 0 ? -value : value);
+  do {
+    *--p = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  } while (digits != 0);
+  if (value < 0) *--p = '-';
+  *--p = 'u';
+  *--p = '\\';
+  out.append(p, static_cast<size_t>(end - p));
+}
+
+// ASCII that RTF text holds as it is.
+bool IsPlainAscii(char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}'; }
+
+}  // namespace
+
 void AppendRtfText(std::string& out, std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
+    if (IsPlainAscii(utf8[i])) {
+      size_t end = i + 1;
+      while (end < utf8.size() && IsPlainAscii(utf8[end])) ++end;
+      out.append(utf8.data() + i, end - i);
+      i = end;
+      continue;
+    }
     const char32_t c = NextCodepoint(utf8, i);
     if (c == '\\' || c == '{' || c == '}') {
       out += '\\';
@@ -489,18 +560,19 @@ void AppendRtfText(std::string& out, std::string_view utf8) {
     } else if (c < 0x20) {
       out += ' ';
     } else if (c < 0x10000) {
-      out += "\\u" + std::to_string(static_cast<int>(static_cast<int16_t>(c))) + "?";
+      AppendUnicodeEscape(out, c);
     } else {
       const char32_t v = c - 0x10000;
-      const int high = static_cast<int16_t>(0xD800 + (v >> 10));
-      const int low = static_cast<int16_t>(0xDC00 + (v & 0x3FF));
-      out += "\\u" + std::to_string(high) + "?\\u" + std::to_string(low) + "?";
+      AppendUnicodeEscape(out, 0xD800 + (v >> 10));
+      AppendUnicodeEscape(out, 0xDC00 + (v & 0x3FF));
     }
   }
 }
 
 std::string OfficeMath(const Node& root, bool display) {
-  std::string out = display ? "{\\mmath{\\*\\moMathPara{\\*\\moMath" : "{\\mmath{\\*\\moMath";
+  std::string out;
+  out.reserve(1024);  // most formulas' whole text
+  out = display ? "{\\mmath{\\*\\moMathPara{\\*\\moMath" : "{\\mmath{\\*\\moMath";
   Writer writer(out);
   writer.Content(root);
   out += display ? "}}}" : "}}";
