@@ -591,7 +591,8 @@ void Convert() {
 }
 
 void ConvertString(const std::string& text, int first_line) {
-  diagnostics(5, "Entering Convert() from StringConvert() <%s>", text.substr(0, 50).c_str());
+  if (TraceShown(5))
+    diagnostics(5, "Entering Convert() from StringConvert() <%s>", text.substr(0, 50).c_str());
   PushString(text, first_line);
   while (StillSource()) Convert();
   PopSource();

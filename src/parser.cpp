@@ -50,7 +50,15 @@ struct InputStackType {
 
 // This module's part of a converter: what one conversion changes here.
 struct ParserState {
+  ParserState() { g_parser_stack.reserve(kMaxSources + 1); }
+  // The sources, innermost last. Only the first `depth` are open: a popped
+  // one stays as a slot whose strings keep their room, since an argument
+  // converted as a string is pushed and popped for every \emph or \item.
+  // The room for them all (and the one refused) is taken at once, so `top`
+  // never moves.
   std::vector<InputStackType> g_parser_stack;
+  size_t depth = 0;
+  InputStackType* top = nullptr;  // the innermost open source, null when none
   // The line of a command name that ended a line, for the messages about the
   // command: kept until the next character is read (0 when none).
   int g_parser_pinned_line = 0;
@@ -77,7 +85,29 @@ namespace {
 // This module's state in the conversion running on this thread.
 ParserState& S() { return *ActiveConverter().parser; }
 
-InputStackType* Top() { return S().g_parser_stack.empty() ? nullptr : &S().g_parser_stack.back(); }
+InputStackType* Top() { return S().top; }
+
+// The slot of the next source: a fresh one, or one popped before.
+InputStackType& NextSlot() {
+  ParserState& s = S();
+  if (s.depth == s.g_parser_stack.size()) s.g_parser_stack.emplace_back();
+  InputStackType& slot = s.g_parser_stack[s.depth];
+  slot.pos = 0;
+  slot.is_file = false;
+  slot.at_end = false;
+  slot.pushback.clear();
+  slot.whole_file = false;
+  slot.line = 1;
+  return slot;
+}
+
+// Opens the source NextSlot() gave.
+void OpenNextSlot() {
+  ParserState& s = S();
+  if (static_cast<int>(s.depth) + 1 > kMaxSources) diagnostics(0, "To many BeginSource() calls");
+  s.top = &s.g_parser_stack[s.depth++];
+  s.top->serial = ++s.g_parser_next_serial;
+}
 
 bool SavedPositionOnTop() {
   const InputStackType* top = Top();
@@ -148,11 +178,24 @@ char ReadCaretNotation() {
 
 int PushSource(const char* file_name, const char* string, int first_line, std::string* contents,
                bool named_by_document) {
-  InputStackType entry;
-  if (file_name) {
+  // The file name and line of a string are read before the slot is filled:
+  // they come from the source on top now.
+  if (!file_name) {
+    const int line = first_line > 0 ? first_line : CurrentLineNumber();
+    const std::string_view name = CurrentFileNameView();
+    InputStackType& entry = NextSlot();
+    entry.file_name.assign(name.data(), name.size());
+    entry.line = line;
+    if (string)
+      entry.text.assign(string);
+    else
+      entry.text.clear();
+  } else {
+    InputStackType& entry = NextSlot();
     if (contents) {
       entry.text = std::move(*contents);
     } else {
+      entry.text.clear();
       switch (ReadInputFile(file_name, named_by_document, entry.text)) {
         case InputRead::kRead: break;
         case InputRead::kMissing: {
@@ -173,16 +216,9 @@ int PushSource(const char* file_name, const char* string, int first_line, std::s
     entry.is_file = true;
     entry.whole_file = true;
     entry.file_name = file_name;
-  } else {
-    if (string) entry.text = string;
-    entry.file_name = CurrentFileName();
-    entry.line = first_line > 0 ? first_line : CurrentLineNumber();
   }
-  if (static_cast<int>(S().g_parser_stack.size()) + 1 > kMaxSources)
-    diagnostics(0, "To many BeginSource() calls");
+  OpenNextSlot();
   if (file_name) ++S().g_parser_include_level;
-  entry.serial = ++S().g_parser_next_serial;
-  S().g_parser_stack.push_back(std::move(entry));
   InputStackType* top = Top();
   if (TraceShown(5)) {
     if (top->is_file)
@@ -207,8 +243,10 @@ void PopSource() {
     S().g_parser_popped_serial = top->serial;
     S().g_parser_popped_name = std::move(top->file_name);
   }
-  S().g_parser_stack.pop_back();
-  top = Top();
+  ParserState& s = S();
+  --s.depth;
+  s.top = s.depth == 0 ? nullptr : &s.g_parser_stack[s.depth - 1];
+  top = s.top;
   if (top && TraceShown(5)) {
     if (top->is_file)
       diagnostics(5, "Resuming Source File %s", top->file_name.c_str());
@@ -222,16 +260,14 @@ void PushFileText(const std::string& file_name, std::string text) {
 }
 
 void PushSourceText(const std::string& text, int first_line) {
-  InputStackType entry;
+  const std::string_view name = CurrentFileNameView();
+  InputStackType& entry = NextSlot();
+  entry.file_name.assign(name.data(), name.size());
   entry.text = text;
   entry.is_file = true;
-  entry.file_name = CurrentFileName();
   entry.line = first_line;
-  if (static_cast<int>(S().g_parser_stack.size()) + 1 > kMaxSources)
-    diagnostics(0, "To many BeginSource() calls");
+  OpenNextSlot();
   ++S().g_parser_include_level;
-  entry.serial = ++S().g_parser_next_serial;
-  S().g_parser_stack.push_back(std::move(entry));
 }
 
 std::string TakeRestOfSource() {
@@ -246,7 +282,9 @@ std::string TakeRestOfSource() {
 
 std::string UnreadSourceText() {
   std::string rest;
-  for (auto source = S().g_parser_stack.rbegin(); source != S().g_parser_stack.rend(); ++source) {
+  const ParserState& s = S();
+  for (auto source = s.g_parser_stack.rend() - static_cast<long>(s.depth); source != s.g_parser_stack.rend();
+       ++source) {
     rest.append(source->pushback.rbegin(), source->pushback.rend());
     if (source->pos < source->text.size()) rest.append(source->text, source->pos, std::string::npos);
   }
@@ -254,9 +292,10 @@ std::string UnreadSourceText() {
 }
 
 void DrainSources() {
-  for (InputStackType& source : S().g_parser_stack) {
-    source.pushback.clear();
-    source.pos = source.text.size();
+  ParserState& s = S();
+  for (size_t i = 0; i < s.depth; ++i) {
+    s.g_parser_stack[i].pushback.clear();
+    s.g_parser_stack[i].pos = s.g_parser_stack[i].text.size();
   }
 }
 
@@ -317,24 +356,27 @@ std::string_view CurrentFileNameView() {
   return top ? std::string_view(top->file_name) : std::string_view("", 0);
 }
 
-int SourceDepth() { return static_cast<int>(S().g_parser_stack.size()); }
+int SourceDepth() { return static_cast<int>(S().depth); }
 
 double DocumentFractionRead() {
-  const auto& stack = S().g_parser_stack;
-  if (stack.empty() || stack.front().text.empty()) return 0;
+  const ParserState& s = S();
+  if (s.depth == 0 || s.g_parser_stack.front().text.empty()) return 0;
+  const auto& stack = s.g_parser_stack;
   return static_cast<double>(stack.front().pos) / static_cast<double>(stack.front().text.size());
 }
 
 std::string_view DocumentText() {
-  const auto& stack = S().g_parser_stack;
-  if (stack.empty()) return {};
-  return stack.front().text;
+  const ParserState& s = S();
+  if (s.depth == 0) return {};
+  return s.g_parser_stack.front().text;
 }
 
-char getRawTexChar() {
-  ParserState& s = S();
-  s.g_parser_pinned_line = 0;
-  InputStackType* top = s.g_parser_stack.empty() ? nullptr : &s.g_parser_stack.back();
+namespace {
+
+// getRawTexChar past the simple case: a character put back, the end of a
+// source, a line end, or a carriage return or tab of a file.
+__attribute__((noinline)) char ReadRawSlow(ParserState& s) {
+  InputStackType* top = s.top;
   if (!top) return '\0';
   char c;
   if (top->is_file && !top->pushback.empty()) {
@@ -364,12 +406,28 @@ char getRawTexChar() {
   return c;
 }
 
-char getTexChar() {
-  char c = getRawTexChar();
-  ParserState& s = S();
+// The reader's step for every character: the next one of the text as it
+// stands, unless ReadRawSlow has more to do. A string source has nothing
+// put back (a character put back goes into its text).
+inline char ReadRaw(ParserState& s) {
+  s.g_parser_pinned_line = 0;
+  InputStackType* top = s.top;
+  if (top && top->pushback.empty() && top->pos < top->text.size()) {
+    const char c = top->text[top->pos];
+    if (c != '\n' && c != '\r' && c != '\t') {
+      ++top->pos;
+      return c;
+    }
+  }
+  return ReadRawSlow(s);
+}
+
+// getTexChar past an ordinary character: comments, ^^ notation, a
+// backslash, and the trace of each character.
+__attribute__((noinline)) char ReadTexSlow(ParserState& s, char c) {
   while (c == '%' && !(s.g_parser_backslashes & 1)) {
     skipToEOL();
-    c = getRawTexChar();
+    c = ReadRaw(s);
   }
   if (c == '^' && !(s.g_parser_backslashes & 1)) c = ReadCaretNotation();
   if (c == '\\')
@@ -378,6 +436,18 @@ char getTexChar() {
     s.g_parser_backslashes = 0;
   Trace(6, "after getTexChar=<", c, "> backslashes=", s.g_parser_backslashes, " line=",
         CurrentLineNumber());
+  return c;
+}
+
+}  // namespace
+
+char getRawTexChar() { return ReadRaw(S()); }
+
+char getTexChar() {
+  ParserState& s = S();
+  const char c = ReadRaw(s);
+  if (c == '%' || c == '^' || c == '\\' || TraceShown(6)) return ReadTexSlow(s, c);
+  s.g_parser_backslashes = 0;
   return c;
 }
 
@@ -1154,7 +1224,9 @@ class LabelSearch {
 
 std::optional<std::string> HeadingLabelAhead() {
   LabelSearch search;
-  for (auto source = S().g_parser_stack.rbegin(); source != S().g_parser_stack.rend(); ++source) {
+  const ParserState& s = S();
+  for (auto source = s.g_parser_stack.rend() - static_cast<long>(s.depth); source != s.g_parser_stack.rend();
+       ++source) {
     const std::string pushed(source->pushback.rbegin(), source->pushback.rend());
     LabelSearch::Result result = search.In(pushed);
     if (result == LabelSearch::kRunOut && source->pos < source->text.size())
