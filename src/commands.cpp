@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -801,22 +802,42 @@ const CommandArray params[] = {
 namespace {
 
 constexpr int kMaxEnvironments = 100;
+
+// Every table a command is looked up in; a table's place here is its id.
+constexpr const CommandArray* kTables[] = {
+    commands,         PreambleCommands,   ItemizeCommands,    EnumerateCommands,
+    DescriptionCommands, FigureCommands,  TabbingCommands,    LetterCommands,
+    GermanModeCommands,  FrenchModeCommands, hyperlatex,      params,
+};
+constexpr size_t kTableCount = sizeof kTables / sizeof kTables[0];
+
+// A name's entry in each table (null where a table lacks it).
+struct CommandRow {
+  const CommandArray* in[kTableCount] = {};
+};
+
+size_t TableId(const CommandArray* table) {
+  size_t id = 0;
+  while (id < kTableCount && kTables[id] != table) ++id;
+  return id;
+}
+
 }  // namespace
 
 // This module's part of a converter: what one conversion changes here.
 struct CommandsState {
   const CommandArray* Environments[kMaxEnvironments];
+  size_t environment_ids[kMaxEnvironments];  // the id of each table above
   int iEnvCount = 0;
 
   // What was left out, for the caller's summary: each time it is met.
   int unknown_commands = 0;
   int skipped_environments = 0;
 
-  // Name to entry for each table, made on its first lookup: every command
-  // read is looked up, and a table holds hundreds of names.
-  std::unordered_map<const CommandArray*,
-                     std::unordered_map<std::string_view, const CommandArray*>>
-      g_table_index;
+  // Name to its entries in all the tables, made on the first lookup: every
+  // command read is looked up, in each environment's table until one has
+  // it, and one lookup of the name answers for them all.
+  std::unordered_map<std::string_view, CommandRow> g_command_index;
 };
 
 CommandsState* NewState(CommandsState*) { return new CommandsState(); }
@@ -832,15 +853,25 @@ struct EnvironmentKind {
   const char* name;
 };
 
+// The entries of `name` in the tables, the first one of a table where a name
+// repeats there; null when no table has it.
+const CommandRow* FindCommandRow(std::string_view name) {
+  auto& index = S().g_command_index;
+  if (index.empty())
+    for (size_t id = 0; id < kTableCount; ++id)
+      for (const CommandArray* entry = kTables[id]; entry->cpCommand[0]; ++entry) {
+        const CommandArray*& slot = index[entry->cpCommand].in[id];
+        if (!slot) slot = entry;
+      }
+  auto found = index.find(name);
+  return found == index.end() ? nullptr : &found->second;
+}
+
 // The entry of `name` in `table`, the first one where a name repeats.
 const CommandArray* FindCommand(const CommandArray* table, std::string_view name) {
-  auto [slot, made] = S().g_table_index.try_emplace(table);
-  auto& index = slot->second;
-  if (made)
-    for (const CommandArray* entry = table; entry->cpCommand[0]; ++entry)
-      index.emplace(entry->cpCommand, entry);
-  auto found = index.find(name);
-  return found == index.end() ? nullptr : found->second;
+  const CommandRow* row = FindCommandRow(name);
+  const size_t id = TableId(table);
+  return row && id < kTableCount ? row->in[id] : nullptr;
 }
 
 EnvironmentKind KindOf(int code) {
@@ -972,6 +1003,11 @@ bool TranslateOneCharacter(char c, int mode) {
   }
 }
 
+// CallCommandFunc with the index of the user's definition of `name` known
+// already (kLookUp when it is still to be looked up).
+constexpr int kLookUp = -2;
+int CallCommand(const std::string& name, int definition);
+
 // Blanks and at most one line feed after a command name are TeX's to drop.
 void SkipAfterName(char c) {
   if (c == '%') {
@@ -1001,6 +1037,14 @@ void TranslateCommand() {
   if (IsNameLetter(c) || c == '*') {
     name += c;
     for (;;) {
+      // the letters that stand in the source as they are, at once
+      const std::string_view ahead = PeekSourceText();
+      size_t n = 0;
+      while (n < ahead.size() && (IsNameLetter(ahead[n]) || ahead[n] == '*')) ++n;
+      if (n > 0) {
+        if (name.size() < 100) name.append(ahead.data(), std::min(n, 100 - name.size()));
+        SkipSourceText(n);
+      }
       c = getRawTexChar();
       if (!(IsNameLetter(c) || c == '*')) break;
       if (name.size() < 100) name += c;
@@ -1015,10 +1059,18 @@ void TranslateCommand() {
   }
 
   diagnostics(5, "TranslateCommand() <%s>", name.c_str());
-  if (existsDefinition(name) < 0)
-    if (std::optional<std::string> meaning = LetAlias(name)) name = *meaning;
+  // The one lookup of the user's definitions serves the call too, unless
+  // each lookup is traced.
+  int definition = existsDefinition(name);
+  if (definition < 0) {
+    if (std::optional<std::string> meaning = LetAlias(name)) {
+      name = *meaning;
+      definition = kLookUp;
+    }
+  }
+  if (TraceShown(6)) definition = kLookUp;
 
-  if (CallCommandFunc(name.c_str())) return;
+  if (CallCommand(name, definition)) return;
 
   if (TryDirectConvert(name)) return;
   if (TryVariableIgnore(name)) return;
@@ -1050,20 +1102,24 @@ bool IsKnownCommand(const std::string& name) {
   return SearchRtfCmd("\\" + name, CFG_DIRECT) != nullptr;
 }
 
-int CallCommandFunc(const char* name) {
-  if (TraceShown(5)) diagnostics(5, "CallCommandFunc <%s>, iEnvCount = %d", name, S().iEnvCount);
-  int index = existsDefinition(name);
+namespace {
+
+int CallCommand(const std::string& name, int definition) {
+  if (TraceShown(5))
+    diagnostics(5, "CallCommandFunc <%s>, iEnvCount = %d", name.c_str(), S().iEnvCount);
+  const int index = definition == kLookUp ? existsDefinition(name) : definition;
   if (index >= 0) {
     expandDefinition(index);
     return 1;
   }
+  const CommandRow* row = S().iEnvCount > 0 ? FindCommandRow(name) : nullptr;
+  if (!row) return 0;
   for (int i = S().iEnvCount - 1; i >= 0; --i) {
-    const CommandArray* table = S().Environments[i];
-    if (const CommandArray* entry = table ? FindCommand(table, name) : nullptr) {
+    if (const CommandArray* entry = row->in[S().environment_ids[i]]) {
       if (entry->func == CmdIgnoreParameter &&
-          NoteSkipped(Skipped::kIgnoredCommand, std::string("\\") + name))
-        diagnostics(1, "Command \\%s ignored", name);
-      diagnostics(5, "CallCommandFunc Found %s iEnvCount=%d number=%d", name, S().iEnvCount,
+          NoteSkipped(Skipped::kIgnoredCommand, "\\" + name))
+        diagnostics(1, "Command \\%s ignored", name.c_str());
+      diagnostics(5, "CallCommandFunc Found %s iEnvCount=%d number=%d", name.c_str(), S().iEnvCount,
                   entry->param);
       entry->func(entry->param);
       return 1;
@@ -1071,6 +1127,10 @@ int CallCommandFunc(const char* name) {
   }
   return 0;
 }
+
+}  // namespace
+
+int CallCommandFunc(const char* name) { return CallCommand(name, kLookUp); }
 
 namespace {
 
@@ -1106,6 +1166,7 @@ void PushEnvironment(int code) {
   if (!kind.table) diagnostics(0, "assertion failed at function PushEnvironment");
   // A runaway of environments is a document fault, not ours to crash on.
   if (S().iEnvCount >= kMaxEnvironments) diagnostics(0, "Too many nested environments");
+  S().environment_ids[S().iEnvCount] = TableId(kind.table);
   S().Environments[S().iEnvCount++] = kind.table;
   diagnostics(3, "Entered %s environment, iEnvCount now = %d", kind.name, S().iEnvCount);
 }

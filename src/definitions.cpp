@@ -389,6 +389,7 @@ void CmdLet(int) {
 }
 
 std::optional<std::string> LetAlias(const std::string& name) {
+  if (S().let_aliases.empty()) return std::nullopt;  // asked of every command
   auto found = S().let_aliases.find(name);
   if (found == S().let_aliases.end()) return std::nullopt;
   return found->second;

@@ -572,10 +572,6 @@ void OpenInputFile(std::string name) {
   }
 }
 
-bool IsNameLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c == '@' && S().g_parser_at_letter);
-}
-
 bool AtLetter() { return S().g_parser_at_letter; }
 
 void SetAtLetter(bool on) { S().g_parser_at_letter = on; }

@@ -92,11 +92,14 @@ void SkipSourceText(size_t n);
 // which is read next and pops itself at its end.
 void OpenInputFile(std::string name);
 
+bool AtLetter();
 // Whether `c` stands in a command name: a letter, and '@' too between
 // \makeatletter and \makeatother (and while a definition made there is
-// expanded).
-bool IsNameLetter(char c);
-bool AtLetter();
+// expanded). Inline: it is asked of every letter of every name read.
+inline bool IsNameLetter(char c) {
+  const char lower = static_cast<char>(c | 0x20);
+  return (lower >= 'a' && lower <= 'z') || (c == '@' && AtLetter());
+}
 void SetAtLetter(bool on);
 
 // --- argument readers ----------------------------------------------------
