@@ -92,7 +92,10 @@ void SkipSourceText(size_t n);
 // which is read next and pops itself at its end.
 void OpenInputFile(std::string name);
 
+// Whether '@' is a letter now, and the switch of \makeatletter and
+// \makeatother.
 bool AtLetter();
+void SetAtLetter(bool on);
 // Whether `c` stands in a command name: a letter, and '@' too between
 // \makeatletter and \makeatother (and while a definition made there is
 // expanded). Inline: it is asked of every letter of every name read.
@@ -100,7 +103,6 @@ inline bool IsNameLetter(char c) {
   const char lower = static_cast<char>(c | 0x20);
   return (lower >= 'a' && lower <= 'z') || (c == '@' && AtLetter());
 }
-void SetAtLetter(bool on);
 
 // --- argument readers ----------------------------------------------------
 std::string getBraceParam();
