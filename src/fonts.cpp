@@ -194,21 +194,24 @@ void InitializeDocumentFont(int family, int size, int shape, int series) {
 }
 
 void PushFontSettings() {
-  if (S().FontInfoDepth >= kMaxFontDepth)
+  FontsState& s = S();
+  if (s.FontInfoDepth >= kMaxFontDepth)
     diagnostics(0, "FontInfoDepth too large, cannot PushFontSettings()!");
-  S().RtfFontInfo[S().FontInfoDepth + 1] = S().RtfFontInfo[S().FontInfoDepth];
-  ++S().FontInfoDepth;
-  Trace(6, "PushFontSettings depth=", S().FontInfoDepth);
+  s.RtfFontInfo[s.FontInfoDepth + 1] = s.RtfFontInfo[s.FontInfoDepth];
+  ++s.FontInfoDepth;
+  Trace(6, "PushFontSettings depth=", s.FontInfoDepth);
 }
 
 void PopFontSettings() {
-  if (S().FontInfoDepth <= 0) diagnostics(0, "FontInfoDepth = 0, cannot PopFontSettings()!");
-  --S().FontInfoDepth;
-  Trace(6, "PopFontSettings depth=", S().FontInfoDepth);
+  FontsState& s = S();
+  if (s.FontInfoDepth <= 0) diagnostics(0, "FontInfoDepth = 0, cannot PopFontSettings()!");
+  --s.FontInfoDepth;
+  Trace(6, "PopFontSettings depth=", s.FontInfoDepth);
 }
 
 void MonitorFontChanges(const char* text) {
-  RtfFontInfoType& f = S().RtfFontInfo[S().FontInfoDepth];
+  FontsState& s = S();
+  RtfFontInfoType& f = s.RtfFontInfo[s.FontInfoDepth];
   Trace(6, "MonitorFontChanges <", TraceText{text, 20}, ">");
   // The control word is told by its first letter: this runs at every one
   // written.
@@ -231,7 +234,7 @@ void MonitorFontChanges(const char* text) {
       }
       break;
     case 'p':
-      if (strncmp(text + 1, "plain", 5) == 0) f = S().RtfFontInfo[0];
+      if (strncmp(text + 1, "plain", 5) == 0) f = s.RtfFontInfo[0];
       break;
     default: break;
   }

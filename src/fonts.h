@@ -67,6 +67,31 @@ void PopFontSettings();
 // what that one fprintRTF call wrote.
 void MonitorFontChanges(const char* text);
 
+namespace font_monitor_internal {
+// Whether `c` after a switch's name turns it on (a blank or the next control
+// word) or off ("0").
+inline bool EndsSwitch(char c) { return c == ' ' || c == '\\' || c == '0'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace font_monitor_internal
+
+// Whether MonitorFontChanges changes the font for the control word at
+// `text` (a backslash, the text NUL-terminated): \b, \i, \scaps with their
+// "0", \f and \fs with a number, \plain. The writer asks at every
+// backslash, so this is read in place.
+inline bool ChangesFont(const char* text) {
+  using namespace font_monitor_internal;
+  switch (text[1]) {
+    case 'b':
+    case 'i': return EndsSwitch(text[2]);
+    case 's':
+      return text[2] == 'c' && text[3] == 'a' && text[4] == 'p' && text[5] == 's' &&
+             EndsSwitch(text[6]);
+    case 'f': return text[2] == 's' ? IsDigit(text[3]) : IsDigit(text[2]);
+    case 'p': return text[2] == 'l' && text[3] == 'a' && text[4] == 'i' && text[5] == 'n';
+    default: return false;
+  }
+}
+
 // The font of the text being written (the innermost group's), and the
 // document's defaults: the family as a number of the RTF font table, shape
 // and series as the k* constants above.

@@ -183,6 +183,15 @@ bool PreparedFormat::Of(const char* format) const {
 }
 
 size_t PreparedFormat::Fill(va_list args, char* out, size_t size) const {
+  return FillText<false>(args, out, size);
+}
+
+size_t PreparedFormat::FillWhole(va_list args, char* out, size_t size) const {
+  return FillText<true>(args, out, size);
+}
+
+template <bool kWhole>
+size_t PreparedFormat::FillText(va_list args, char* out, size_t size) const {
   if (!usable_ || size < fixed_room_) return kNotPlain;
   size_t spare = size - fixed_room_;  // for the %s texts
   char* at = out;
@@ -193,7 +202,7 @@ size_t PreparedFormat::Fill(va_list args, char* out, size_t size) const {
     switch (piece.conversion) {
       case 'c': {
         const char c = static_cast<char>(va_arg(args, int));
-        if (c == '\0') return static_cast<size_t>(at - out);
+        if (!kWhole && c == '\0') return static_cast<size_t>(at - out);
         *at++ = c;
         break;
       }

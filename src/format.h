@@ -46,8 +46,13 @@ class PreparedFormat {
   // when more than `size` bytes might be needed. Bytes after the text, up
   // to `size`, may be written too; no NUL ends it.
   size_t Fill(va_list args, char* out, size_t size) const;
+  // The same, the text whole as FormatPlain writes it: a NUL from a %c is
+  // one byte of it.
+  size_t FillWhole(va_list args, char* out, size_t size) const;
 
  private:
+  template <bool kWhole>
+  size_t FillText(va_list args, char* out, size_t size) const;
   // The literal text before a conversion, at `offset` in literals_, then
   // the conversion: 'c', 's', 'd' or 'u' ('i' is read as 'd'), or none at
   // the end.

@@ -1,7 +1,9 @@
 #include "writer.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bounds.h"
@@ -11,6 +13,29 @@
 #include "format.h"
 #include "unicode.h"
 #include "util.h"
+
+namespace {
+
+// How fprintRTF writes a format.
+enum class FormatKind : uint8_t {
+  kText,      // no conversion: the format is the text
+  kString,    // "%s"
+  kChar,      // "%c"
+  kPrepared,  // filled in by a PreparedFormat
+  kLibrary,   // one FormatPlain does not take
+};
+
+// What a format holds, read the first time it is written.
+struct KnownFormat {
+  const char* format = nullptr;  // none: the slot is free
+  size_t length = 0;
+  FormatKind kind = FormatKind::kText;
+  const PreparedFormat* prepared = nullptr;
+};
+
+constexpr size_t kFirstKnownFormats = 256;
+
+}  // namespace
 
 // This module's part of a converter: what one conversion changes here.
 struct WriterState {
@@ -25,6 +50,11 @@ struct WriterState {
   bool discarding = false;  // see DiscardRtfOutput
   unsigned long long ink = 0;
   std::vector<std::string> captures;
+  // Where written bytes go, kept by NoteSink whenever the captures, the
+  // discarding or the stream change: the innermost capture, else the stream
+  // (when to_stream), else nowhere.
+  std::string* capture = nullptr;
+  bool to_stream = true;
   int group_depth = 0;
   // The last byte written was a backslash that starts an escape or a control
   // word; it may end one call and the escaped brace begin the next.
@@ -34,6 +64,11 @@ struct WriterState {
   // The bytes of a UTF-8 character arrive one at a time; the decoder holds
   // those of the character begun.
   Utf8Decoder utf8;
+  // What the formats given to fprintRTF hold, by their place (see
+  // KnownFormatOf): open addressing, a power of two slots, at most half used.
+  std::vector<KnownFormat> known_formats = std::vector<KnownFormat>(kFirstKnownFormats);
+  size_t known_count = 0;
+  std::vector<std::unique_ptr<PreparedFormat>> prepared_formats;
 
   ~WriterState() {
     if (held_back) fclose(held_back);
@@ -86,13 +121,13 @@ inline void Emit(WriterState& s, const char* text, size_t length) {
       ++s.ink;
       break;
     }
-  if (!s.captures.empty()) {
-    s.captures.back().append(text, length);
+  if (s.capture) {
+    s.capture->append(text, length);
     return;
   }
-  if (s.discarding || !s.stream) return;
+  if (!s.to_stream) return;
   WatchOutput(text, length);
-  if (s.pending_size + length > sizeof s.pending) {
+  if (length > sizeof s.pending - s.pending_size) {
     FlushPending(s);
     if (length > sizeof s.pending) {
       fwrite(text, 1, length, s.held_back ? s.held_back : s.stream);
@@ -106,6 +141,11 @@ inline void Emit(WriterState& s, const char* text, size_t length) {
   s.pending_size += length;
 }
 
+void NoteSink(WriterState& s) {
+  s.capture = s.captures.empty() ? nullptr : &s.captures.back();
+  s.to_stream = !s.discarding && s.stream;
+}
+
 void EmitCharacter(char32_t c) {
   const std::string rtf = RtfForCharacter(c);
   Emit(S(), rtf.data(), rtf.size());
@@ -115,6 +155,56 @@ void EmitCharacter(char32_t c) {
 void FlushPendingCharacter() {
   char32_t c;
   if (S().utf8.Finish(&c)) EmitCharacter(c);
+}
+
+// WriteRtfRaw for this module, which has the state at hand.
+inline void EmitRaw(WriterState& s, const char* text, size_t length) {
+  if (s.utf8.Pending()) FlushPendingCharacter();
+  Emit(s, text, length);
+}
+
+// Eight bytes of text as a number, the first in the lowest byte.
+inline uint64_t LoadLittleEndian(const char* text) {
+  uint64_t word;
+  memcpy(&word, text, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+// The high bit of each byte of `word` that may be special: every special
+// one, and the few others of 0x7b and above ("~" and DEL).
+inline uint64_t MaybeSpecialBytes(uint64_t word) {
+  constexpr uint64_t kLow = 0x7f7f7f7f7f7f7f7fULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  // a byte of 0x7b or above, or with its high bit set, carries into it
+  const uint64_t at_least_brace = ((word & kLow) + 0x0505050505050505ULL) | word;
+  // a byte that is a backslash leaves the high bit clear, and only it
+  const uint64_t other = word ^ 0x5c5c5c5c5c5c5c5cULL;
+  const uint64_t backslash = ~(((other & kLow) + kLow) | other);
+  return (at_least_brace | backslash) & kHigh;
+}
+
+// Where the first special byte stands at or after `i`; `length` if none.
+inline size_t NextSpecial(const char* text, size_t i, size_t length) {
+  if (length < 8) {
+    for (; i < length; ++i)
+      if (kSpecial.is[static_cast<unsigned char>(text[i])]) return i;
+    return length;
+  }
+  while (i < length) {
+    // the last eight bytes are read whole, those before `i` left out
+    const size_t from = i + 8 <= length ? i : length - 8;
+    uint64_t maybe = MaybeSpecialBytes(LoadLittleEndian(text + from));
+    maybe &= ~uint64_t{0} << (8 * (i - from));
+    for (; maybe != 0; maybe &= maybe - 1) {
+      const size_t at = from + static_cast<size_t>(__builtin_ctzll(maybe) >> 3);
+      if (kSpecial.is[static_cast<unsigned char>(text[at])]) return at;
+    }
+    i = from + 8;
+  }
+  return length;
 }
 
 // One byte of 0x80 and above: part of a UTF-8 character, or a byte of the
@@ -131,8 +221,7 @@ void WriteHighByte(char byte) {
 
 // `text` must be followed by a NUL: the font monitor reads a control word
 // to its end.
-void WriteTracked(const char* text, size_t length) {
-  WriterState& s = S();
+void WriteTracked(WriterState& s, const char* text, size_t length) {
   size_t start = 0;
   size_t i = 0;
   if (s.after_backslash && length > 0) {
@@ -143,20 +232,19 @@ void WriteTracked(const char* text, size_t length) {
   // The text is written in as few pieces as it can be: a piece ends before
   // a byte that is not written as it stands, and after a brace, whose font
   // state may end the conversion.
-  for (; i < length; ++i) {
+  while ((i = NextSpecial(text, i, length)) < length) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (!kSpecial.is[c]) continue;
     // A closing brace with no group open would end the document before its
     // text and unbalance the file: it is never written.
     if (c >= 0x80 || (c == '}' && s.group_depth <= 0)) {
-      if (i > start) WriteRtfRaw(text + start, i - start);
-      start = i + 1;
+      if (i > start) EmitRaw(s, text + start, i - start);
+      start = ++i;
       if (c >= 0x80) WriteHighByte(static_cast<char>(c));
       continue;
     }
     if (c == '{' || c == '}') {
-      WriteRtfRaw(text + start, i + 1 - start);
-      start = i + 1;
+      EmitRaw(s, text + start, i + 1 - start);
+      start = ++i;
       if (c == '{') {
         ++s.group_depth;
         PushFontSettings();
@@ -164,21 +252,73 @@ void WriteTracked(const char* text, size_t length) {
         --s.group_depth;
         PopFontSettings();
       }
+      continue;
+    }
+    // Every control word is shown to the font monitor when it traces them.
+    if (ChangesFont(text + i) || TraceShown(6)) MonitorFontChanges(text + i);
+    // The byte after a backslash is the escaped character or the control
+    // word's first letter, written as it stands.
+    if (++i == length)
+      s.after_backslash = true;
+    else if (static_cast<unsigned char>(text[i]) < 0x80)
+      ++i;
+  }
+  if (length > start) EmitRaw(s, text + start, length - start);
+}
+
+// The slot where the search for `format` starts, of a power of two `slots`.
+size_t FormatSlot(const char* format, size_t slots) {
+  const auto place = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(format));
+  return static_cast<size_t>((place * 0x9E3779B97F4A7C15ULL) >> 32) & (slots - 1);
+}
+
+// Reads `format` into the free slot at `slot` (see KnownFormatOf).
+const KnownFormat& AddKnownFormat(WriterState& s, const char* format, size_t slot) {
+  if (2 * (s.known_count + 1) > s.known_formats.size()) {
+    std::vector<KnownFormat> old(2 * s.known_formats.size());
+    old.swap(s.known_formats);
+    const size_t mask = s.known_formats.size() - 1;
+    for (const KnownFormat& known : old) {
+      if (!known.format) continue;
+      size_t at = FormatSlot(known.format, s.known_formats.size());
+      while (s.known_formats[at].format) at = (at + 1) & mask;
+      s.known_formats[at] = known;
+    }
+    slot = FormatSlot(format, s.known_formats.size());
+    while (s.known_formats[slot].format) slot = (slot + 1) & mask;
+  }
+  ++s.known_count;
+  KnownFormat& known = s.known_formats[slot];
+  known.format = format;
+  known.length = strlen(format);
+  if (!strchr(format, '%')) {
+    known.kind = FormatKind::kText;
+  } else if (strcmp(format, "%s") == 0) {
+    known.kind = FormatKind::kString;
+  } else if (strcmp(format, "%c") == 0) {
+    known.kind = FormatKind::kChar;
+  } else {
+    auto prepared = std::make_unique<PreparedFormat>(format);
+    if (prepared->Usable()) {
+      known.kind = FormatKind::kPrepared;
+      known.prepared = prepared.get();
+      s.prepared_formats.push_back(std::move(prepared));
     } else {
-      // The font monitor acts on \\b, \\i, \\scaps, \\f, \\fs and \\plain only.
-      const char next = text[i + 1];
-      if (next == 'b' || next == 'i' || next == 's' || next == 'f' || next == 'p' ||
-          TraceShown(6))
-        MonitorFontChanges(text + i);
-      // The byte after a backslash is the escaped character or the control
-      // word's first letter, written as it stands.
-      if (i + 1 == length)
-        s.after_backslash = true;
-      else if (static_cast<unsigned char>(text[i + 1]) < 0x80)
-        ++i;
+      known.kind = FormatKind::kLibrary;
     }
   }
-  if (length > start) WriteRtfRaw(text + start, length - start);
+  return known;
+}
+
+// What `format` holds, read the first time it is written. Formats are
+// string literals (fprintRTF takes no other), so a place holds one text for
+// the program's run and its reading is kept by the place alone.
+inline const KnownFormat& KnownFormatOf(WriterState& s, const char* format) {
+  const size_t mask = s.known_formats.size() - 1;
+  size_t slot = FormatSlot(format, s.known_formats.size());
+  for (; s.known_formats[slot].format; slot = (slot + 1) & mask)
+    if (s.known_formats[slot].format == format) return s.known_formats[slot];
+  return AddKnownFormat(s, format, slot);
 }
 
 }  // namespace
@@ -189,23 +329,25 @@ FILE* RtfStream() {
 }
 
 void SetRtfStream(FILE* stream) {
-  FlushPending(S());
-  S().stream = stream;
-}
-
-void DiscardRtfOutput(bool discard) { S().discarding = discard; }
-
-void WriteRtfRaw(const char* text, size_t length) {
   WriterState& s = S();
-  if (s.utf8.Pending()) FlushPendingCharacter();
-  Emit(s, text, length);
+  FlushPending(s);
+  s.stream = stream;
+  NoteSink(s);
 }
+
+void DiscardRtfOutput(bool discard) {
+  WriterState& s = S();
+  s.discarding = discard;
+  NoteSink(s);
+}
+
+void WriteRtfRaw(const char* text, size_t length) { EmitRaw(S(), text, length); }
 
 void WriteRtfChar(char c) {
   WriterState& s = S();
   if (kSpecial.is[static_cast<unsigned char>(c)] || s.utf8.Pending()) {
     const char text[2] = {c, '\0'};
-    WriteTracked(text, 1);
+    WriteTracked(s, text, 1);
     return;
   }
   s.after_backslash = false;
@@ -239,54 +381,67 @@ bool ReleaseHeldBackRtf(const std::string& first) {
   return complete;
 }
 
-void PushOutputCapture() { S().captures.emplace_back(); }
+void PushOutputCapture() {
+  WriterState& s = S();
+  s.captures.emplace_back();
+  NoteSink(s);
+}
 
 std::string PopOutputCapture() {
   WriterState& s = S();
   if (s.captures.empty()) return std::string();
   std::string text = std::move(s.captures.back());
   s.captures.pop_back();
+  NoteSink(s);
   return text;
 }
 
 bool OutputCaptureActive() { return !S().captures.empty(); }
 
 void fprintRTF(const char* format, ...) {
-  // A text with no conversion is its own output, and a lone %s or %c is
-  // its argument: neither needs the formatting step.
-  const char* percent = strchr(format, '%');
-  if (!percent) {
-    WriteTracked(format, strlen(format));
+  WriterState& s = S();
+  const KnownFormat& known = KnownFormatOf(s, format);
+  if (known.kind == FormatKind::kText) {
+    WriteTracked(s, format, known.length);
     return;
   }
   va_list args;
   va_start(args, format);
-  if (percent == format && format[2] == '\0' && (format[1] == 's' || format[1] == 'c')) {
-    if (format[1] == 's') {
+  switch (known.kind) {
+    case FormatKind::kString: {
       const char* text = va_arg(args, const char*);
       if (!text) text = "(null)";  // as the C library writes it
-      WriteTracked(text, strlen(text));
-    } else {
-      const char text[2] = {static_cast<char>(va_arg(args, int)), '\0'};
-      WriteTracked(text, 1);
+      WriteTracked(s, text, strlen(text));
+      break;
     }
-  } else {
-    char text[1024];
-    va_list copy;
-    va_copy(copy, args);
-    const size_t n = FormatPlain(format, copy, text, sizeof text);
-    va_end(copy);
-    if (n != kNotPlain) {
-      WriteTracked(text, n);
-    } else {
-      const std::string formatted = FormatV(format, args);
-      WriteTracked(formatted.data(), formatted.size());
+    case FormatKind::kChar: {
+      const char text[2] = {static_cast<char>(va_arg(args, int)), '\0'};
+      WriteTracked(s, text, 1);
+      break;
+    }
+    default: {
+      char text[1024];
+      size_t n = kNotPlain;
+      if (known.kind == FormatKind::kPrepared) {
+        va_list copy;
+        va_copy(copy, args);
+        n = known.prepared->FillWhole(copy, text, sizeof text - 1);
+        va_end(copy);
+      }
+      if (n != kNotPlain) {
+        text[n] = '\0';
+        WriteTracked(s, text, n);
+      } else {
+        const std::string formatted = FormatV(format, args);
+        WriteTracked(s, formatted.data(), formatted.size());
+      }
+      break;
     }
   }
   va_end(args);
 }
 
-void writeRTF(const std::string& text) { WriteTracked(text.data(), text.size()); }
+void writeRTF(const std::string& text) { WriteTracked(S(), text.data(), text.size()); }
 
 void putRtfChar(char c) {
   switch (c) {

@@ -24,6 +24,8 @@ void DiscardRtfOutput(bool discard);
 
 // Formatted RTF text: braces push/pop the font state, control words are shown
 // to the font monitor, bytes >= 0x80 are translated for the input code page.
+// `format` is a string literal (the build's format checks see to it): what
+// it holds is read the first time and kept by its place.
 void fprintRTF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The same for a text that is already RTF (no formatting step).

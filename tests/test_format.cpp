@@ -32,6 +32,16 @@ std::string Prepared(const char* format, ...) {
   return n == kNotPlain ? kRefused : std::string(out, n);
 }
 
+// The whole text, NUL characters included: what fprintRTF writes.
+std::string PreparedWhole(const char* format, ...) {
+  char out[256];
+  va_list args;
+  va_start(args, format);
+  const size_t n = PreparedFormat(format).FillWhole(args, out, sizeof out);
+  va_end(args);
+  return n == kNotPlain ? kRefused : std::string(out, n);
+}
+
 std::string Library(const char* format, ...) {
   char out[256];
   va_list args;
@@ -41,9 +51,10 @@ std::string Library(const char* format, ...) {
   return std::string(out, static_cast<size_t>(n));
 }
 
-#define SAME(...)                                        \
-  EXPECT_EQ(Plain(__VA_ARGS__), Library(__VA_ARGS__));   \
-  EXPECT_EQ(Prepared(__VA_ARGS__), Library(__VA_ARGS__).c_str())
+#define SAME(...)                                             \
+  EXPECT_EQ(Plain(__VA_ARGS__), Library(__VA_ARGS__));        \
+  EXPECT_EQ(Prepared(__VA_ARGS__), Library(__VA_ARGS__).c_str()); \
+  EXPECT_EQ(PreparedWhole(__VA_ARGS__), Library(__VA_ARGS__))
 
 TEST(FormatPlain, WritesWhatTheCLibraryWrites) {
   SAME("no conversion at all");
@@ -64,6 +75,7 @@ TEST(FormatPlain, RefusesWhatItDoesNotTake) {
                              "%lls", "%llld", "%p", "%100d"}) {
     EXPECT_EQ(Plain(format, 1), kRefused) << format;
     EXPECT_EQ(Prepared(format, 1), kRefused) << format;
+    EXPECT_EQ(PreparedWhole(format, 1), kRefused) << format;
   }
 }
 

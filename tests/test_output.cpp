@@ -6,6 +6,7 @@
 
 #include "converter.h"
 #include "driver.h"
+#include "fonts.h"
 #include "harness.h"
 #include "runreport.h"
 #include "util.h"
@@ -107,6 +108,42 @@ TEST_F(Tracking, EscapedBracesAreNotGroups) {
   fprintRTF("}");
   EXPECT_EQ(RtfGroupDepth(), depth);
   EXPECT_EQ(this->ModuleTest::Output(), "\\{a\\}\\\\{b}\\{{\\b x}");
+}
+
+// The bytes the writer acts on are found wherever they stand in a text, the
+// last of its eight-byte pieces included, among bytes that are close to
+// them ("|" "~" DEL "[" "]") and acted on by none.
+TEST_F(Tracking, SpecialBytesAreFoundAtEveryPlace) {
+  const std::string lookalikes = "a~\x7f|[]z ";
+  for (size_t length = 1; length <= 20; ++length) {
+    std::string filler;
+    for (size_t k = 0; k < length; ++k) filler += lookalikes[k % lookalikes.size()];
+    for (size_t at = 0; at < length; ++at) {
+      const std::string where = "length " + std::to_string(length) + " at " + std::to_string(at);
+      const int depth = RtfGroupDepth();
+      std::string text = filler;
+      text[at] = '{';
+      writeRTF(text);
+      EXPECT_EQ(RtfGroupDepth(), depth + 1) << where;
+      writeRTF("}");
+      EXPECT_EQ(this->ModuleTest::Output(), text + "}") << where;
+
+      text = filler.substr(0, at) + "{\\b " + filler.substr(at) + "\\{";
+      writeRTF(text);
+      EXPECT_EQ(RtfGroupDepth(), depth + 1) << where;
+      EXPECT_EQ(CurrentFontSeries(), kSeriesBold) << where;
+      writeRTF("}");
+      EXPECT_EQ(CurrentFontSeries(), kSeriesMedium) << where;
+      EXPECT_EQ(this->ModuleTest::Output(), text + "}") << where;
+
+      // with no group open a closing brace is left out
+      ResetRtfGroupDepth();
+      text = filler;
+      text[at] = '}';
+      writeRTF(text);
+      EXPECT_EQ(this->ModuleTest::Output(), filler.substr(0, at) + filler.substr(at + 1)) << where;
+    }
+  }
 }
 
 }  // namespace
