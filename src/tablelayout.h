@@ -10,6 +10,7 @@
 // definition at its start.
 #pragma once
 #include <string>
+#include <string_view>
 
 // Called while the column format is scanned: a bar at column boundary
 // `boundary` (0 before the first column), the width of column `column`
@@ -27,9 +28,10 @@ bool BeginTableLayout(int columns, int width, bool fixed, bool rows_first);
 // The right edges written by a start definition: "\cellx..." for each column.
 std::string TableCellEdges();
 
-// At the end of a row, before its \row: the rules that follow are read, and
-// the row's definition is written when the table needs one.
-void EndTableRow();
+// At the end of a row: the rules that follow are read, then `cell_end` (the
+// last cell's end), the row's definition when the table needs one and
+// `row_end` (its \row and what follows) are written.
+void EndTableRow(std::string_view cell_end, std::string_view row_end);
 // The table's end: the layout is forgotten.
 void EndTableLayout();
 

@@ -303,9 +303,7 @@ void CmdTabular(int code) {
       S().after_row_end && S().actCol == 1 && RtfInkCount() == S().row_end_ink;
   if (!empty_last_row) {
     for (int k = S().actCol; k < S().colCount; ++k) fprintRTF("\\cell\\pard\\intbl ");
-    fprintRTF("\\cell\\pard\\intbl");
-    EndTableRow();
-    fprintRTF("\\row\n");
+    EndTableRow("\\cell\\pard\\intbl", "\\row\n");
   }
   EndTableLayout();
   S().after_row_end = false;
@@ -317,9 +315,9 @@ void CmdTabular(int code) {
 void TabularRowEnd() {
   for (int k = S().actCol; k < S().colCount; ++k) fprintRTF("\\cell\\pard\\intbl");
   S().actCol = 1;
-  fprintRTF("\\cell\\pard\\intbl");
-  EndTableRow();
-  fprintRTF("\\row\n\\pard\\intbl\\q%c ", ColumnAlignment(1));
+  char row_end[] = "\\row\n\\pard\\intbl\\ql ";
+  row_end[sizeof row_end - 3] = ColumnAlignment(1);  // the next row's first cell
+  EndTableRow("\\cell\\pard\\intbl", row_end);
   S().after_row_end = true;
   S().row_end_ink = RtfInkCount();
 }

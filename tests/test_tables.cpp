@@ -432,6 +432,20 @@ TEST(TableLayout, RulesAndMergesReachTheirRows) {
   for (const Case& c : cases) EXPECT_EQ(RowDefinitions(c.table), c.rows) << c.table;
 }
 
+// A row's end is written in one piece, and traced (-d6) in the pieces each
+// trace quotes: the RTF is the same either way.
+TEST(TableLayout, TracedRowEndsWriteTheSameRtf) {
+  const std::string body =
+      "\\begin{tabular}{|l|c|}\\hline\\multirow{2}{*}{m}&a\\\\ \\cline{2-2}&b\\\\ \\toprule c&d\\\\"
+      "\\end{tabular}\n\\begin{tabular}{lr}a&b\\\\ c\\\\ \\hline\\end{tabular}\n"
+      "\\begin{longtable}{|l|}h\\\\ \\endhead x\\\\ \\end{longtable}";
+  const RunResult plain = ConvertBody(body, "\\usepackage{longtable}");
+  const RunResult traced = ConvertBody(body, "\\usepackage{longtable}", {"-d6"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_NE(plain.rtf.find("\\trhdr"), std::string::npos);
+  EXPECT_EQ(AfterHeader(traced.rtf), AfterHeader(plain.rtf));
+}
+
 TEST(TableLayout, MoreColumnsThanTheLayoutKeepsConvert) {
   RunResult r = ConvertBody("\\begin{tabular}{|*{20}{*{60}{c|}}}\\hline a&b\\\\ \\hline"
                             "\\multirow{3}{*}{x}\\\\\\end{tabular}");
