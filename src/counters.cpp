@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <climits>
+#include <iterator>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +35,13 @@ struct CountersState {
 
   // The counter each counter is numbered within, where the document chose it.
   std::unordered_map<std::string, std::string> g_counter_parent;
+
+  // The counters a step of each name zeroes (see StepCounter), good for
+  // the number of counters and the class they were found with; the
+  // document's choice of a parent empties it.
+  std::unordered_map<std::string, std::vector<size_t>> zeroed_by;
+  size_t zeroed_for_counters = 0;
+  int zeroed_for_type = -1;
 };
 
 CountersState* NewState(CountersState*) { return new CountersState(); }
@@ -167,17 +176,20 @@ std::string EvaluateCounterFormat(const std::string& format, int depth) {
 // The counter `name` is numbered within, if any: the document's own choice,
 // else the standard classes' (sections and their levels; in book and report
 // sections, equations, figures, tables and listings within the chapter).
-std::optional<std::string> ParentOf(const std::string& name) {
-  auto own = S().g_counter_parent.find(name);
-  if (own != S().g_counter_parent.end()) return own->second;
-  static const char* const kLevels[] = {"section", "subsection", "subsubsection", "paragraph",
-                                        "subparagraph"};
-  for (size_t i = 1; i < sizeof kLevels / sizeof kLevels[0]; ++i)
-    if (name == kLevels[i]) return std::string(kLevels[i - 1]);
+// The view lasts until the document's choices change.
+std::optional<std::string_view> ParentOf(std::string_view name) {
+  if (!S().g_counter_parent.empty()) {
+    auto own = S().g_counter_parent.find(std::string(name));
+    if (own != S().g_counter_parent.end()) return std::string_view(own->second);
+  }
+  static constexpr std::string_view kLevels[] = {"section", "subsection", "subsubsection", "paragraph",
+                                                 "subparagraph"};
+  for (size_t i = 1; i < std::size(kLevels); ++i)
+    if (name == kLevels[i]) return kLevels[i - 1];
   const bool chapters = DocumentType() == 2 || DocumentType() == 3;
   if (chapters && (name == "section" || name == "equation" || name == "figure" || name == "table" ||
                    name == "lstlisting"))
-    return std::string("chapter");
+    return std::string_view("chapter");
   return std::nullopt;
 }
 
@@ -189,9 +201,28 @@ std::string CounterTextAt(const std::string& name, int depth) {
   const int value = CounterExists(name) ? getCounter(name) : 0;
   // LaTeX numbers parts in capital Roman numerals, everything else in digits
   std::string own = name == "part" ? Roman(value, true) : std::to_string(value);
-  std::optional<std::string> parent = ParentOf(name);
+  std::optional<std::string_view> parent = ParentOf(name);
   if (!parent || depth >= kMaxCounterTextDepth) return own;
-  return CounterTextAt(*parent, depth + 1) + "." + own;
+  return CounterTextAt(std::string(*parent), depth + 1) + "." + own;
+}
+
+// The counters numbered within `name`, directly or through others; the
+// chain stops at the counter itself should a document number two counters
+// within each other.
+std::vector<size_t> CountersWithin(std::string_view name) {
+  std::vector<size_t> within;
+  const std::vector<CounterEntry>& counters = S().Counters;
+  for (size_t i = 0; i < counters.size(); ++i) {
+    std::optional<std::string_view> parent = ParentOf(counters[i].name);
+    for (int depth = 0; parent && *parent != counters[i].name && depth < kMaxCounterTextDepth; ++depth) {
+      if (*parent == name) {
+        within.push_back(i);
+        break;
+      }
+      parent = ParentOf(*parent);
+    }
+  }
+  return within;
 }
 
 }  // namespace
@@ -209,24 +240,24 @@ std::string FormatCounterValue(int value, int style) {
 
 void NumberWithin(const std::string& child, const std::string& parent) {
   S().g_counter_parent[child] = parent;
+  S().zeroed_by.clear();
   if (!CounterExists(child)) setCounter(child, 0);
 }
 
 void StepCounter(const std::string& name) {
   incrementCounter(name);
-  // Every counter numbered within it, directly or through others, goes
-  // back to zero; the chain stops at `name` should a document number two
-  // counters within each other.
-  for (CounterEntry& entry : S().Counters) {
-    std::optional<std::string> parent = ParentOf(entry.name);
-    for (int depth = 0; parent && *parent != entry.name && depth < kMaxCounterTextDepth; ++depth) {
-      if (*parent == name) {
-        entry.number = 0;
-        break;
-      }
-      parent = ParentOf(*parent);
-    }
+  CountersState& s = S();
+  // What a step zeroes depends only on the counters, the parents chosen and
+  // the class: worked out once for each name while those stay the same.
+  const int type = DocumentType();
+  if (s.zeroed_for_counters != s.Counters.size() || s.zeroed_for_type != type) {
+    s.zeroed_by.clear();
+    s.zeroed_for_counters = s.Counters.size();
+    s.zeroed_for_type = type;
   }
+  auto [found, added] = s.zeroed_by.try_emplace(name);
+  if (added) found->second = CountersWithin(name);
+  for (const size_t index : found->second) s.Counters[index].number = 0;
 }
 
 std::string CounterText(const std::string& name) { return CounterTextAt(name, 0); }

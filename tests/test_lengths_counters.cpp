@@ -10,6 +10,7 @@
 #include "counters.h"
 #include "harness.h"
 #include "lengths.h"
+#include "preamble.h"
 
 namespace {
 
@@ -122,6 +123,27 @@ TEST_F(Store, CounterCommands) {
   EXPECT_EQ(getCounter("section"), INT_MAX);
   Run("\\addtocounter{section}{-99999999999}\\addtocounter{section}{-99999999999}");
   EXPECT_EQ(getCounter("section"), INT_MIN);
+}
+
+// What a step zeroes is worked out once for each name: a parent chosen, a
+// counter made or the class set after an earlier step counts at the next.
+TEST_F(Store, StepZeroesWhatIsWithinItAtTheTimeOfTheStep) {
+  setCounter("subsection", 4);
+  setCounter("equation", 3);
+  StepCounter("section");
+  StepCounter("chapter");
+  EXPECT_EQ(getCounter("subsection"), 0);
+  EXPECT_EQ(getCounter("equation"), 3);
+  setCounter("section", 5);
+  NumberWithin("equation", "section");
+  Run("\\newcounter{step}[subsection]\\setcounter{step}{2}");
+  StepCounter("section");
+  EXPECT_EQ(getCounter("equation"), 0);
+  EXPECT_EQ(getCounter("step"), 0);  // through the subsection
+  EXPECT_EQ(getCounter("section"), 6);
+  SetDocumentType(2);  // a book's sections are within its chapters
+  StepCounter("chapter");
+  EXPECT_EQ(getCounter("section"), 0);
 }
 
 TEST_F(Store, BadCounterValueLeavesTheCounter) {
