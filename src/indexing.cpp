@@ -21,6 +21,13 @@ struct Level {
   std::string shown;
 };
 
+// What a level sorts by, worked out once for all the comparisons of a sort.
+struct SortKey {
+  int group;
+  std::string lower;
+  const std::string* key;
+};
+
 struct Entry {
   std::vector<Level> levels;
   std::string see;    // LaTeX text of a cross-reference, empty when none
@@ -41,11 +48,12 @@ int Group(const std::string& key) {
   return 0;
 }
 
-bool LevelBefore(const Level& a, const Level& b) {
-  if (Group(a.key) != Group(b.key)) return Group(a.key) < Group(b.key);
-  const std::string la = Lower(a.key), lb = Lower(b.key);
-  if (la != lb) return la < lb;
-  return a.key < b.key;
+SortKey SortKeyOf(const Level& level) { return {Group(level.key), Lower(level.key), &level.key}; }
+
+bool LevelBefore(const SortKey& a, const SortKey& b) {
+  if (a.group != b.group) return a.group < b.group;
+  if (const int order = a.lower.compare(b.lower); order != 0) return order < 0;
+  return *a.key < *b.key;
 }
 
 bool SameLevel(const Level& a, const Level& b) { return a.key == b.key && a.shown == b.shown; }
@@ -229,14 +237,22 @@ std::vector<IndexLine> BuildIndex(const std::vector<IndexedPage>& pages) {
     entries.push_back(ParseEntry(indexed.entry));
     entries.back().page = indexed.page;
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return std::lexicographical_compare(a.levels.begin(), a.levels.end(), b.levels.begin(),
-                                        b.levels.end(), LevelBefore);
+  // The entries are sorted by their place, each level's key made once.
+  std::vector<std::vector<SortKey>> keys(entries.size());
+  std::vector<size_t> order(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    order[i] = i;
+    for (const Level& level : entries[i].levels) keys[i].push_back(SortKeyOf(level));
+  }
+  std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) {
+    return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(),
+                                        keys[b].end(), LevelBefore);
   });
   std::vector<IndexLine> lines;
   std::vector<Level> written;  // the path of the line written last
   Listed listed;
-  for (const Entry& entry : entries) {
+  for (const size_t index : order) {
+    const Entry& entry = entries[index];
     size_t same = 0;
     while (same < written.size() && same < entry.levels.size() &&
            SameLevel(written[same], entry.levels[same]))
