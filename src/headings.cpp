@@ -130,6 +130,7 @@ void CmdSection(int code) {
                                           "subsection",    "subsubsection",
                                           "paragraph",     "subparagraph"};
   std::string number;
+  std::string counter_text;  // \the<counter>, which the contents bookmark shows too
   if (numbered) {
     // also zeroes what is numbered within it: in book and report the
     // chapter's equations, figures and tables
@@ -139,11 +140,12 @@ void CmdSection(int code) {
       for (int lower = level + 1; lower <= 7; ++lower)
         if (lower >= 3) setCounter(kCounters[lower - 1], 0);
     // \thepart, \thechapter, \thesection ...: the document may have redefined them
-    number = CounterText(kCounters[level - 1]);
+    counter_text = CounterText(kCounters[level - 1]);
+    number = counter_text;
     if (level == 3 && DocumentType() == 1) number += '.';
   }
-  const std::string bookmark = NextContentsBookmark(
-      kCounters[level - 1], numbered && level > 1 ? CounterText(kCounters[level - 1]) : "", title);
+  const std::string bookmark =
+      NextContentsBookmark(kCounters[level - 1], level > 1 ? counter_text : "", title);
 
   // the title with its contents bookmark, ending the heading's paragraph
   const auto WriteTitleParagraph = [&](const char* close) {
