@@ -27,8 +27,9 @@
 namespace {
 
 // Writes full buffers of messages to their stream on a thread of its own
-// while the conversion fills the next one: at the trace levels writing the
-// messages costs about as much as converting.
+// while the conversion fills the next ones: at the trace levels writing the
+// messages costs about as much as converting. Several buffers wait their
+// turn, so the conversion waits only when the writing falls that far behind.
 class MessageWriter {
  public:
   MessageWriter() = default;
@@ -45,10 +46,10 @@ class MessageWriter {
   }
 
   // Takes the first `used` bytes of `buffer` to write to `stream`, and
-  // leaves in `buffer` the one it wrote before. False when no thread could
-  // be started, `buffer` untouched: the caller writes it.
+  // leaves in `buffer` one to fill, of the same size: one written before or
+  // a new one. False when no thread could be started, `buffer` untouched:
+  // the caller writes it.
   bool HandOver(std::vector<char>& buffer, size_t used, FILE* stream) {
-    Wait();
     if (!thread_.joinable()) {
       try {
         thread_ = std::thread([this] { Run(); });
@@ -56,14 +57,19 @@ class MessageWriter {
         return false;
       }
     }
+    const size_t size = buffer.size();
     {
-      std::lock_guard<std::mutex> hold(lock_);
-      buffer_.swap(buffer);
-      used_ = used;
-      stream_ = stream;
-      busy_ = true;
+      std::unique_lock<std::mutex> hold(lock_);
+      done_.wait(hold, [this] { return queued_ < kQueued; });
+      Piece& piece = queue_[(first_ + queued_) % kQueued];
+      piece.text.swap(buffer);
+      piece.used = used;
+      piece.stream = stream;
+      ++queued_;
+      if (spare_count_ > 0) buffer.swap(spare_[--spare_count_]);
     }
     wake_.notify_one();
+    if (buffer.size() < size) buffer.resize(size);
     return true;
   }
 
@@ -71,20 +77,32 @@ class MessageWriter {
   void Wait() {
     if (!thread_.joinable()) return;
     std::unique_lock<std::mutex> hold(lock_);
-    done_.wait(hold, [this] { return !busy_; });
+    done_.wait(hold, [this] { return queued_ == 0; });
   }
 
  private:
+  // How many full buffers may wait to be written.
+  static constexpr size_t kQueued = 8;
+
+  struct Piece {
+    std::vector<char> text;
+    size_t used = 0;
+    FILE* stream = nullptr;
+  };
+
   void Run() {
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
-      wake_.wait(hold, [this] { return busy_ || stop_; });
-      if (!busy_) return;
-      // the buffer is this thread's alone until busy_ is cleared
+      wake_.wait(hold, [this] { return queued_ > 0 || stop_; });
+      if (queued_ == 0) return;
+      // the first piece is this thread's alone until it leaves the queue
+      Piece& piece = queue_[first_];
       hold.unlock();
-      fwrite(buffer_.data(), 1, used_, stream_);
+      fwrite(piece.text.data(), 1, piece.used, piece.stream);
       hold.lock();
-      busy_ = false;
+      if (spare_count_ < kQueued) spare_[spare_count_++].swap(piece.text);
+      first_ = (first_ + 1) % kQueued;
+      --queued_;
       done_.notify_one();
     }
   }
@@ -92,18 +110,27 @@ class MessageWriter {
   std::thread thread_;
   std::mutex lock_;
   std::condition_variable wake_;  // a buffer to write, or the end
-  std::condition_variable done_;  // the buffer written
-  std::vector<char> buffer_;
-  size_t used_ = 0;
-  FILE* stream_ = nullptr;
-  bool busy_ = false;
+  std::condition_variable done_;  // a buffer written
+  // The buffers to write, in their order, from queue_[first_].
+  std::array<Piece, kQueued> queue_;
+  size_t first_ = 0;
+  size_t queued_ = 0;
+  // Buffers written, to fill again.
+  std::array<std::vector<char>, kQueued> spare_;
+  size_t spare_count_ = 0;
   bool stop_ = false;
 };
 
 // How many formats of traces are kept read (PreparedFormat), by a hash of
 // their place of this many bits.
-constexpr int kPreparedFormatBits = 8;
+constexpr int kPreparedFormatBits = 10;
 constexpr size_t kPreparedFormats = size_t{1} << kPreparedFormatBits;
+
+// A format read once, and the place it was read from.
+struct KeptFormat {
+  const char* source = nullptr;
+  std::unique_ptr<PreparedFormat> prepared;
+};
 
 // The prefix of the traces, kept while the place it shows stays the same.
 struct TracePrefix {
@@ -111,7 +138,7 @@ struct TracePrefix {
   int line = -1;
   int depth = -1;
   int groups = -1;
-  std::string text;  // padded for CopyInBlocks
+  std::vector<char> text;  // the first `length` bytes, with room for CopyInBlocks
   size_t length = 0;
 };
 
@@ -136,7 +163,7 @@ struct UtilState {
   // Writes full buffers while the next one fills.
   MessageWriter writer;
   // The formats of the traces given so far, read once, by their place.
-  std::array<std::unique_ptr<PreparedFormat>, kPreparedFormats> formats;
+  std::array<KeptFormat, kPreparedFormats> formats;
   TracePrefix prefix;
   // Where the text of the trace being written starts in `pending`.
   size_t trace_text_start = 0;
@@ -254,13 +281,17 @@ void BeginMessage() {
   }
 }
 
-// `format` read once, as long as it stays among the formats kept.
+// `format` read once, as long as it stays among the formats kept. A
+// format is known by its place alone: every one is a literal (the format
+// checks of the build see to it), whose text never changes.
 const PreparedFormat& Prepared(const char* format) {
   const uint64_t place = reinterpret_cast<uintptr_t>(format);
-  std::unique_ptr<PreparedFormat>& kept =
-      S().formats[(place * 0x9E3779B97F4A7C15ULL) >> (64 - kPreparedFormatBits)];
-  if (!kept || !kept->Of(format)) kept = std::make_unique<PreparedFormat>(format);
-  return *kept;
+  KeptFormat& kept = S().formats[(place * 0x9E3779B97F4A7C15ULL) >> (64 - kPreparedFormatBits)];
+  if (kept.source != format) {
+    kept.prepared = std::make_unique<PreparedFormat>(format);
+    kept.source = format;
+  }
+  return *kept.prepared;
 }
 
 // A message's prefix starts its own line.
@@ -283,20 +314,65 @@ __attribute__((format(printf, 1, 0))) void WriteMessageFormatted(const char* for
     WriteMessageText(FormatV(format, args));
 }
 
-// Whether `a` and `b` hold the same text: file names are short, and a
-// loop over them costs less than a call.
+// Whether `a` and `b` hold the same text: asked at every trace, so eight
+// bytes are compared at a time, the last eight overlapping the ones before.
 bool SameText(std::string_view a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i)
+      if (x[i] != y[i]) return false;
+    return true;
+  }
+  uint64_t u;
+  uint64_t v;
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    memcpy(&u, x + i, 8);
+    memcpy(&v, y + i, 8);
+    if (u != v) return false;
+  }
+  memcpy(&u, x + n - 8, 8);
+  memcpy(&v, y + n - 8, 8);
+  return u == v;
+}
+
+// Writes the prefix of the traces at the place given: asked for once a
+// place, so kept apart from the path of every trace.
+__attribute__((noinline)) void MakeTracePrefix(TracePrefix& prefix, std::string_view file,
+                                               int line, int depth, int groups) {
+  prefix.file = file;
+  prefix.line = line;
+  prefix.depth = depth;
+  prefix.groups = groups;
+  const size_t name = strnlen(file.data(), file.size());
+  const size_t braces = static_cast<size_t>(std::max(groups, 0));
+  const size_t blanks = (braces < 8 ? 8 - braces : 0) + 2 * static_cast<size_t>(std::max(depth, 0));
+  // the name, two numbers with their blanks and " rec=", and a block's copy
+  const size_t most = name + 2 * 88 + 8 + braces + blanks + kCopyBlock;
+  if (prefix.text.size() < most) prefix.text.resize(most);
+  char* const start = prefix.text.data();
+  char* at = start;
+  memcpy(at, file.data(), name);
+  at += name;
+  *at++ = ' ';
+  at += FormatNumber(line, 4, at);
+  memcpy(at, " rec=", 5);
+  at += 5;
+  at += FormatNumber(depth, 0, at);
+  *at++ = ' ';
+  memset(at, '{', braces);
+  at += braces;
+  memset(at, ' ', blanks);
+  at += blanks;
+  prefix.length = static_cast<size_t>(at - start);
 }
 
 // Starts a trace on the message stream: its prefix (file, line, loop
 // depth, open groups and an indent); returns where its text goes, with
-// room for `room` bytes.
-char* StartTraceLine(size_t room) {
-  UtilState& s = S();
+// room for `room` bytes. Inline in the two callers: it runs for every trace.
+__attribute__((always_inline)) inline char* StartTraceLine(UtilState& s, size_t room) {
   StartMessageLine();
   if (s.used >= kMessageFlushSize) BeginMessage();
   TracePrefix& prefix = s.prefix;
@@ -304,27 +380,10 @@ char* StartTraceLine(size_t room) {
   const int line = CurrentLineNumber();
   const int depth = LoopDepth();
   const int groups = OpenGroupCount();
-  if (line != prefix.line || depth != prefix.depth || groups != prefix.groups ||
-      !SameText(file, prefix.file)) {
-    prefix.file = file;
-    prefix.line = line;
-    prefix.depth = depth;
-    prefix.groups = groups;
-    std::string& text = prefix.text;
-    text.assign(file.data(), strnlen(file.data(), file.size()));
-    char number[88];
-    text += ' ';
-    text.append(number, FormatNumber(line, 4, number));
-    text += " rec=";
-    text.append(number, FormatNumber(depth, 0, number));
-    text += ' ';
-    if (groups > 0) text.append(static_cast<size_t>(groups), '{');
-    if (groups < 8) text.append(static_cast<size_t>(8 - std::max(groups, 0)), ' ');
-    text.append(2 * static_cast<size_t>(depth), ' ');
-    prefix.length = text.size();
-    text.append(kCopyBlock, ' ');
-  }
-  char* at = s.Room(prefix.text.size() + room);
+  if (((line ^ prefix.line) | (depth ^ prefix.depth) | (groups ^ prefix.groups)) != 0 ||
+      !SameText(file, prefix.file))
+    MakeTracePrefix(prefix, file, line, depth, groups);
+  char* at = s.Room(prefix.length + kCopyBlock + room);
   CopyInBlocks(at, prefix.text.data(), prefix.length);
   at += prefix.length;
   s.message_line_open = true;
@@ -333,8 +392,7 @@ char* StartTraceLine(size_t room) {
 }
 
 // Ends the trace begun by StartTraceLine, its text ending at `end`.
-void EndTraceLine(const char* end) {
-  UtilState& s = S();
+void EndTraceLine(UtilState& s, const char* end) {
   const char* const start = s.pending.data() + s.trace_text_start;
   if (end > start) s.message_line_open = end[-1] != '\n';
   s.used = static_cast<size_t>(end - s.pending.data());
@@ -343,17 +401,18 @@ void EndTraceLine(const char* end) {
 // Keeps a trace for the message stream: its prefix, then `format` filled
 // in from `args`, in place.
 __attribute__((format(printf, 1, 0))) void WriteTrace(const char* format, va_list args) {
-  char* at = StartTraceLine(kTraceTextRoom);
+  UtilState& s = S();
+  char* at = StartTraceLine(s, kTraceTextRoom);
   va_list copy;
   va_copy(copy, args);
   const size_t n = Prepared(format).Fill(copy, at, kTraceTextRoom);
   va_end(copy);
   if (n == kNotPlain) {
-    EndTraceLine(at);
+    EndTraceLine(s, at);
     WriteMessageText(FormatV(format, args));
     return;
   }
-  EndTraceLine(at + n);
+  EndTraceLine(s, at + n);
 }
 
 // Where a message is: "line=12 ", with the file's name in front for a line
@@ -443,29 +502,75 @@ void ReportMessage(int level, const char* format, ...) {
   va_end(args);
 }
 
-char* BeginTraceText(int level, size_t room) {
-  UtilState& s = S();
-  if (!s.sink) return StartTraceLine(room);
+namespace {
+
+// A trace for the receiver: the text made, handed over with its place.
+__attribute__((noinline)) char* BeginSinkTrace(UtilState& s, int level, size_t room) {
   s.sink_level = level;
   if (s.sink_text.size() < room) s.sink_text.resize(room);
   return s.sink_text.data();
 }
 
-void EndTraceText(const char* end, const char* nul) {
-  UtilState& s = S();
-  if (s.sink_level == 0) {
-    EndTraceLine(nul ? nul : end);  // the stream takes a message up to a NUL
-    return;
-  }
+__attribute__((noinline)) void EndSinkTrace(UtilState& s, const char* end) {
   const int level = s.sink_level;
   s.sink_level = 0;
   s.sink({level, CurrentFileName(), CurrentLineNumber(),
           std::string(s.sink_text.data(), static_cast<size_t>(end - s.sink_text.data()))});
 }
 
+}  // namespace
+
+char* BeginTraceText(int level, size_t room) {
+  UtilState& s = S();
+  if (__builtin_expect(static_cast<bool>(s.sink), false)) return BeginSinkTrace(s, level, room);
+  return StartTraceLine(s, room);
+}
+
+void EndTraceText(const char* end, const char* nul) {
+  UtilState& s = S();
+  if (__builtin_expect(s.sink_level != 0, false)) return EndSinkTrace(s, end);
+  EndTraceLine(s, nul ? nul : end);  // the stream takes a message up to a NUL
+}
+
+namespace {
+
+// The two digits of each number below 100, for PutNumber.
+struct DigitPairs {
+  char text[200];
+};
+constexpr DigitPairs MakeDigitPairs() {
+  DigitPairs pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs.text[2 * i] = static_cast<char>('0' + i / 10);
+    pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}
+constexpr DigitPairs kDigitPairs = MakeDigitPairs();
+
+}  // namespace
+
 namespace trace_piece {
 
-size_t PutNumber(char* at, int value) { return FormatNumber(value, 0, at); }
+// Line numbers and depths: a few digits, two at a time from the last,
+// without the general formatter's width and sign.
+size_t PutNumber(char* at, int value) {
+  if (value < 0) return FormatNumber(value, 0, at);
+  unsigned rest = static_cast<unsigned>(value);
+  size_t digits = rest < 100 ? 2 : rest < 1000 ? 3 : rest < 10000 ? 4 : 5;
+  for (unsigned bound = 100000; digits < 10 && rest >= bound; bound *= 10) ++digits;
+  if (rest < 10) digits = 1;
+  char* out = at + digits;
+  for (; rest >= 100; rest /= 100) {
+    out -= 2;
+    memcpy(out, kDigitPairs.text + 2 * (rest % 100), 2);
+  }
+  if (rest >= 10)
+    memcpy(out - 2, kDigitPairs.text + 2 * rest, 2);
+  else
+    out[-1] = static_cast<char>('0' + rest);
+  return digits;
+}
 
 void Put(TraceCursor& cursor, TraceText piece) {
   const size_t n = strnlen(piece.text, piece.most);

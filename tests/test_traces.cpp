@@ -1,0 +1,79 @@
+// Traces put together from typed pieces read as the same trace formatted,
+// and each shows the place it was given at, however alike two places look.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "parser.h"
+#include "util.h"
+
+namespace {
+
+class Traces : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    Flags().verbosity_level = 6;
+    Messages();
+  }
+  // The lines of messages given since the last call.
+  std::vector<std::string> NewLines() {
+    const std::string all = Messages();
+    std::istringstream in(all.substr(seen_));
+    seen_ = all.size();
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  size_t seen_ = 0;
+};
+
+TEST_F(Traces, PiecesWriteWhatTheFormatWrites) {
+  for (int value : {0, 7, 9, 10, 42, 99, 100, 999, 1000, 9999, 10000, 12345, 99999, 100000,
+                    999999, 1000000, 123456789, 1000000000, INT_MAX, -1, -10, INT_MIN}) {
+    Trace(6, "n=", value, " c=", 'x', " t=<", TraceText{"abcdefgh", 5}, ">");
+    diagnostics(6, "n=%d c=%c t=<%.5s>", value, 'x', "abcdefgh");
+    const std::vector<std::string> lines = NewLines();
+    ASSERT_EQ(lines.size(), 2u) << value;
+    EXPECT_EQ(lines[0], lines[1]) << value;
+  }
+  // a NUL character ends the text of both
+  Trace(6, "before", '\0', "after");
+  diagnostics(6, "before%cafter", '\0');
+  const std::vector<std::string> lines = NewLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_EQ(lines[0].find("after"), std::string::npos) << lines[0];
+}
+
+TEST_F(Traces, EachShowsItsOwnSourcesName) {
+  // names of one length that differ in one byte only, in the first eight,
+  // in the middle or in the last
+  const std::vector<std::string> names = {
+      "a.tex", "b.tex", "chapter1.tex", "chapter2.tex", "xhapter2.tex",
+      "part-of-a-long-name-01.tex", "part-of-a-long-name-02.tex", "part-of-a-long-nome-02.tex",
+      "exactly8", "exactlyX", "sixteen-bytes-16", "sixteen-bytes-1X",
+  };
+  for (const std::string& name : names) {
+    PushFileText(name, "text");
+    Trace(6, "in ", TraceText{name.c_str(), 64});
+    diagnostics(6, "in %s", name.c_str());
+    PopSource();
+    int traced = 0;
+    for (const std::string& line : NewLines()) {
+      if (line.find(" in " + name) == std::string::npos) continue;
+      ++traced;
+      EXPECT_EQ(line.rfind(name + " ", 0), 0u) << name << ": " << line;
+    }
+    EXPECT_EQ(traced, 2) << name;
+  }
+}
+
+}  // namespace
