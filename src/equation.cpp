@@ -1,7 +1,9 @@
 #include "equation.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
@@ -12,9 +14,9 @@
 #include "fieldsep.h"
 #include "fonts.h"
 #include "formula.h"
+#include "lengths.h"
 #include "mathtext.h"
 #include "omml.h"
-#include "lengths.h"
 #include "paragraphs.h"
 #include "parser.h"
 #include "runreport.h"
@@ -28,6 +30,18 @@ namespace {
 // formatting is written before the formula's group opens.
 void StartParagraphIfVertical() {
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
+}
+
+// Writes `pieces` one after another as one text, as fprintRTF writes the
+// text it formats; a field's result is joined to its group here with no
+// format to read.
+void WriteJoined(std::initializer_list<std::string_view> pieces) {
+  size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  std::string text;
+  text.reserve(length);
+  for (std::string_view piece : pieces) text += piece;
+  writeRTF(text);
 }
 
 }  // namespace
@@ -110,7 +124,8 @@ constexpr int kFieldGroups = 3;  // "{\field{\*\fldinst{"
 // The end of a field opened with three groups; its result is the formula,
 // or in eq mode "0" as ever.
 void WriteFieldEnd(const std::string& result) {
-  fprintRTF(")}}{\\fldrslt{%s}}}", Flags().math_output == MATH_EQ ? "0" : result.c_str());
+  WriteJoined(
+      {")}}{\\fldrslt{", Flags().math_output == MATH_EQ ? std::string_view("0") : result, "}}}"});
 }
 
 // The result of a field whose formula runs from `opener` (already read) to
@@ -148,7 +163,7 @@ void CloseIfUnclosed(const FormulaSource& source, const std::string& closer) {
 void WriteFormulaObject(const std::string& closer, bool display) {
   FormulaSource source = ReadFormulaSource(closer, !display);
   math::Parsed parsed = ParseFormula(source.text, display, true);
-  fprintRTF("%s", FormulaRtf(parsed.root, display).c_str());
+  writeRTF(FormulaRtf(parsed.root, display));
   if (display) {
     TakeDisplayLabel(parsed.label);
     if (parsed.no_number) Flags().suppress_equation_number = 1;
@@ -173,7 +188,7 @@ void WriteEqnarrayObjects(const std::string& closer) {
         fprintRTF("\\tab ");
         ++Flags().equation_column;
       }
-      if (!row.cells[k].Empty()) fprintRTF("%s", FormulaRtf(row.cells[k], false).c_str());
+      if (!row.cells[k].Empty()) writeRTF(FormulaRtf(row.cells[k], false));
     }
     TakeDisplayLabel(row.label);
     if (row.no_number) Flags().suppress_equation_number = 1;
@@ -454,8 +469,8 @@ void CmdFraction(int code) {
   ConvertString(numerator);
   fprintRTF("%c", kFieldSeparator);
   ConvertString(denominator);
-  fprintRTF(")}{\\fldrslt %s}}",
-            FieldResult("\\frac{" + numerator + "}{" + denominator + "}").c_str());
+  WriteJoined(
+      {")}{\\fldrslt ", FieldResult("\\frac{" + numerator + "}{" + denominator + "}"), "}}"});
   LeaveField();
 }
 
@@ -499,7 +514,7 @@ void WriteStackField(const std::vector<std::string>& parts, const std::string& o
   if (columns > 1) fprintRTF(" \\\\co%d", columns);
   fprintRTF("(");
   ConvertArguments(parts);
-  fprintRTF(")%s}}{\\fldrslt{%s}}}", bracketed ? ")" : "", FieldResult(latex).c_str());
+  WriteJoined({bracketed ? "))}}{\\fldrslt{" : ")}}{\\fldrslt{", FieldResult(latex), "}}}"});
   LeaveField();
 }
 
@@ -524,7 +539,7 @@ void CmdMathConstruct(int code) {
         ++Flags().processing_fields;
         fprintRTF("{\\field{\\*\\fldinst  EQ \\\\F(");
         ConvertArguments({args[4], args[5]});
-        fprintRTF(")}{\\fldrslt %s}}", FieldResult(latex).c_str());
+        WriteJoined({")}{\\fldrslt ", FieldResult(latex), "}}"});
         LeaveField();
         return;
       }
@@ -537,7 +552,7 @@ void CmdMathConstruct(int code) {
       ++Flags().processing_fields;
       fprintRTF("{\\field{\\*\\fldinst  EQ \\\\x(");
       ConvertString(body);
-      fprintRTF(")}{\\fldrslt %s}}", FieldResult("\\boxed{" + body + "}").c_str());
+      WriteJoined({")}{\\fldrslt ", FieldResult("\\boxed{" + body + "}"), "}}"});
       LeaveField();
       return;
     }
@@ -689,7 +704,7 @@ void CmdMathEnvironment(int code) {
   if (Omml()) {
     // met outside a formula: a formula of its own
     math::Parsed parsed = ParseFormula(latex, GetTexMode() == MODE_DISPLAYMATH, true);
-    fprintRTF("%s", FormulaRtf(parsed.root, false).c_str());
+    writeRTF(FormulaRtf(parsed.root, false));
   } else if (env.lines && GetTexMode() == MODE_DISPLAYMATH && Flags().processing_fields == 0) {
     // its cells are formula text, as an eqnarray's
     const std::vector<std::vector<std::string>> lines = SplitAlignment(source.text);
@@ -718,7 +733,7 @@ void CmdRoot(int) {
   fprintRTF("%c", kFieldSeparator);
   ConvertString(radicand);
   const std::string degree = index && !index->empty() ? "[" + *index + "]" : std::string();
-  fprintRTF(")}{\\fldrslt %s}}", FieldResult("\\sqrt" + degree + "{" + radicand + "}").c_str());
+  WriteJoined({")}{\\fldrslt ", FieldResult("\\sqrt" + degree + "{" + radicand + "}"), "}}"});
   LeaveField();
 }
 
@@ -754,7 +769,7 @@ void CmdIntegral(int code) {
   std::string latex = code == 1 ? "\\sum" : code == 2 ? "\\prod" : "\\int";
   if (lower) latex += "_{" + *lower + "}";
   if (upper) latex += "^{" + *upper + "}";
-  fprintRTF("%c )}{\\fldrslt %s}}", kFieldSeparator, FieldResult(latex).c_str());
+  WriteJoined({std::string_view(&kFieldSeparator, 1), " )}{\\fldrslt ", FieldResult(latex), "}}"});
   LeaveField();
 }
 
@@ -899,7 +914,7 @@ void CmdAmsDisplay(int code) {
       fprintRTF("\\tab ");
       if (Omml()) {
         if (k < row.cells.size() && !row.cells[k].Empty())
-          fprintRTF("%s", FormulaRtf(row.cells[k], false).c_str());
+          writeRTF(FormulaRtf(row.cells[k], false));
       } else if (r < texts.size()) {
         // the text of a gathered row is all its cells
         if (kind.pairs) {

@@ -350,6 +350,15 @@ constexpr Symbol kSymbols[] = {
     {" ", 0xA0, Sym::kSpace},
 };
 
+// Whether the name `a` sorts before `b`: byte by byte, as the names are
+// short, with no call to compare them.
+constexpr bool NameBefore(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  return a.size() < b.size();
+}
+
 // The rows of a table in the order of their names, for a binary search; a
 // name listed twice keeps its first row first.
 template <typename Row, size_t N>
@@ -358,7 +367,7 @@ struct NameOrder {
   constexpr explicit NameOrder(const Row (&table)[N]) {
     for (size_t i = 0; i < N; ++i) {
       size_t j = i;
-      for (; j > 0 && table[i].name < table[row[j - 1]].name; --j) row[j] = row[j - 1];
+      for (; j > 0 && NameBefore(table[i].name, table[row[j - 1]].name); --j) row[j] = row[j - 1];
       row[j] = static_cast<unsigned short>(i);
     }
   }
@@ -371,12 +380,12 @@ const Row* FindByName(const Row (&table)[N], const NameOrder<Row, N>& order,
   size_t low = 0, high = N;
   while (low < high) {
     const size_t mid = (low + high) / 2;
-    if (table[order.row[mid]].name < name)
+    if (NameBefore(table[order.row[mid]].name, name))
       low = mid + 1;
     else
       high = mid;
   }
-  if (low < N && table[order.row[low]].name == name) return &table[order.row[low]];
+  if (low < N && !NameBefore(name, table[order.row[low]].name)) return &table[order.row[low]];
   return nullptr;
 }
 
@@ -644,6 +653,8 @@ constexpr int kMaxDepth = 200;        // groups in groups beyond any real formul
 // What stops the row being read: each is a terminator only while an
 // enclosing construct waits for it.
 void Fold(Node& row);
+void FoldFunctions(Node& row);
+void FoldLargeOperators(std::vector<Node>& items);
 
 enum class Stop { kNone, kEnd, kBrace, kRight, kMiddle, kAmp, kNewline, kEndEnv, kOver };
 
@@ -1023,6 +1034,8 @@ class Parser {
           continue;
         }
       }
+      // room for a few items at once: most rows hold some
+      if (row.kids.capacity() == 0) row.kids.reserve(4);
       ParseAtom(row.kids);
       AttachScripts(row.kids);
     }
@@ -1915,10 +1928,17 @@ bool IsOperator(const Node& n, OpClass op) { return n.kind == NodeKind::kOperato
 // entirely), and each large operator the items up to the next relation as
 // its body, as a reader groups them.
 void Fold(Node& row) {
-  bool folds = false;  // most rows hold neither, and stay as they are
-  for (const Node& n : row.kids)
-    folds = folds || n.kind == NodeKind::kFunction || n.kind == NodeKind::kLargeOp;
-  if (!folds) return;
+  // most rows hold neither, and stay as they are
+  bool functions = false, large = false;
+  for (const Node& n : row.kids) {
+    functions = functions || n.kind == NodeKind::kFunction;
+    large = large || n.kind == NodeKind::kLargeOp;
+  }
+  if (functions) FoldFunctions(row);
+  if (large) FoldLargeOperators(row.kids);
+}
+
+void FoldFunctions(Node& row) {
   std::vector<Node> items;
   items.reserve(row.kids.size());
   std::vector<Node>& in = row.kids;
@@ -1950,7 +1970,11 @@ void Fold(Node& row) {
     }
     items.push_back(std::move(n));
   }
-  // Large operators, from the last, so a nested one takes its own body first.
+  row.kids = std::move(items);
+}
+
+// Large operators, from the last, so a nested one takes its own body first.
+void FoldLargeOperators(std::vector<Node>& items) {
   for (size_t k = items.size(); k-- > 0;) {
     Node& op = items[k];
     if (op.kind != NodeKind::kLargeOp || !op.kids[2].Empty()) continue;
@@ -1964,7 +1988,6 @@ void Fold(Node& row) {
                 items.begin() + static_cast<std::ptrdiff_t>(end));
     op.kids[2] = std::move(body);
   }
-  row.kids = std::move(items);
 }
 
 }  // namespace

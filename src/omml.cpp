@@ -77,7 +77,7 @@ void MarkUnpairedBrackets(const std::vector<const Node*>& items, size_t begin,
 
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  explicit Writer(std::string& out) : out_(out) { items_.reserve(32); }
 
   // The content of an argument: its runs and objects.
   void Content(const Node& node) {
@@ -239,60 +239,51 @@ class Writer {
     Append(n.text);
   }
 
-  void Arg(const char* word, const Node& n) {
-    Raw("{\\");
-    Raw(word);
+  // An argument, `open` its group's start ("{\\me").
+  void Arg(std::string_view open, const Node& n) {
+    Raw(open);
     Content(n);
     Raw("}");
   }
 
-  void EmptyArg(const char* word) {
-    Raw("{\\");
-    Raw(word);
+  void EmptyArg(std::string_view open) {
+    Raw(open);
     Raw("}");
   }
 
-  void Props(const char* word, std::string_view values) {
-    Raw("{\\");
-    Raw(word);
+  void Props(std::string_view open, std::string_view values) {
+    Raw(open);
     out_ += values;
     Raw("{\\mctrlPr}}");
   }
 
   // Props written in place: what comes between the two is the values.
-  void OpenProps(const char* word) {
-    Raw("{\\");
-    Raw(word);
-  }
+  void OpenProps(std::string_view open) { Raw(open); }
   void CloseProps() { Raw("{\\mctrlPr}}"); }
 
   // A property with a character's value, such as {\mchr \u8721?}.
-  void Value(const char* word, const std::string& text) {
-    Raw("{\\");
-    Raw(word);
-    out_ += ' ';
+  void Value(std::string_view open, const std::string& text) {
+    Raw(open);
     AppendRtfText(out_, text);
     out_ += '}';
   }
 
   void PreScripts(const Node& scripts, const Node& base) {
     Raw("{\\msPre");
-    Props("msPrePr", "");
-    Arg("msub", scripts.kids[1]);
-    Arg("msup", scripts.kids[2]);
-    Arg("me", base);
+    Props("{\\msPrePr", "");
+    Arg("{\\msub", scripts.kids[1]);
+    Arg("{\\msup", scripts.kids[2]);
+    Arg("{\\me", base);
     Raw("}");
   }
 
   void Scripts(const Node& n) {
     const bool sub = n.Has(kHasSub), sup = n.Has(kHasSup);
-    const char* word = sub && sup ? "msSubSup" : sub ? "msSub" : "msSup";
-    Raw("{\\");
-    Raw(word);
-    Props(sub && sup ? "msSubSupPr" : sub ? "msSubPr" : "msSupPr", "");
-    Arg("me", n.kids[0]);
-    if (sub) Arg("msub", n.kids[1]);
-    if (sup) Arg("msup", n.kids[2]);
+    Raw(sub && sup ? "{\\msSubSup" : sub ? "{\\msSub" : "{\\msSup");
+    Props(sub && sup ? "{\\msSubSupPr" : sub ? "{\\msSubPr" : "{\\msSupPr", "");
+    Arg("{\\me", n.kids[0]);
+    if (sub) Arg("{\\msub", n.kids[1]);
+    if (sup) Arg("{\\msup", n.kids[2]);
     Raw("}");
   }
 
@@ -324,25 +315,25 @@ class Writer {
       return;
     }
     Raw("{\\mnary");
-    OpenProps("mnaryPr");
-    Value("mchr", n.text);
+    OpenProps("{\\mnaryPr");
+    Value("{\\mchr ", n.text);
     Raw(n.Has(kLimits) ? "{\\*\\mlimLoc undOvr}" : "{\\*\\mlimLoc subSup}");
     if (!sub) Raw("{\\msubHide 1}");
     if (!sup) Raw("{\\msupHide 1}");
     CloseProps();
     if (sub)
-      Arg("msub", n.kids[0]);
+      Arg("{\\msub", n.kids[0]);
     else
-      EmptyArg("msub");
+      EmptyArg("{\\msub");
     if (sup)
-      Arg("msup", n.kids[1]);
+      Arg("{\\msup", n.kids[1]);
     else
-      EmptyArg("msup");
+      EmptyArg("{\\msup");
     // an operator without body (its text follows outside) would draw a placeholder
     if (n.kids[2].Empty())
       Raw("{\\me{\\mr\\mnor \\u160?}}");
     else
-      Arg("me", n.kids[2]);
+      Arg("{\\me", n.kids[2]);
     Raw("}");
   }
 
@@ -367,13 +358,13 @@ class Writer {
       return;
     }
     Raw("{\\mfunc");
-    Props("mfuncPr", "");
+    Props("{\\mfuncPr", "");
     Raw("{\\mfName");
     function_name_ = true;
     Content(n.kids[0]);
     function_name_ = false;
     Raw("}");
-    Arg("me", n.kids[1]);
+    Arg("{\\me", n.kids[1]);
     Raw("}");
   }
 
@@ -385,12 +376,12 @@ class Writer {
 
   void Fenced(const Node& n) {
     Raw("{\\md");
-    OpenProps("mdPr");
-    Value("mbegChr", n.text);
-    if (n.kids.size() > 1) Value("msepChr", n.text3.empty() ? "|" : n.text3);
-    Value("mendChr", n.text2);
+    OpenProps("{\\mdPr");
+    Value("{\\mbegChr ", n.text);
+    if (n.kids.size() > 1) Value("{\\msepChr ", n.text3.empty() ? "|" : n.text3);
+    Value("{\\mendChr ", n.text2);
     CloseProps();
-    for (const Node& part : n.kids) Arg("me", part);
+    for (const Node& part : n.kids) Arg("{\\me", part);
     Raw("}");
   }
 
@@ -403,7 +394,7 @@ class Writer {
       // rows of aligned parts: LibreOffice cannot read alignment marks, so
       // the parts of a row follow one another
       Raw("{\\meqArr");
-      Props("meqArrPr", "");
+      Props("{\\meqArrPr", "");
       for (const Node& line : n.kids) {
         Raw("{\\me");
         for (size_t k = 0; k < line.kids.size(); ++k) {
@@ -430,13 +421,13 @@ class Writer {
                           : "{\\mmc{\\mmcPr{\\mcount1}{\\mmcJc center}}}";
     }
     props += "}";
-    Props("mmPr", props);
+    Props("{\\mmPr", props);
     for (const Node& line : n.kids) {
       Raw("{\\mmr");
       for (size_t k = 0; k < columns; ++k) {
         // an empty cell breaks LibreOffice's matrix: a no-break space fills it
         if (k < line.kids.size() && !line.kids[k].Empty())
-          Arg("me", line.kids[k]);
+          Arg("{\\me", line.kids[k]);
         else
           Raw("{\\me{\\mr \\u160?}}");
       }
@@ -450,19 +441,19 @@ class Writer {
     switch (n.kind) {
       case NodeKind::kFraction:
         Raw("{\\mf");
-        Props("mfPr", n.Has(kNoBar) ? "{\\mtype noBar}" : "");
-        Arg("mnum", n.kids[0]);
-        Arg("mden", n.kids[1]);
+        Props("{\\mfPr", n.Has(kNoBar) ? "{\\mtype noBar}" : "");
+        Arg("{\\mnum", n.kids[0]);
+        Arg("{\\mden", n.kids[1]);
         Raw("}");
         break;
       case NodeKind::kRoot:
         Raw("{\\mrad");
-        Props("mradPr", n.Has(kHasDegree) ? "" : "{\\mdegHide 1}");
+        Props("{\\mradPr", n.Has(kHasDegree) ? "" : "{\\mdegHide 1}");
         if (n.Has(kHasDegree))
-          Arg("mdeg", n.kids[1]);
+          Arg("{\\mdeg", n.kids[1]);
         else
-          EmptyArg("mdeg");
-        Arg("me", n.kids[0]);
+          EmptyArg("{\\mdeg");
+        Arg("{\\me", n.kids[0]);
         Raw("}");
         break;
       case NodeKind::kScripts: Scripts(n); break;
@@ -472,41 +463,39 @@ class Writer {
       case NodeKind::kArray: Array(n); break;
       case NodeKind::kAccent:
         Raw("{\\macc");
-        OpenProps("maccPr");
-        Value("mchr", n.text);
+        OpenProps("{\\maccPr");
+        Value("{\\mchr ", n.text);
         CloseProps();
-        Arg("me", n.kids[0]);
+        Arg("{\\me", n.kids[0]);
         Raw("}");
         break;
       case NodeKind::kBar:
         Raw("{\\mbar");
-        Props("mbarPr", n.Has(kTop) ? "{\\mpos top}" : "{\\mpos bot}");
-        Arg("me", n.kids[0]);
+        Props("{\\mbarPr", n.Has(kTop) ? "{\\mpos top}" : "{\\mpos bot}");
+        Arg("{\\me", n.kids[0]);
         Raw("}");
         break;
       case NodeKind::kGroupChr:
         Raw("{\\mgroupChr");
-        OpenProps("mgroupChrPr");
-        Value("mchr", n.text);
+        OpenProps("{\\mgroupChrPr");
+        Value("{\\mchr ", n.text);
         Raw(n.Has(kTop) ? "{\\mpos top}{\\mvertJc bot}" : "{\\mpos bot}{\\mvertJc top}");
         CloseProps();
-        Arg("me", n.kids[0]);
+        Arg("{\\me", n.kids[0]);
         Raw("}");
         break;
       case NodeKind::kBox:
         // Word frames it; LibreOffice draws the content alone
         Raw("{\\mborderBox");
-        Props("mborderBoxPr", "");
-        Arg("me", n.kids[0]);
+        Props("{\\mborderBoxPr", "");
+        Arg("{\\me", n.kids[0]);
         Raw("}");
         break;
       case NodeKind::kStack: {
-        const char* word = n.Has(kTop) ? "mlimUpp" : "mlimLow";
-        Raw("{\\");
-        Raw(word);
-        Props(n.Has(kTop) ? "mlimUppPr" : "mlimLowPr", "");
-        Arg("me", n.kids[0]);
-        Arg("mlim", n.kids[1]);
+        Raw(n.Has(kTop) ? "{\\mlimUpp" : "{\\mlimLow");
+        Props(n.Has(kTop) ? "{\\mlimUppPr" : "{\\mlimLowPr", "");
+        Arg("{\\me", n.kids[0]);
+        Arg("{\\mlim", n.kids[1]);
         Raw("}");
         break;
       }
