@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "convert.h"
@@ -74,27 +75,13 @@ FileHandle TryOpen(const std::string& path) {
   return FileHandle(fmemopen(text.data(), text.size(), "r"));
 }
 
-// One line of the file, without its end; none when the stream is at its end.
-// A carriage return counts as a line feed and a NUL byte ends the line too;
-// the byte that ended the line is left in the stream.
-std::optional<std::string> ReadUptoMatch(FILE* file, const char* delimiters) {
-  std::string buffer;
-  buffer.reserve(kEntryStep);
-  int c = getc(file);
-  if (c == EOF) return std::nullopt;
-  while (c != EOF) {
-    if (c == '\r') c = '\n';
-    bool delimiter = c == '\0';
-    for (const char* d = delimiters; *d && !delimiter; ++d)
-      if (c == static_cast<unsigned char>(*d)) delimiter = true;
-    if (delimiter) {
-      ungetc(c, file);
-      break;
-    }
-    buffer += static_cast<char>(c);
-    c = getc(file);
-  }
-  return buffer;
+// What is left of the stream, read at once.
+std::string ReadRest(FILE* file) {
+  std::string text;
+  char buffer[8192];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  return text;
 }
 
 bool IsCfgSpace(char c) {
@@ -168,24 +155,30 @@ int read_cfg(FILE* file, int which) {
   std::vector<ConfigEntryT> entries;
   try {
     entries.reserve(kEntryStep);
-    while (std::optional<std::string> read = ReadUptoMatch(file, "\n")) {
-      getc(file);  // the line end
-      const std::string& raw = *read;
+    const std::string text = ReadRest(file);
+    size_t start = 0;
+    while (start < text.size()) {
+      // A line ends at a line feed, a carriage return or a NUL byte.
+      size_t end = start;
+      while (end < text.size() && text[end] != '\n' && text[end] != '\r' && text[end] != '\0') ++end;
+      const std::string_view raw(text.data() + start, end - start);
+      start = end + 1;
       size_t first = 0;
       while (first < raw.size() && IsCfgSpace(raw[first])) ++first;
       if (first == raw.size() || raw[first] == '#') continue;
-      std::string line = raw.substr(first);
+      std::string_view line = raw.substr(first);
 
       size_t period = line.rfind('.');
       if (period == std::string::npos)
-        ParseError("Bad config file, missing final period\nBad line is \"%s\"", line.c_str());
-      line.resize(period);
+        ParseError("Bad config file, missing final period\nBad line is \"%s\"",
+                   std::string(line).c_str());
+      line = line.substr(0, period);
       size_t comma = line.find(',');
       if (comma == std::string::npos)
         ParseError("Bad config file, missing ',' between elements\nBad line is\"%s\"",
-                   line.c_str());
+                   std::string(line).c_str());
       if (entries.size() == entries.capacity()) entries.reserve(entries.size() + kEntryStep);
-      entries.push_back({line.substr(0, comma), line.substr(comma + 1)});
+      entries.push_back({std::string(line.substr(0, comma)), std::string(line.substr(comma + 1))});
     }
   } catch (const std::bad_alloc&) {
     ParseError("Cannot allocate memory for config entry");
@@ -209,8 +202,10 @@ const ConfigEntryT* search_rtf(const std::string& key, int which) {
   const ConfigInfoT* info = Table(which);
   if (!info) return nullptr;
   const auto& entries = info->config_info;
-  ConfigEntryT probe{key, std::string()};
-  auto at = std::lower_bound(entries.begin(), entries.end(), probe, KeyLess);
+  auto at = std::lower_bound(entries.begin(), entries.end(), key,
+                             [](const ConfigEntryT& entry, const std::string& probe) {
+                               return entry.TexCommand < probe;
+                             });
   if (at == entries.end() || at->TexCommand != key) return nullptr;
   return &*at;
 }
