@@ -131,9 +131,23 @@ void DropNulBytes(std::string& text) {
 }
 
 // Whether getTexChar takes `c` as it stands (see SkipSourceText).
-bool IsOrdinaryText(char c) {
+constexpr bool IsOrdinaryText(char c) {
   return c != '%' && c != '^' && c != '\\' && c != '\t' && c != '\r' && c != '\0';
 }
+
+// The bytes that end a run of getDelimitedText between `left` and `right`:
+// those not ordinary text, and the delimiters.
+struct DelimitedStops {
+  bool is[256] = {};
+  constexpr DelimitedStops(char left, char right) {
+    for (int c = 0; c < 256; ++c) {
+      const char d = static_cast<char>(c);
+      is[c] = !IsOrdinaryText(d) || d == left || d == right;
+    }
+  }
+  bool operator()(char c) const { return is[static_cast<unsigned char>(c)]; }
+};
+constexpr DelimitedStops kBraceStops('{', '}');
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -602,9 +616,12 @@ std::string getDelimitedText(char left, char right, bool raw) {
     if (runs) {
       const std::string_view ahead = PeekSourceText();
       size_t n = 0;
-      while (n < ahead.size() && IsOrdinaryText(ahead[n]) && ahead[n] != left &&
-             ahead[n] != right)
-        ++n;
+      if (left == '{' && right == '}')
+        while (n < ahead.size() && !kBraceStops(ahead[n])) ++n;
+      else
+        while (n < ahead.size() && IsOrdinaryText(ahead[n]) && ahead[n] != left &&
+               ahead[n] != right)
+          ++n;
       if (n > 0) {
         result.append(ahead.data(), n);
         previous = ahead[n - 1];
