@@ -33,6 +33,7 @@
 #include "parser.h"
 #include "platform.h"
 #include "preamble.h"
+#include "rtfpieces.h"
 #include "styles.h"
 #include "tables.h"
 #include "theorems.h"
@@ -47,6 +48,7 @@ struct HeadingState {
   char oldalignment = 'j';  // alignment before the abstract
   std::string g_figure_label;
   std::string g_table_label;
+  RtfPieces number;  // a labelled heading's number in its bookmarks
 };
 
 HeadingState* NewState(HeadingState*) { return new HeadingState(); }
@@ -66,13 +68,21 @@ void WriteSectionNumber(const std::string& number, bool hidden) {
     fprintRTF("%s", number.c_str());
     return;
   }
-  const char* label = Flags().section_label.c_str();
-  const char* open = hidden ? "{\\v" : "{";
-  fprintRTF("{{\\*\\bkmkstart LBL_%s}", label);
-  fprintRTF("%s", number.c_str());
-  fprintRTF("{\\*\\bkmkend LBL_%s}}", label);
-  fprintRTF("%s{\\*\\bkmkstart PR_%s}", open, label);
-  fprintRTF("{\\*\\bkmkend PR_%s}}", label);
+  const std::string& label = Flags().section_label;
+  RtfPieces& out = S().number;
+  const auto AddBookmark = [&out, &label](const char* open, const char* close) {
+    out.Add(open);
+    out.Add(label);
+    out.Add(close);
+    out.EndPiece();
+  };
+  AddBookmark("{{\\*\\bkmkstart LBL_", "}");
+  out.Add(number);
+  out.EndPiece();
+  AddBookmark("{\\*\\bkmkend LBL_", "}}");
+  AddBookmark(hidden ? "{\\v{\\*\\bkmkstart PR_" : "{{\\*\\bkmkstart PR_", "}");
+  AddBookmark("{\\*\\bkmkend PR_", "}}");
+  out.Write();
 }
 
 // The place a contents entry links to, at the start of the heading's title:

@@ -29,6 +29,7 @@
 #include "parser.h"
 #include "platform.h"
 #include "preamble.h"
+#include "rtfpieces.h"
 #include "styles.h"
 #include "tables.h"
 #include "theorems.h"
@@ -59,6 +60,9 @@ struct ParagraphState {
   // Whether a paragraph got space before it: from then on each one says its
   // own, as the space would otherwise carry over to the next.
   bool skip_written = false;
+  // A paragraph's start and a vertical space, each written in one piece.
+  RtfPieces start;
+  RtfPieces space;
 };
 
 ParagraphState* NewState(ParagraphState*) { return new ParagraphState(); }
@@ -95,19 +99,29 @@ void CmdStartParagraph(int) {
   // every environment with a style is a group, whose end returns to Normal
   if (!S().styles.empty() && S().styles.back() != ParagraphStyle::kNormal)
     WriteParagraphStyle(S().styles.back());
-  fprintRTF("\\q%c\\li%d ", S().alignment, S().indent);
-  if (S().indent_right != 0) fprintRTF("\\ri%d ", S().indent_right);
+  RtfPieces& out = S().start;
+  const auto AddSetting = [&out](const char* word, int value) {
+    out.Add(word);
+    out.AddNumber(value);
+    out.AddChar(' ');
+    out.EndPiece();
+  };
+  out.Add("\\q");
+  out.AddChar(S().alignment);
+  AddSetting("\\li", S().indent);
+  if (S().indent_right != 0) AddSetting("\\ri", S().indent_right);
   int first_line =
       (S().g_paragraph_no_indent || S().g_paragraph_inhibit_indent) ? 0 : getLength("parindent");
-  fprintRTF("\\fi%d ", first_line);
+  AddSetting("\\fi", first_line);
   // \parskip at its natural size, as space before: LaTeX puts it above each
   // paragraph, and the class's 0pt plus 1pt writes nothing
   const bool skipless = S().skipless > 0 || Flags().processing_tabular;
   const int skip = skipless ? 0 : getLength("parskip");
   if (skip > 0 || S().skip_written) {
-    fprintRTF("\\sb%d ", skip > 0 ? skip : 0);
+    AddSetting("\\sb", skip > 0 ? skip : 0);
     S().skip_written = true;
   }
+  out.Write();
   S().g_starting_paragraph = true;
   SetTexMode(MODE_HORIZONTAL);
   S().g_starting_paragraph = false;
@@ -156,14 +170,22 @@ void CmdVspace(int code) {
     default: break;
   }
   if (amount < 0) amount = 0;
-  fprintRTF("\\sa%d ", amount);
+  RtfPieces& out = S().space;
+  out.Add("\\sa");
+  out.AddNumber(amount);
+  out.AddChar(' ');
+  out.EndPiece();
   if (mode == MODE_VERTICAL) {
-    fprintRTF("\\par ");  // an empty paragraph carries the space
+    out.Add("\\par ");  // an empty paragraph carries the space
+    out.EndPiece();
   } else {
+    out.Write();
     CmdEndParagraph(0);
     CmdIndent(2);
   }
-  fprintRTF("\\sa0");
+  out.Add("\\sa0");
+  out.EndPiece();
+  out.Write();
 }
 
 void CmdSlashSlash(int) {

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cstring>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "convert.h"
@@ -13,6 +10,7 @@
 #include "driver.h"
 #include "graphics.h"
 #include "parser.h"
+#include "rtfpieces.h"
 #include "tables.h"
 #include "util.h"
 
@@ -33,14 +31,6 @@ constexpr int kMaxMergedRows = 1000;
 
 }  // namespace
 
-// A row's end is put together in one string and written with one call.
-// `ends` marks where each piece ends: with every control word traced, the
-// text goes out in those pieces, whose traces quote each on its own.
-struct RowEndText {
-  std::string text;
-  std::vector<size_t> ends;
-};
-
 // This module's part of a converter: the layout of the table being written.
 struct TableLayout {
   int columns = 0;
@@ -55,7 +45,7 @@ struct TableLayout {
   std::vector<int> merge_left;   // rows still merged below, by column
   std::vector<bool> merge_first; // a \multirow began here in this row
   bool header_row = false;
-  RowEndText row_end;  // the last one written, its room kept
+  RtfPieces row_end;  // a row's end, written in one piece
 };
 
 TableLayout* NewState(TableLayout*) { return new TableLayout(); }
@@ -216,93 +206,37 @@ void ComputeEdges(int width, bool fixed) {
   }
 }
 
-// Writes into room made beforehand: a row's end is no longer than its two
-// pieces and a definition of its number of columns.
-class RowEndCursor {
- public:
-  explicit RowEndCursor(RowEndText& r) : r_(r), at_(r.text.data()) {}
-  void Add(std::string_view rtf) {
-    memcpy(at_, rtf.data(), rtf.size());
-    at_ += rtf.size();
-  }
-  void AddChar(char c) { *at_++ = c; }
-  void AddNumber(int n) { at_ = std::to_chars(at_, at_ + kNumberRoom, n).ptr; }
-  void EndPiece() { r_.ends.push_back(Length()); }
-  size_t Length() const { return static_cast<size_t>(at_ - r_.text.data()); }
-
-  static constexpr size_t kNumberRoom = 12;
-
- private:
-  RowEndText& r_;
-  char* at_;
-};
-
-// The longest a row definition takes: its start, and per column a merge,
-// four borders and the right edge.
-constexpr size_t kDefinitionStart = sizeof "\\trowd\\trqc\\trrh0\\trhdr";
-constexpr size_t kDefinitionPerColumn = sizeof "\\clvmgf" +
-                                        4 * (sizeof "\\clbrdrt\\brdrs\\brdrw" + RowEndCursor::kNumberRoom) +
-                                        sizeof "\\cellx " + RowEndCursor::kNumberRoom;
-
-void AddBorder(RowEndCursor& d, char side, int width) {
+// `border` is the control words of one side's border, its width to follow.
+void AddBorder(RtfPieces& out, std::string_view border, int width) {
   if (width <= 0) return;
-  d.Add("\\clbrdr");
-  d.AddChar(side);
-  d.Add("\\brdrs\\brdrw");
-  d.AddNumber(width);
-  d.EndPiece();
+  out.Add(border);
+  out.AddNumber(width);
+  out.EndPiece();
 }
 
-void AddRowDefinition(RowEndCursor& d) {
+void AddRowDefinition(RtfPieces& out) {
   TableLayout& t = S();
-  d.Add("\\trowd\\trqc\\trrh0");
-  d.EndPiece();
+  out.Add("\\trowd\\trqc\\trrh0");
+  out.EndPiece();
   if (t.header_row) {
-    d.Add("\\trhdr");
-    d.EndPiece();
+    out.Add("\\trhdr");
+    out.EndPiece();
   }
   Grow(t.top, static_cast<size_t>(t.columns) + 1);
   Grow(t.bottom, static_cast<size_t>(t.columns) + 1);
   for (int c = 1; c <= t.columns; ++c) {
     if (t.merge_first[c] || t.merge_left[c] > 0) {
-      d.Add(t.merge_first[c] ? "\\clvmgf" : "\\clvmrg");
-      d.EndPiece();
+      out.Add(t.merge_first[c] ? "\\clvmgf" : "\\clvmrg");
+      out.EndPiece();
     }
-    AddBorder(d, 't', t.top[c]);
-    AddBorder(d, 'l', t.bars[c - 1] ? kBarWidth : 0);
-    AddBorder(d, 'b', t.bottom[c]);
-    AddBorder(d, 'r', t.bars[c] ? kBarWidth : 0);
-    d.Add("\\cellx");
-    d.AddNumber(t.edges[c]);
-    d.AddChar(' ');
-    d.EndPiece();
-  }
-}
-
-// `cell_end`, the row's definition when `definition` says so, and `row_end`.
-void WriteRowEnd(std::string_view cell_end, bool definition, std::string_view row_end) {
-  TableLayout& t = S();
-  RowEndText& r = t.row_end;
-  r.ends.clear();
-  r.text.resize(cell_end.size() + row_end.size() +
-                (definition ? kDefinitionStart + kDefinitionPerColumn * static_cast<size_t>(t.columns) : 0));
-  RowEndCursor d(r);
-  if (!cell_end.empty()) {
-    d.Add(cell_end);
-    d.EndPiece();
-  }
-  if (definition) AddRowDefinition(d);
-  d.Add(row_end);
-  d.EndPiece();
-  r.text.resize(d.Length());
-  if (!TraceShown(6)) {
-    writeRTF(r.text);
-    return;
-  }
-  size_t start = 0;
-  for (const size_t end : r.ends) {
-    writeRTF(r.text.substr(start, end - start));
-    start = end;
+    AddBorder(out, "\\clbrdrt\\brdrs\\brdrw", t.top[c]);
+    AddBorder(out, "\\clbrdrl\\brdrs\\brdrw", t.bars[c - 1] ? kBarWidth : 0);
+    AddBorder(out, "\\clbrdrb\\brdrs\\brdrw", t.bottom[c]);
+    AddBorder(out, "\\clbrdrr\\brdrs\\brdrw", t.bars[c] ? kBarWidth : 0);
+    out.Add("\\cellx");
+    out.AddNumber(t.edges[c]);
+    out.AddChar(' ');
+    out.EndPiece();
   }
 }
 
@@ -376,22 +310,26 @@ std::string TableCellEdges() {
 
 void EndTableRow(std::string_view cell_end, std::string_view row_end) {
   TableLayout& t = S();
-  if (TraceShown(6)) {
-    // the cell's end is traced before the reading ahead is
-    writeRTF(std::string(cell_end));
-    cell_end = {};
+  RtfPieces& out = t.row_end;
+  out.Add(cell_end);
+  out.EndPiece();
+  bool definition = false;
+  bool first_of_start_definition = false;
+  if (t.columns > 0) {
+    if (TakeRulesAhead(t.bottom)) t.own_definitions = true;
+    for (int c = 1; c <= t.columns; ++c)
+      if (t.merge_first[c] || t.merge_left[c] > 0) t.own_definitions = true;
+    // the first row keeps the definition it began with
+    first_of_start_definition = t.own_definitions && t.start_definition && t.row == 1;
+    definition = t.own_definitions && !first_of_start_definition;
   }
-  if (t.columns == 0) {
-    WriteRowEnd(cell_end, false, row_end);
-    return;
-  }
-  if (TakeRulesAhead(t.bottom)) t.own_definitions = true;
-  for (int c = 1; c <= t.columns; ++c)
-    if (t.merge_first[c] || t.merge_left[c] > 0) t.own_definitions = true;
-  if (t.own_definitions && t.start_definition && t.row == 1) {
-    // the first row keeps the definition it began with; what it learnt
-    // about its rules shows as the top of the next row
-    WriteRowEnd(cell_end, false, row_end);
+  if (definition) AddRowDefinition(out);
+  out.Add(row_end);
+  out.EndPiece();
+  out.Write();
+  if (t.columns == 0) return;
+  if (first_of_start_definition) {
+    // what the first row learnt about its rules shows as the top of the next
     std::vector<int> carried = t.bottom;
     std::vector<bool> merges = t.merge_first;
     NextRow();
@@ -400,7 +338,6 @@ void EndTableRow(std::string_view cell_end, std::string_view row_end) {
       if (merges[c]) t.merge_left[c] = 0;
     return;
   }
-  WriteRowEnd(cell_end, t.own_definitions, row_end);
   NextRow();
 }
 
