@@ -22,6 +22,7 @@
 #include "bounds.h"
 #include "paragraphs.h"
 #include "parser.h"
+#include "rtfpieces.h"
 #include "tables.h"
 #include "platform.h"
 #include "preamble.h"
@@ -54,6 +55,9 @@ struct XrefState {
 
   // The paragraph indent of the text around a bibliography entry's label.
   int bibitem_parindent = 0;
+
+  // What a reference writes up to its field's result (see WriteFieldResult).
+  RtfPieces field;
 };
 
 XrefState* NewState(XrefState*) { return new XrefState(); }
@@ -154,8 +158,22 @@ void ToHorizontal() {
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
 }
 
+// Adds `open`, `name` and `close` to the field's text as one piece.
+void AddFieldPiece(const char* open, const std::string& name, const char* close) {
+  RtfPieces& out = S().field;
+  out.Add(open);
+  out.Add(name);
+  out.Add(close);
+  out.EndPiece();
+}
+
+// The result of a field: `found` from LaTeX's files, else "?". What is added
+// to the field's text before (its instruction) goes out with its start.
 void WriteFieldResult(const std::optional<std::string>& found) {
-  fprintRTF("{\\fldrslt{");
+  RtfPieces& out = S().field;
+  out.Add("{\\fldrslt{");
+  out.EndPiece();
+  out.Write();
   WriteAuxText(found.value_or("?"));
   fprintRTF("}}}");
 }
@@ -279,7 +297,7 @@ void WriteLabelReference(const std::string& key) {
     fprintRTF("{\\b ??}");
     return;
   }
-  fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF LBL_%s}}", strdup_nobadchars(key).c_str());
+  AddFieldPiece("{\\field{\\*\\fldinst{\\lang1024 REF LBL_", strdup_nobadchars(key), "}}");
   WriteFieldResult(number);
 }
 
@@ -303,8 +321,9 @@ void CmdLabel(int code) {
         Flags().equation_label = label;
         if (Flags().processing_fields) break;
       }
-      fprintRTF("{\\v{\\*\\bkmkstart PR_%s}", label.c_str());
-      fprintRTF("{\\*\\bkmkend PR_%s}}", label.c_str());
+      AddFieldPiece("{\\v{\\*\\bkmkstart PR_", label, "}");
+      AddFieldPiece("{\\*\\bkmkend PR_", label, "}}");
+      S().field.Write();
       break;
 
     case kCapitalRef:
@@ -324,8 +343,10 @@ void CmdLabel(int code) {
 
     case kCapitalPageref:
     case kPageref:
-      fprintRTF("{\\field{\\*\\fldinst{\\lang1024 PAGEREF PR_%s}}", label.c_str());
-      fprintRTF("{\\fldrslt{}}}");
+      AddFieldPiece("{\\field{\\*\\fldinst{\\lang1024 PAGEREF PR_", label, "}}");
+      S().field.Add("{\\fldrslt{}}}");
+      S().field.EndPiece();
+      S().field.Write();
       break;
 
     default: break;  // kCapitalCite
@@ -333,17 +354,20 @@ void CmdLabel(int code) {
 }
 
 void WriteClassicCitation(const std::optional<std::string>& note, const std::string& text) {
-  fprintRTF("[");
+  RtfPieces& out = S().field;
+  out.Add("[");
+  out.EndPiece();
   const std::string keys = strdup_noblanks(text);
   size_t from = 0;
   for (;;) {
     size_t comma = keys.find(',', from);
     const std::string key =
         keys.substr(from, comma == std::string::npos ? comma : comma - from);
-    fprintRTF("{\\field{\\*\\fldinst{\\lang1024 REF BIB_%s}}", strdup_nobadchars(key).c_str());
+    AddFieldPiece("{\\field{\\*\\fldinst{\\lang1024 REF BIB_", strdup_nobadchars(key), "}}");
     WriteFieldResult(ScanAux("bibcite", key, 0));
     if (comma == std::string::npos) break;
-    fprintRTF(",");
+    out.Add(",");
+    out.EndPiece();
     from = comma + 1;
   }
   if (note) {
