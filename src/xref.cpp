@@ -1,5 +1,6 @@
 #include "xref.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
@@ -89,15 +90,14 @@ InputRead LoadAux() {
   if (read != InputRead::kRead) return read;
   // Read like any source file: detected as UTF-8 unless an encoding is selected.
   text = PrepareFileText(std::move(text), FileEncodingToRead());
-  std::string piece;
-  for (char c : text) {
-    piece += c;
-    if (c == '\n' || piece.size() >= kAuxPiece) {
-      S().g_aux_lines.push_back(piece);
-      piece.clear();
-    }
+  // a piece is a line with its line end, or kAuxPiece bytes of a longer one
+  for (size_t start = 0; start < text.size();) {
+    const size_t line_end = text.find('\n', start);
+    const size_t length =
+        std::min(kAuxPiece, (line_end == std::string::npos ? text.size() : line_end + 1) - start);
+    S().g_aux_lines.emplace_back(text, start, length);
+    start += length;
   }
-  if (!piece.empty()) S().g_aux_lines.push_back(piece);
   for (size_t i = 0; i < S().g_aux_lines.size(); ++i) IndexAuxLine(S().g_aux_lines[i], i);
   return read;
 }
