@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -317,8 +318,8 @@ namespace {
 // environments; the usual names are taken for theorems rather than text
 // with no heading. They share one counter, within the chapter if there is one.
 bool DeclareUsualTheorem(const std::string& name) {
-  static const struct {
-    const char* name;
+  static constexpr struct {
+    std::string_view name;
     const char* style;
   } kUsual[] = {
       {"theorem", "plain"},         {"lemma", "plain"},         {"corollary", "plain"},
