@@ -198,16 +198,28 @@ bool AuxLoaded() {
   return true;
 }
 
+// "\token{reference}", as an .aux entry begins; made in one string.
+std::string AuxPattern(const std::string& token, const std::string& reference) {
+  std::string pattern;
+  pattern.reserve(token.size() + reference.size() + 3);
+  pattern += '\\';
+  pattern += token;
+  pattern += '{';
+  pattern += reference;
+  pattern += '}';
+  return pattern;
+}
+
 }  // namespace
 
 bool AuxHolds(const std::string& token, const std::string& reference) {
-  return AuxLoaded() && S().g_aux_index.count("\\" + token + "{" + reference + "}") > 0;
+  return AuxLoaded() && S().g_aux_index.count(AuxPattern(token, reference)) > 0;
 }
 
 std::optional<std::string> ScanAux(const std::string& token, const std::string& reference,
                                    int code) {
   if (token.empty()) return std::nullopt;
-  const std::string pattern = "\\" + token + "{" + reference + "}";
+  const std::string pattern = AuxPattern(token, reference);
   diagnostics(4, "seeking <%s> in .aux file", pattern.c_str());
   if (!AuxLoaded()) return std::nullopt;
 
@@ -245,7 +257,7 @@ std::string BalancedGroup(const std::string& text, size_t open) {
 std::optional<std::string> ScanAuxArgument(const std::string& token,
                                            const std::string& reference) {
   if (!ScanAux(token, reference, 0)) return std::nullopt;  // loads and finds the line
-  const std::string pattern = "\\" + token + "{" + reference + "}";
+  const std::string pattern = AuxPattern(token, reference);
   auto hit = S().g_aux_index.find(pattern);
   size_t first = hit == S().g_aux_index.end() ? 0 : hit->second;
   for (size_t i = first; i < S().g_aux_lines.size(); ++i) {
