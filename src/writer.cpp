@@ -55,6 +55,7 @@ struct WriterState {
   // (when to_stream), else nowhere.
   std::string* capture = nullptr;
   bool to_stream = true;
+  bool to_buffer = true;  // neither captured nor thrown away: into `pending`
   int group_depth = 0;
   // The last byte written was a backslash that starts an escape or a control
   // word; it may end one call and the escaped brace begin the next.
@@ -102,48 +103,83 @@ void FlushPending(WriterState& s) {
   s.pending_size = 0;
 }
 
-// Counts bytes against the output bound, in one call for many writes.
-void CountBytes(WriterState& s, size_t length) {
-  s.uncounted += length;
-  if (s.uncounted <= s.allowed) return;
+// Counts the bytes not yet counted against the output bound.
+__attribute__((noinline)) void CountBytes(WriterState& s) {
   const uint64_t n = s.uncounted;
   s.uncounted = 0;
   CountOutputBytes(n);
   s.allowed = OutputBytesLeft();
 }
 
-// Writes bytes with no tracking and no check for a pending character.
-inline void Emit(WriterState& s, const char* text, size_t length) {
-  // Captured text counts as well: it takes memory until it is written.
-  CountBytes(s, length);
+// Whether `text` holds a byte other than blanks and line feeds.
+inline bool HasInk(const char* text, size_t length) {
   for (size_t i = 0; i < length; ++i)
-    if (text[i] != ' ' && text[i] != '\n') {
-      ++s.ink;
-      break;
-    }
+    if (text[i] != ' ' && text[i] != '\n') return true;
+  return false;
+}
+
+// Copies `length` bytes; most writes are a few bytes long, copied in two
+// overlapping moves rather than by a call.
+inline void CopyShort(char* to, const char* from, size_t length) {
+  if (length > 16) {
+    memcpy(to, from, length);
+  } else if (length >= 8) {
+    uint64_t head, tail;
+    memcpy(&head, from, 8);
+    memcpy(&tail, from + length - 8, 8);
+    memcpy(to, &head, 8);
+    memcpy(to + length - 8, &tail, 8);
+  } else if (length >= 4) {
+    uint32_t head, tail;
+    memcpy(&head, from, 4);
+    memcpy(&tail, from + length - 4, 4);
+    memcpy(to, &head, 4);
+    memcpy(to + length - 4, &tail, 4);
+  } else if (length > 0) {
+    to[0] = from[0];
+    to[length / 2] = from[length / 2];
+    to[length - 1] = from[length - 1];
+  }
+}
+
+// Emit's way for bytes that do not go to the buffer: into the innermost
+// capture, nowhere, or to the stream when the buffer has no room.
+__attribute__((noinline)) void EmitElsewhere(WriterState& s, const char* text, size_t length) {
   if (s.capture) {
     s.capture->append(text, length);
     return;
   }
   if (!s.to_stream) return;
   WatchOutput(text, length);
-  if (length > sizeof s.pending - s.pending_size) {
-    FlushPending(s);
-    if (length > sizeof s.pending) {
-      fwrite(text, 1, length, s.held_back ? s.held_back : s.stream);
-      return;
-    }
+  FlushPending(s);
+  if (length > sizeof s.pending) {
+    fwrite(text, 1, length, s.held_back ? s.held_back : s.stream);
+    return;
   }
-  if (length == 1)
-    s.pending[s.pending_size] = *text;
-  else
-    memcpy(s.pending + s.pending_size, text, length);
+  memcpy(s.pending, text, length);
+  s.pending_size = length;
+}
+
+// Writes bytes with no tracking and no check for a pending character.
+inline void Emit(WriterState& s, const char* text, size_t length) {
+  // Captured text counts as well: it takes memory until it is written. The
+  // bytes are counted in one call for many writes.
+  s.uncounted += length;
+  if (s.uncounted > s.allowed) CountBytes(s);
+  s.ink += HasInk(text, length);
+  if (!s.to_buffer || length > sizeof s.pending - s.pending_size) {
+    EmitElsewhere(s, text, length);
+    return;
+  }
+  WatchOutput(text, length);
+  CopyShort(s.pending + s.pending_size, text, length);
   s.pending_size += length;
 }
 
 void NoteSink(WriterState& s) {
   s.capture = s.captures.empty() ? nullptr : &s.captures.back();
   s.to_stream = !s.discarding && s.stream;
+  s.to_buffer = !s.capture && s.to_stream;
 }
 
 void EmitCharacter(char32_t c) {
