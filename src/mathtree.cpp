@@ -350,48 +350,53 @@ constexpr Symbol kSymbols[] = {
     {" ", 0xA0, Sym::kSpace},
 };
 
-// Whether the name `a` sorts before `b`: byte by byte, as the names are
-// short, with no call to compare them.
-constexpr bool NameBefore(std::string_view a, std::string_view b) {
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-  return a.size() < b.size();
+// Whether two names are the same: byte by byte, as the names are short,
+// with no call to compare them.
+constexpr bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
-// The rows of a table in the order of their names, for a binary search; a
-// name listed twice keeps its first row first.
-template <typename Row, size_t N>
-struct NameOrder {
-  unsigned short row[N] = {};
-  constexpr explicit NameOrder(const Row (&table)[N]) {
+constexpr size_t HashName(std::string_view name) {
+  size_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+// An open-addressed hash of a table's names, with `Slots` (a power of two,
+// well above the rows) places; each holds a row + 1, or 0. A name listed
+// twice is found at its first row.
+template <typename Row, size_t N, size_t Slots>
+struct NameIndex {
+  static_assert((Slots & (Slots - 1)) == 0 && Slots >= 2 * N, "room for every name");
+  unsigned short slot[Slots] = {};
+  constexpr explicit NameIndex(const Row (&table)[N]) {
     for (size_t i = 0; i < N; ++i) {
-      size_t j = i;
-      for (; j > 0 && NameBefore(table[i].name, table[row[j - 1]].name); --j) row[j] = row[j - 1];
-      row[j] = static_cast<unsigned short>(i);
+      size_t h = HashName(table[i].name) & (Slots - 1);
+      while (slot[h] != 0 && !SameName(table[slot[h] - 1].name, table[i].name))
+        h = (h + 1) & (Slots - 1);
+      if (slot[h] == 0) slot[h] = static_cast<unsigned short>(i + 1);
     }
   }
 };
 
 // The first row of `table` named `name`, or null.
-template <typename Row, size_t N>
-const Row* FindByName(const Row (&table)[N], const NameOrder<Row, N>& order,
+template <typename Row, size_t N, size_t Slots>
+const Row* FindByName(const Row (&table)[N], const NameIndex<Row, N, Slots>& index,
                       std::string_view name) {
-  size_t low = 0, high = N;
-  while (low < high) {
-    const size_t mid = (low + high) / 2;
-    if (NameBefore(table[order.row[mid]].name, name))
-      low = mid + 1;
-    else
-      high = mid;
+  for (size_t h = HashName(name) & (Slots - 1); index.slot[h] != 0; h = (h + 1) & (Slots - 1)) {
+    const Row& row = table[index.slot[h] - 1];
+    if (SameName(row.name, name)) return &row;
   }
-  if (low < N && !NameBefore(name, table[order.row[low]].name)) return &table[order.row[low]];
   return nullptr;
 }
 
-constexpr NameOrder kSymbolOrder(kSymbols);
+constexpr size_t kSymbolCount = sizeof kSymbols / sizeof kSymbols[0];
+constexpr NameIndex<Symbol, kSymbolCount, 1024> kSymbolIndex(kSymbols);
 
-const Symbol* FindSymbol(std::string_view name) { return FindByName(kSymbols, kSymbolOrder, name); }
+const Symbol* FindSymbol(std::string_view name) { return FindByName(kSymbols, kSymbolIndex, name); }
 
 enum class Construct {
   kNone,
@@ -595,13 +600,14 @@ constexpr ConstructName kConstructs[] = {
     {"small", Construct::kIgnored},
     {"large", Construct::kIgnored},
 };
-constexpr NameOrder kConstructOrder(kConstructs);
+constexpr NameIndex<ConstructName, sizeof kConstructs / sizeof kConstructs[0], 512> kConstructIndex(
+    kConstructs);
 
 // The row of a command that is no single symbol; its construct is kNone
 // when there is none.
 const ConstructName& FindConstruct(std::string_view name) {
   static constexpr ConstructName kNoConstruct = {"", Construct::kNone};
-  const ConstructName* found = FindByName(kConstructs, kConstructOrder, name);
+  const ConstructName* found = FindByName(kConstructs, kConstructIndex, name);
   return found ? *found : kNoConstruct;
 }
 
@@ -1541,6 +1547,7 @@ class Parser {
       case Construct::kFrac: {
         Node frac;
         frac.kind = NodeKind::kFraction;
+        frac.kids.reserve(2);
         frac.kids.push_back(ReadArgument(name.c_str()));
         frac.kids.push_back(ReadArgument(name.c_str()));
         if (name.find("binom") == std::string::npos) {
@@ -1559,6 +1566,7 @@ class Parser {
       case Construct::kSqrt: {
         Node root;
         root.kind = NodeKind::kRoot;
+        root.kids.reserve(2);
         std::optional<std::string> degree = ReadBracketText();
         root.kids.push_back(ReadArgument("sqrt"));
         if (degree && !degree->empty()) {

@@ -50,7 +50,7 @@ bool IsBracket(const Node& n, std::string_view chars) {
 // formula text unbalanced: those are written as plain text.
 // Marks them in `unpaired` for the items from `begin` on; `open` is room to work.
 void MarkUnpairedBrackets(const std::vector<const Node*>& items, size_t begin,
-                          std::vector<bool>& unpaired, std::vector<size_t>& open) {
+                          std::vector<char>& unpaired, std::vector<size_t>& open) {
   unpaired.resize(items.size());
   std::fill(unpaired.begin() + static_cast<std::ptrdiff_t>(begin), unpaired.end(), false);
   open.clear();
@@ -124,7 +124,7 @@ class Writer {
   std::string& out_;
   std::string run_;             // UTF-8 text of the run being gathered
   std::vector<const Node*> items_;  // see Content
-  std::vector<bool> unpaired_;
+  std::vector<char> unpaired_;
   std::vector<size_t> open_;
   bool function_name_ = false;  // a name the formula language knows is no text
 
