@@ -1029,7 +1029,7 @@ void TranslateCommand() {
   const int line = CurrentLineNumber();
   const unsigned long source = SourceSerial();
   const int mode = GetTexMode();
-  if (TraceShown(5)) diagnostics(5, "Beginning TranslateCommand() \\%c", c);
+  Trace(5, "Beginning TranslateCommand() \\", c);
 
   if (TranslateOneCharacter(c, mode)) return;
 
@@ -1058,7 +1058,7 @@ void TranslateCommand() {
     return;
   }
 
-  diagnostics(5, "TranslateCommand() <%s>", name.c_str());
+  Trace(5, "TranslateCommand() <", TraceString(name), ">");
   // The one lookup of the user's definitions serves the call too, unless
   // each lookup is traced.
   int definition = existsDefinition(name);
@@ -1106,7 +1106,7 @@ namespace {
 
 int CallCommand(const std::string& name, int definition) {
   if (TraceShown(5))
-    diagnostics(5, "CallCommandFunc <%s>, iEnvCount = %d", name.c_str(), S().iEnvCount);
+    Trace(5, "CallCommandFunc <", TraceString(name), ">, iEnvCount = ", S().iEnvCount);
   const int index = definition == kLookUp ? existsDefinition(name) : definition;
   if (index >= 0) {
     expandDefinition(index);

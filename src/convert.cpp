@@ -321,13 +321,13 @@ void CloseMathGroup() {
 void Convert() {
   LoopScope scope;
   Loop& loop = scope.loop();
-  diagnostics(3, "Entering Convert, floor %d", loop.floor);
+  Trace(3, "Entering Convert, floor ", loop.floor);
   char previous = '\0';
 
   for (;;) {
     char c = getTexChar();
     if (c == '\0') {
-      diagnostics(5, "Exiting Convert at the end of its source");
+      Trace(5, "Exiting Convert at the end of its source");
       return;
     }
     if (ConditionalSkipPending()) {
@@ -592,11 +592,11 @@ void Convert() {
 
 void ConvertString(const std::string& text, int first_line) {
   if (TraceShown(5))
-    diagnostics(5, "Entering Convert() from StringConvert() <%s>", text.substr(0, 50).c_str());
+    Trace(5, "Entering Convert() from StringConvert() <", TraceText{text.c_str(), 50}, ">");
   PushString(text, first_line);
   while (StillSource()) Convert();
   PopSource();
-  diagnostics(5, "Exiting Convert() from StringConvert()");
+  Trace(5, "Exiting Convert() from StringConvert()");
 }
 
 void ConvertAllttString(const std::string& text) {

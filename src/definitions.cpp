@@ -92,8 +92,8 @@ template <typename Entry>
 int TracedLookup(const std::vector<Entry>& table, const std::string& name) {
   for (size_t i = 0; i < table.size(); ++i) {
     if (table[i].name == name) return static_cast<int>(i);
-    diagnostics(6, "seeking=<%s>, i=%d, current=<%s>", name.c_str(), static_cast<int>(i),
-                table[i].name.c_str());
+    Trace(6, "seeking=<", TraceString(name), ">, i=", static_cast<int>(i), ", current=<",
+          TraceString(table[i].name), ">");
   }
   return -1;
 }

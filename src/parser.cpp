@@ -238,7 +238,7 @@ int PushSource(const char* file_name, const char* string, int first_line, std::s
     if (top->is_file)
       diagnostics(5, "Opening Source File %s", top->file_name.c_str());
     else
-      diagnostics(5, "Opening Source string <%s>", First(top->text, 0, 25).c_str());
+      Trace(5, "Opening Source string <", TraceText{top->text.c_str(), 25}, ">");
   }
   return 1;
 }
@@ -250,7 +250,7 @@ void PopSource() {
     if (top->is_file)
       diagnostics(5, "Closing Source File %s", top->file_name.c_str());
     else
-      diagnostics(5, "Closing Source string <%s>", First(top->text, top->pos, 25).c_str());
+      Trace(5, "Closing Source string <", TraceString(First(top->text, top->pos, 25)), ">");
   }
   if (top->is_file) {
     --S().g_parser_include_level;
@@ -263,9 +263,9 @@ void PopSource() {
   top = s.top;
   if (top && TraceShown(5)) {
     if (top->is_file)
-      diagnostics(5, "Resuming Source File %s", top->file_name.c_str());
+      Trace(5, "Resuming Source File ", TraceString(top->file_name));
     else
-      diagnostics(5, "Resuming Source string <%s>", First(top->text, top->pos, 25).c_str());
+      Trace(5, "Resuming Source string <", TraceString(First(top->text, top->pos, 25)), ">");
   }
 }
 

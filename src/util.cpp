@@ -140,6 +140,9 @@ struct TracePrefix {
   int groups = -1;
   std::vector<char> text;  // the first `length` bytes, with room for CopyInBlocks
   size_t length = 0;
+  // The line's number alone, which the traces of reading repeat.
+  char line_digits[88] = {};
+  size_t line_length = 0;
 };
 
 }  // namespace
@@ -367,14 +370,14 @@ __attribute__((noinline)) void MakeTracePrefix(TracePrefix& prefix, std::string_
   memset(at, ' ', blanks);
   at += blanks;
   prefix.length = static_cast<size_t>(at - start);
+  prefix.line_length = FormatNumber(line, 0, prefix.line_digits);
 }
 
 // Starts a trace on the message stream: its prefix (file, line, loop
 // depth, open groups and an indent); returns where its text goes, with
 // room for `room` bytes. Inline in the two callers: it runs for every trace.
 __attribute__((always_inline)) inline char* StartTraceLine(UtilState& s, size_t room) {
-  StartMessageLine();
-  if (s.used >= kMessageFlushSize) BeginMessage();
+  if (s.used + s.message_line_open >= kMessageFlushSize) BeginMessage();
   TracePrefix& prefix = s.prefix;
   const std::string_view file = CurrentFileNameView();
   const int line = CurrentLineNumber();
@@ -383,7 +386,10 @@ __attribute__((always_inline)) inline char* StartTraceLine(UtilState& s, size_t 
   if (((line ^ prefix.line) | (depth ^ prefix.depth) | (groups ^ prefix.groups)) != 0 ||
       !SameText(file, prefix.file))
     MakeTracePrefix(prefix, file, line, depth, groups);
-  char* at = s.Room(prefix.length + kCopyBlock + room);
+  // the line end of the line before, when it has none, then the prefix
+  char* at = s.Room(1 + prefix.length + kCopyBlock + room);
+  *at = '\n';
+  at += s.message_line_open;
   CopyInBlocks(at, prefix.text.data(), prefix.length);
   at += prefix.length;
   s.message_line_open = true;
@@ -507,7 +513,8 @@ namespace {
 // A trace for the receiver: the text made, handed over with its place.
 __attribute__((noinline)) char* BeginSinkTrace(UtilState& s, int level, size_t room) {
   s.sink_level = level;
-  if (s.sink_text.size() < room) s.sink_text.resize(room);
+  // a number may be written a block at a time (PutNumber)
+  if (s.sink_text.size() < room + kCopyBlock) s.sink_text.resize(room + kCopyBlock);
   return s.sink_text.data();
 }
 
@@ -555,6 +562,11 @@ namespace trace_piece {
 // Line numbers and depths: a few digits, two at a time from the last,
 // without the general formatter's width and sign.
 size_t PutNumber(char* at, int value) {
+  const TracePrefix& prefix = S().prefix;
+  if (value == prefix.line) {
+    memcpy(at, prefix.line_digits, 16);
+    return prefix.line_length;
+  }
   if (value < 0) return FormatNumber(value, 0, at);
   unsigned rest = static_cast<unsigned>(value);
   size_t digits = rest < 100 ? 2 : rest < 1000 ? 3 : rest < 10000 ? 4 : 5;

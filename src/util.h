@@ -83,8 +83,12 @@ struct TraceText {
   size_t most;
 };
 
+// The whole of `text`, up to a NUL in it, as a piece of Trace (%s of its
+// c_str()).
+inline TraceText TraceString(const std::string& text) { return {text.c_str(), text.size()}; }
+
 // Starts a trace at `level` (2 and up, shown): returns where its text goes,
-// with room for `room` bytes.
+// with room for `room` bytes and 16 more (PutNumber may write a block).
 char* BeginTraceText(int level, size_t room);
 // Ends the trace begun by BeginTraceText: its text ends at `end`, and its
 // C string at `nul` when a NUL character stands in it (null: none).
@@ -121,7 +125,8 @@ inline void Put(TraceCursor& cursor, char c) {
   if (c == '\0' && !cursor.nul) cursor.nul = cursor.at;
   *cursor.at++ = c;
 }
-// Writes `value` in decimal at `at`; returns its length.
+// Writes `value` in decimal at `at`, where 16 bytes may be written;
+// returns its length.
 size_t PutNumber(char* at, int value);
 // Writes a number in decimal, one of one digit without a call.
 inline void Put(TraceCursor& cursor, int value) {
