@@ -432,6 +432,12 @@ inline char ReadRaw(ParserState& s) {
       ++top->pos;
       return c;
     }
+    if (c == '\n' && (top->line & 63) != 63) {
+      // a line end that shows no progress
+      ++top->pos;
+      ++top->line;
+      return c;
+    }
   }
   return ReadRawSlow(s);
 }
@@ -460,8 +466,11 @@ char getRawTexChar() { return ReadRaw(S()); }
 char getTexChar() {
   ParserState& s = S();
   const char c = ReadRaw(s);
-  if (c == '%' || c == '^' || c == '\\' || TraceShown(6)) return ReadTexSlow(s, c);
-  s.g_parser_backslashes = 0;
+  if (c == '%' || c == '^' || TraceShown(6)) return ReadTexSlow(s, c);
+  if (c == '\\')
+    ++s.g_parser_backslashes;
+  else
+    s.g_parser_backslashes = 0;
   return c;
 }
 

@@ -213,6 +213,55 @@ TEST_F(Reader, BlankSkippers) {
   PopSource();
 }
 
+// A line end is counted on the quick path of the reader and, every 64th
+// line, on the one that shows the progress: each counts one line, in a
+// file and in a string alike.
+TEST_F(Reader, EveryLineEndCountsOneLine) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "ab\n";
+  TempDir dir;
+  dir.Write("f.tex", text);
+  for (const bool file : {true, false}) {
+    if (file)
+      ASSERT_TRUE(PushSource(dir.File("f.tex")));
+    else
+      PushString(text, 1);
+    int lines = 0;
+    for (char c; (c = getTexChar()) != '\0';) {
+      if (c != '\n') continue;
+      ASSERT_EQ(CurrentLineNumber(), 1 + ++lines) << (file ? "file" : "string");
+    }
+    EXPECT_EQ(lines, 200);
+    PopSource();
+  }
+}
+
+// A popped source's room is reused by the next one: nothing of its text,
+// its position or what was put back into it carries over.
+TEST_F(Reader, ASourceStartsFreshWhereAnotherWasPopped) {
+  TempDir dir;
+  dir.Write("f.tex", "a long file text\n");
+  ASSERT_TRUE(PushSource(dir.File("f.tex")));
+  getTexChar();
+  ungetTexChar('Z');  // put back, not the character read
+  PopSource();
+  PushString("ab", 7);
+  EXPECT_EQ(CurrentLineNumber(), 7);
+  EXPECT_EQ(ReadAll(), "ab");
+  PushString("");
+  EXPECT_EQ(StillSource(), 0);
+  EXPECT_EQ(ReadAll(), "");
+  PopSource();
+  PopSource();
+  PushString("a much longer string than the one before it");
+  PushString("xy");
+  EXPECT_EQ(ReadAll(), "xy");
+  PopSource();
+  EXPECT_EQ(ReadAll(), "a much longer string than the one before it");
+  PopSource();
+  EXPECT_EQ(SourceDepth(), 0);
+}
+
 TEST_F(Reader, NulBytesInAFileDoNotEndIt) {
   TempDir dir;
   dir.Write("f.tex", std::string("a\0b", 3));
