@@ -1,11 +1,12 @@
 #include "commands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <set>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "acronyms.h"
 #include "amsrefs.h"
@@ -816,6 +817,52 @@ struct CommandRow {
   const CommandArray* in[kTableCount] = {};
 };
 
+// FNV-1a: a few steps per letter of a short name.
+uint64_t NameHash(std::string_view name) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
+}
+
+// The names of all the tables, open-addressed: a slot holds a name (empty
+// when free) and its row.
+struct CommandIndex {
+  struct Slot {
+    std::string_view name;
+    uint32_t row = 0;
+  };
+  std::vector<Slot> slots;  // a power of two of them, at most half used
+  std::vector<CommandRow> rows;
+
+  void Build() {
+    size_t names = 0;
+    for (const CommandArray* table : kTables)
+      for (const CommandArray* entry = table; entry->cpCommand[0]; ++entry) ++names;
+    size_t size = 16;
+    while (size < 2 * names) size *= 2;
+    slots.assign(size, Slot());
+    for (size_t id = 0; id < kTableCount; ++id)
+      for (const CommandArray* entry = kTables[id]; entry->cpCommand[0]; ++entry) {
+        Slot& slot = SlotOf(entry->cpCommand);
+        if (slot.name.empty()) {
+          slot.name = entry->cpCommand;
+          slot.row = static_cast<uint32_t>(rows.size());
+          rows.emplace_back();
+        }
+        const CommandArray*& in = rows[slot.row].in[id];
+        if (!in) in = entry;
+      }
+  }
+
+  // The slot of `name`, or the free one where it would go.
+  Slot& SlotOf(std::string_view name) {
+    const size_t mask = slots.size() - 1;
+    size_t at = static_cast<size_t>(NameHash(name)) & mask;
+    while (!slots[at].name.empty() && slots[at].name != name) at = (at + 1) & mask;
+    return slots[at];
+  }
+};
+
 size_t TableId(const CommandArray* table) {
   size_t id = 0;
   while (id < kTableCount && kTables[id] != table) ++id;
@@ -837,7 +884,7 @@ struct CommandsState {
   // Name to its entries in all the tables, made on the first lookup: every
   // command read is looked up, in each environment's table until one has
   // it, and one lookup of the name answers for them all.
-  std::unordered_map<std::string_view, CommandRow> g_command_index;
+  CommandIndex g_command_index;
 };
 
 CommandsState* NewState(CommandsState*) { return new CommandsState(); }
@@ -856,15 +903,11 @@ struct EnvironmentKind {
 // The entries of `name` in the tables, the first one of a table where a name
 // repeats there; null when no table has it.
 const CommandRow* FindCommandRow(std::string_view name) {
-  auto& index = S().g_command_index;
-  if (index.empty())
-    for (size_t id = 0; id < kTableCount; ++id)
-      for (const CommandArray* entry = kTables[id]; entry->cpCommand[0]; ++entry) {
-        const CommandArray*& slot = index[entry->cpCommand].in[id];
-        if (!slot) slot = entry;
-      }
-  auto found = index.find(name);
-  return found == index.end() ? nullptr : &found->second;
+  CommandIndex& index = S().g_command_index;
+  if (index.slots.empty()) index.Build();
+  if (name.empty()) return nullptr;  // no table has it, and it marks a free slot
+  const CommandIndex::Slot& slot = index.SlotOf(name);
+  return slot.name.empty() ? nullptr : &index.rows[slot.row];
 }
 
 // The entry of `name` in `table`, the first one where a name repeats.

@@ -1,12 +1,14 @@
 // Command dispatch: one-character commands, reading a command name, the
 // order of lookups, and the messages for unknown and ignored commands.
 #include <string>
+#include <vector>
 
 #include "body.h"
 #include "cfg.h"
 #include "cfg_fixture.h"
 #include "commands.h"
 #include "convert.h"
+#include "definitions.h"
 #include "paragraphs.h"
 #include "parser.h"
 #include "util.h"
@@ -36,6 +38,39 @@ class DispatchTest : public CfgDirTest {
     return Output();
   }
 };
+
+// Every name of the body's, the preamble's and the environments' tables is
+// found, and a name one letter longer or shorter only when a table has that
+// name too: the index of all the tables answers as a walk of each would.
+TEST_F(DispatchTest, TheIndexFindsExactlyTheNamesOfTheTables) {
+  auto in = [](const CommandArray* table, const std::string& name) {
+    for (const CommandArray* entry = table; entry->cpCommand[0]; ++entry)
+      if (name == entry->cpCommand) return true;
+    return false;
+  };
+  auto names_near = [](const CommandArray* table) {
+    std::vector<std::string> names;
+    for (const CommandArray* entry = table; entry->cpCommand[0]; ++entry) {
+      const std::string name = entry->cpCommand;
+      names.push_back(name);
+      names.push_back(name + "q");
+      names.push_back(name.substr(0, name.size() - 1));
+    }
+    return names;
+  };
+  for (const CommandArray* table : {commands, PreambleCommands}) {
+    for (const std::string& name : names_near(table)) {
+      if (existsDefinition(name) >= 0) continue;
+      EXPECT_EQ(IsKnownCommand(name), in(commands, name) || in(PreambleCommands, name) ||
+                                          SearchRtfCmd("\\" + name, CFG_DIRECT) != nullptr)
+          << name;
+    }
+  }
+  for (const std::string& name : names_near(params)) {
+    if (existsEnvironment(name) >= 0) continue;
+    EXPECT_EQ(IsKnownEnvironment(name), in(params, name)) << name;
+  }
+}
 
 TEST_F(DispatchTest, OneCharacterCommands) {
   struct Case {
