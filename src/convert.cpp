@@ -571,7 +571,7 @@ void Convert() {
         if (!math) ToHorizontal();
         if (static_cast<unsigned char>(c) >= 0xC0 && ConvertDeclaredCharacter(c)) break;
         if (math && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
-          fprintRTF("{\\i %c}", c);
+          writeRTF(std::string{'{', '\\', 'i', ' ', c, '}'});  // fprintRTF("{\\i %c}") unformatted
         else
           WriteRtfChar(c);
         // the characters after it at once, unless each is to be traced

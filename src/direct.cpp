@@ -5,6 +5,7 @@
 #include "driver.h"
 #include "fonts.h"
 #include "util.h"
+#include "writer.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ bool TryDirectConvert(const std::string& name) {
     if (c == '*')
       i = WriteFontName(value, i);
     else
-      fprintRTF("%c", c);
+      WriteRtfChar(c);
   }
   return true;
 }

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,8 +37,10 @@
 
 // This module's part of a converter: what one conversion changes here.
 struct VerbatimState {
-  // The characters that \MakeShortVerb made delimit verbatim text.
-  std::set<char> short_verbs;
+  // The characters that \MakeShortVerb made delimit verbatim text, by
+  // byte, and how many there are: asked of every character converted.
+  bool short_verb[256] = {};
+  int short_verb_count = 0;
 };
 
 VerbatimState* NewState(VerbatimState*) { return new VerbatimState(); }
@@ -189,15 +190,14 @@ void CmdShortVerb(int code) {
 }
 
 void SetShortVerb(char c, bool on) {
-  if (on)
-    S().short_verbs.insert(c);
-  else
-    S().short_verbs.erase(c);
+  bool& is = S().short_verb[static_cast<unsigned char>(c)];
+  if (is != on) S().short_verb_count += on ? 1 : -1;
+  is = on;
 }
 
-bool IsShortVerb(char c) { return !S().short_verbs.empty() && S().short_verbs.count(c) > 0; }
+bool IsShortVerb(char c) { return S().short_verb[static_cast<unsigned char>(c)]; }
 
-bool AnyShortVerb() { return !S().short_verbs.empty(); }
+bool AnyShortVerb() { return S().short_verb_count > 0; }
 
 void ConvertShortVerb(char delimiter) {
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
