@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "convert.h"
@@ -32,7 +35,6 @@ struct Entry {
   std::vector<Level> levels;
   std::string see;    // LaTeX text of a cross-reference, empty when none
   std::string encap;  // the page format after '|' when it is no reference
-  std::string page;   // empty when not known
 };
 
 std::string Lower(std::string text) {
@@ -138,19 +140,19 @@ struct Listed {
 
 // Adds the reference or the page of `entry` to its line, each once: a
 // format is put around its page, a range |( .. |) shows as "3--5".
-void AddPage(IndexLine& line, Listed& listed, const Entry& entry) {
+void AddPage(IndexLine& line, Listed& listed, const Entry& entry, std::string_view page_met) {
   if (!entry.see.empty()) {
     if (std::find(listed.sees.begin(), listed.sees.end(), entry.see) != listed.sees.end()) return;
     listed.sees.push_back(entry.see);
     line.text += ", " + entry.see;
     return;
   }
-  if (entry.page.empty()) return;
+  if (page_met.empty()) return;
   if (StartsWith(entry.encap, 0, "(")) {
-    listed.range_start = entry.page;
+    listed.range_start = std::string(page_met);
     return;
   }
-  std::string page = entry.page;
+  std::string page(page_met);
   if (StartsWith(entry.encap, 0, ")") && !listed.range_start.empty()) {
     if (listed.range_start != page) page = listed.range_start + "--" + page;
     listed.range_start.clear();
@@ -160,6 +162,63 @@ void AddPage(IndexLine& line, Listed& listed, const Entry& entry) {
   if (std::find(listed.pages.begin(), listed.pages.end(), page) != listed.pages.end()) return;
   listed.pages.push_back(page);
   line.text += ", " + page;
+}
+
+// The index of `count` entries, the text of the i-th `text(i)` and its page
+// `page(i)` (empty when not known). A long document repeats a few entries
+// many times, so each distinct text is parsed and given its sort keys once,
+// and the sort moves numbers, not entries: what the index holds grows with
+// its distinct entries, not with the \index commands.
+template <typename TextOf, typename PageOf>
+std::vector<IndexLine> LinesOf(size_t count, TextOf text, PageOf page) {
+  std::vector<Entry> parsed;
+  std::vector<std::vector<SortKey>> keys;  // of each parsed entry's levels
+  std::unordered_map<std::string_view, uint32_t> parsed_index;
+  std::vector<uint32_t> kind(count);  // the parsed entry of each one met
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& entry_text = text(i);
+    auto [hit, added] = parsed_index.emplace(entry_text, static_cast<uint32_t>(parsed.size()));
+    if (added) parsed.push_back(ParseEntry(entry_text));
+    kind[i] = hit->second;
+  }
+  keys.resize(parsed.size());
+  for (size_t k = 0; k < parsed.size(); ++k)
+    for (const Level& level : parsed[k].levels) keys[k].push_back(SortKeyOf(level));
+  std::vector<uint32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&keys, &kind](uint32_t a, uint32_t b) {
+    const std::vector<SortKey>& ka = keys[kind[a]];
+    const std::vector<SortKey>& kb = keys[kind[b]];
+    return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end(), LevelBefore);
+  });
+  std::vector<IndexLine> lines;
+  std::vector<Level> written;  // the path of the line written last
+  Listed listed;
+  for (const uint32_t i : order) {
+    const Entry& entry = parsed[kind[i]];
+    size_t same = 0;
+    while (same < written.size() && same < entry.levels.size() &&
+           SameLevel(written[same], entry.levels[same]))
+      ++same;
+    if (same == entry.levels.size() && same == written.size()) {
+      AddPage(lines.back(), listed, entry, page(i));
+      continue;
+    }
+    if (same == 0 && !written.empty()) {
+      const std::string& before = written[0].key;
+      const std::string& now = entry.levels[0].key;
+      if (!before.empty() && !now.empty() &&
+          (Group(before) != Group(now) || (Group(now) == 2 && std::tolower(before[0]) !=
+                                                                  std::tolower(now[0]))))
+        lines.push_back({-1, ""});
+    }
+    for (size_t l = same; l < entry.levels.size(); ++l)
+      lines.push_back({static_cast<int>(l), entry.levels[l].shown});
+    listed = Listed();
+    AddPage(lines.back(), listed, entry, page(i));
+    written = entry.levels;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -194,9 +253,8 @@ std::vector<IndexLine> ParseIndFile(const std::string& text) {
 }
 
 std::vector<IndexLine> BuildIndex(const std::vector<std::string>& texts) {
-  std::vector<IndexedPage> entries;
-  for (const std::string& text : texts) entries.push_back({text, ""});
-  return BuildIndex(entries);
+  return LinesOf(texts.size(), [&texts](size_t i) -> const std::string& { return texts[i]; },
+                 [](size_t) { return std::string_view(); });
 }
 
 std::vector<IndexedPage> ParseIdxFile(const std::string& text) {
@@ -232,50 +290,8 @@ std::vector<IndexedPage> ParseIdxFile(const std::string& text) {
 }
 
 std::vector<IndexLine> BuildIndex(const std::vector<IndexedPage>& pages) {
-  std::vector<Entry> entries;
-  for (const IndexedPage& indexed : pages) {
-    entries.push_back(ParseEntry(indexed.entry));
-    entries.back().page = indexed.page;
-  }
-  // The entries are sorted by their place, each level's key made once.
-  std::vector<std::vector<SortKey>> keys(entries.size());
-  std::vector<size_t> order(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    order[i] = i;
-    for (const Level& level : entries[i].levels) keys[i].push_back(SortKeyOf(level));
-  }
-  std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) {
-    return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(),
-                                        keys[b].end(), LevelBefore);
-  });
-  std::vector<IndexLine> lines;
-  std::vector<Level> written;  // the path of the line written last
-  Listed listed;
-  for (const size_t index : order) {
-    const Entry& entry = entries[index];
-    size_t same = 0;
-    while (same < written.size() && same < entry.levels.size() &&
-           SameLevel(written[same], entry.levels[same]))
-      ++same;
-    if (same == entry.levels.size() && same == written.size()) {
-      AddPage(lines.back(), listed, entry);
-      continue;
-    }
-    if (same == 0 && !written.empty()) {
-      const std::string& before = written[0].key;
-      const std::string& now = entry.levels[0].key;
-      if (!before.empty() && !now.empty() &&
-          (Group(before) != Group(now) || (Group(now) == 2 && std::tolower(before[0]) !=
-                                                                  std::tolower(now[0]))))
-        lines.push_back({-1, ""});
-    }
-    for (size_t i = same; i < entry.levels.size(); ++i)
-      lines.push_back({static_cast<int>(i), entry.levels[i].shown});
-    listed = Listed();
-    AddPage(lines.back(), listed, entry);
-    written = entry.levels;
-  }
-  return lines;
+  return LinesOf(pages.size(), [&pages](size_t i) -> const std::string& { return pages[i].entry; },
+                 [&pages](size_t i) { return std::string_view(pages[i].page); });
 }
 
 void WriteIndexLines(const std::vector<IndexLine>& lines) {
