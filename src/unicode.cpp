@@ -83,9 +83,14 @@ bool IsValidUtf8(const std::string& text) {
   const char* const end = at + text.size();
   while (at < end) {
     if (!decoder.Pending()) {
-      // the common case, quickly: eight ASCII bytes at a time
+      // the common case, quickly: 32 ASCII bytes at a time, then eight
+      constexpr uint64_t kHigh = 0x8080808080808080u;
+      uint64_t words[4];
+      while (end - at >= 32 &&
+             (memcpy(words, at, 32), ((words[0] | words[1] | words[2] | words[3]) & kHigh) == 0))
+        at += 32;
       uint64_t word;
-      while (end - at >= 8 && (memcpy(&word, at, 8), (word & 0x8080808080808080u) == 0)) at += 8;
+      while (end - at >= 8 && (memcpy(&word, at, 8), (word & kHigh) == 0)) at += 8;
       if (at == end) break;
       if (static_cast<unsigned char>(*at) < 0x80) {
         ++at;
