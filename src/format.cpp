@@ -76,6 +76,31 @@ char* PutDecimal(char* out, unsigned long long magnitude, bool negative, int wid
   return end;
 }
 
+// Writes `value`, above -10000 and below 10000, at `out`: the numbers of RTF
+// are mostly these, written at once.
+inline char* PutShortNumber(char* out, int value) {
+  if (value < 0) {
+    *out++ = '-';
+    value = -value;
+  }
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  if (value < 100) {
+    memcpy(out, kDigitPairs + 2 * value, 2);
+    return out + 2;
+  }
+  if (value < 1000) {
+    *out = static_cast<char>('0' + value / 100);
+    memcpy(out + 1, kDigitPairs + 2 * (value % 100), 2);
+    return out + 3;
+  }
+  memcpy(out, kDigitPairs + 2 * (value / 100), 2);
+  memcpy(out + 2, kDigitPairs + 2 * (value % 100), 2);
+  return out + 4;
+}
+
 }  // namespace
 
 size_t FormatPlain(const char* format, va_list args, char* out, size_t size) {
@@ -222,7 +247,10 @@ size_t PreparedFormat::FillText(va_list args, char* out, size_t size) const {
         const long long v = piece.longs == 2 ? va_arg(args, long long)
                             : piece.longs    ? va_arg(args, long)
                                              : va_arg(args, int);
-        at += FormatNumber(v, piece.width, at);
+        if (piece.width == 0 && v > -10000 && v < 10000)
+          at = PutShortNumber(at, static_cast<int>(v));
+        else
+          at += FormatNumber(v, piece.width, at);
         break;
       }
       case 'u': {

@@ -30,6 +30,8 @@ struct KnownFormat {
   const char* format = nullptr;  // none: the slot is free
   size_t length = 0;
   FormatKind kind = FormatKind::kText;
+  // A text of no byte the tracking acts on, and not empty: written as it stands.
+  bool plain = false;
   const PreparedFormat* prepared = nullptr;
 };
 
@@ -329,6 +331,9 @@ const KnownFormat& AddKnownFormat(WriterState& s, const char* format, size_t slo
   known.length = strlen(format);
   if (!strchr(format, '%')) {
     known.kind = FormatKind::kText;
+    known.plain = known.length > 0;
+    for (size_t k = 0; k < known.length; ++k)
+      if (kSpecial.is[static_cast<unsigned char>(format[k])]) known.plain = false;
   } else if (strcmp(format, "%s") == 0) {
     known.kind = FormatKind::kString;
   } else if (strcmp(format, "%c") == 0) {
@@ -438,7 +443,13 @@ void fprintRTF(const char* format, ...) {
   WriterState& s = S();
   const KnownFormat& known = KnownFormatOf(s, format);
   if (known.kind == FormatKind::kText) {
-    WriteTracked(s, format, known.length);
+    if (known.plain) {
+      // what WriteTracked does with such a text, in short
+      s.after_backslash = false;
+      EmitRaw(s, format, known.length);
+    } else {
+      WriteTracked(s, format, known.length);
+    }
     return;
   }
   va_list args;

@@ -65,6 +65,10 @@ TEST(FormatPlain, WritesWhatTheCLibraryWrites) {
   SAME("%u %lu %llu", UINT_MAX, ULONG_MAX, ULLONG_MAX);
   SAME("%ld %lld", LONG_MIN, LLONG_MIN);
   SAME("%4d|%4d|%2d|%1d", 7, -7, 12345, -3);
+  SAME("%d %d %d %d", 0, 9, 10, 99);
+  SAME("%d %d %d %d", 100, 999, 1000, 9999);
+  SAME("%d %d %d %d", -1, -10, -100, -9999);
+  SAME("%d %d %d", -10000, 10000, 123456);
   SAME("<%.5s> <%.20s> <%.0s>", "abcdefgh", "short", "gone");
   SAME("after a NUL <%c> nothing: %d %s", '\0', 5, "more");
   SAME("a run longer than one block of copying, then %c and %d", '!', 42);
