@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "convert.h"
@@ -125,9 +126,9 @@ void ReadRule(int code, std::vector<int>& where) {
   }
 }
 
-int RuleCode(const std::string& name) {
-  static const char* const kRules[] = {"hline", "toprule", "midrule", "bottomrule",
-                                       "cline", "cmidrule", "addlinespace", "specialrule"};
+int RuleCode(std::string_view name) {
+  static constexpr std::string_view kRules[] = {"hline", "toprule",  "midrule",      "bottomrule",
+                                                "cline", "cmidrule", "addlinespace", "specialrule"};
   for (int i = 0; i < 8; ++i)
     if (name == kRules[i]) return i + 1;
   return 0;
@@ -145,13 +146,13 @@ bool TakeRulesAhead(std::vector<int>& where) {
       read += c;
       c = getTexChar();
     }
-    std::string name;
+    std::string_view name;
     if (c == '\\') {
       read += c;
-      for (c = getRawTexChar(); std::isalpha(static_cast<unsigned char>(c)); c = getRawTexChar()) {
+      const size_t letters = read.size();
+      for (c = getRawTexChar(); std::isalpha(static_cast<unsigned char>(c)); c = getRawTexChar())
         read += c;
-        name += c;
-      }
+      name = std::string_view(read).substr(letters);
     }
     const int code = RuleCode(name);
     const bool part = name == "endhead" || name == "endfirsthead";
