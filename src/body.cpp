@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,10 @@ namespace {
 
 // This module's state in the conversion running on this thread.
 BodyState& S() { return *ActiveConverter().body; }
+
+// Compared with every environment's name at its begin and end: a view that
+// knows its length tells most names apart by theirs.
+constexpr std::string_view kDocument = "document";
 
 
 // The index of the innermost open environment `name`, or -1.
@@ -107,21 +112,21 @@ void EndEnvironment(const std::string& name) {
     }
   }
   // Whatever follows \end{document} is not the document's.
-  if (name == "document") DrainSources();
+  if (name == kDocument) DrainSources();
 }
 
 }  // namespace
 
 void BeginEnvironment(const std::string& name) {
   // The body may have been started early, before a \begin{X} of the preamble.
-  if (name == "document" && FindOpenEnvironment(name) >= 0) {
+  if (name == kDocument && FindOpenEnvironment(name) >= 0) {
     diagnostics(3, "\\begin{document} in the body skipped");
     return;
   }
   fprintRTF("{");
   OpenGroup(GroupKind::kEnvironment, name);
   RunEnvironmentCode(name, true);
-  if (name == "document") NoteBodyStart();
+  if (name == kDocument) NoteBodyStart();
 }
 
 bool TryEnvironmentCommand(const std::string& name) {
