@@ -309,11 +309,9 @@ std::string TableCellEdges() {
   return text;
 }
 
-void EndTableRow(std::string_view cell_end, std::string_view row_end) {
+void EndTableRow(std::string_view row_end) {
   TableLayout& t = S();
   RtfPieces& out = t.row_end;
-  out.Add(cell_end);
-  out.EndPiece();
   bool definition = false;
   bool first_of_start_definition = false;
   if (t.columns > 0) {

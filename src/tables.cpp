@@ -303,7 +303,10 @@ void CmdTabular(int code) {
       S().after_row_end && S().actCol == 1 && RtfInkCount() == S().row_end_ink;
   if (!empty_last_row) {
     for (int k = S().actCol; k < S().colCount; ++k) fprintRTF("\\cell\\pard\\intbl ");
-    EndTableRow("\\cell\\pard\\intbl", "\\row\n");
+    // written before the rules ahead are read, whose open argument at the
+    // end of the text would be a fatal error
+    fprintRTF("\\cell\\pard\\intbl");
+    EndTableRow("\\row\n");
   }
   EndTableLayout();
   S().after_row_end = false;
@@ -317,7 +320,8 @@ void TabularRowEnd() {
   S().actCol = 1;
   char row_end[] = "\\row\n\\pard\\intbl\\ql ";
   row_end[sizeof row_end - 3] = ColumnAlignment(1);  // the next row's first cell
-  EndTableRow("\\cell\\pard\\intbl", row_end);
+  fprintRTF("\\cell\\pard\\intbl");  // before the rules ahead are read (see CmdTabular)
+  EndTableRow(row_end);
   S().after_row_end = true;
   S().row_end_ink = RtfInkCount();
 }

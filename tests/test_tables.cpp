@@ -446,6 +446,16 @@ TEST(TableLayout, TracedRowEndsWriteTheSameRtf) {
   EXPECT_EQ(AfterHeader(traced.rtf), AfterHeader(plain.rtf));
 }
 
+// A rule read ahead whose argument the text leaves open is a fatal error:
+// the row's last cell is closed before it, as the text up to there was read.
+TEST(TableLayout, FatalRuleAheadComesAfterTheCellsEnd) {
+  RunResult r = ConvertTex(
+      "\\documentclass{article}\n\\begin{document}\n\\begin{tabular}{ll}a&b\\\\ \\cline{1-");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.rtf.find("\\ql b\\cell\\pard\\intbl\\par"), std::string::npos) << r.rtf;
+  EXPECT_TRUE(BracesBalanced(r.rtf));
+}
+
 TEST(TableLayout, MoreColumnsThanTheLayoutKeepsConvert) {
   RunResult r = ConvertBody("\\begin{tabular}{|*{20}{*{60}{c|}}}\\hline a&b\\\\ \\hline"
                             "\\multirow{3}{*}{x}\\\\\\end{tabular}");
