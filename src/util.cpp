@@ -341,6 +341,9 @@ bool SameText(std::string_view a, const std::string& b) {
   return u == v;
 }
 
+// A prefix up to this long (most are) is copied in one piece of this size.
+constexpr size_t kShortPrefix = 64;
+
 // Writes the prefix of the traces at the place given: asked for once a
 // place, so kept apart from the path of every trace.
 __attribute__((noinline)) void MakeTracePrefix(TracePrefix& prefix, std::string_view file,
@@ -353,7 +356,7 @@ __attribute__((noinline)) void MakeTracePrefix(TracePrefix& prefix, std::string_
   const size_t braces = static_cast<size_t>(std::max(groups, 0));
   const size_t blanks = (braces < 8 ? 8 - braces : 0) + 2 * static_cast<size_t>(std::max(depth, 0));
   // the name, two numbers with their blanks and " rec=", and a block's copy
-  const size_t most = name + 2 * 88 + 8 + braces + blanks + kCopyBlock;
+  const size_t most = std::max(name + 2 * 88 + 8 + braces + blanks + kCopyBlock, kShortPrefix);
   if (prefix.text.size() < most) prefix.text.resize(most);
   char* const start = prefix.text.data();
   char* at = start;
@@ -387,10 +390,13 @@ __attribute__((always_inline)) inline char* StartTraceLine(UtilState& s, size_t 
       !SameText(file, prefix.file))
     MakeTracePrefix(prefix, file, line, depth, groups);
   // the line end of the line before, when it has none, then the prefix
-  char* at = s.Room(1 + prefix.length + kCopyBlock + room);
+  char* at = s.Room(1 + kShortPrefix + prefix.length + room);
   *at = '\n';
   at += s.message_line_open;
-  CopyInBlocks(at, prefix.text.data(), prefix.length);
+  if (prefix.length <= kShortPrefix)
+    memcpy(at, prefix.text.data(), kShortPrefix);
+  else
+    CopyInBlocks(at, prefix.text.data(), prefix.length);
   at += prefix.length;
   s.message_line_open = true;
   s.trace_text_start = static_cast<size_t>(at - s.pending.data());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "convert.h"
 #include "harness.h"
 #include "parser.h"
 #include "util.h"
@@ -74,6 +75,21 @@ TEST_F(Traces, EachShowsItsOwnSourcesName) {
     }
     EXPECT_EQ(traced, 2) << name;
   }
+}
+
+TEST_F(Traces, PrefixShowsEveryOpenGroup) {
+  // short prefixes and long ones (many groups) are written alike
+  for (int groups : {0, 3, 8, 9, 30, 50, 100}) {
+    while (OpenGroupCount() < groups) OpenGroup(GroupKind::kBrace);
+    Trace(6, "deep");
+    const std::vector<std::string> lines = NewLines();
+    ASSERT_EQ(lines.size(), 1u) << groups;
+    const std::string expected = "    1 rec=0 " + std::string(static_cast<size_t>(groups), '{') +
+                                 std::string(groups < 8 ? static_cast<size_t>(8 - groups) : 0, ' ') +
+                                 "deep";
+    EXPECT_EQ(lines[0], expected) << groups;
+  }
+  while (OpenGroupCount() > 0) CloseGroup();
 }
 
 }  // namespace
