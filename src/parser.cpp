@@ -442,6 +442,13 @@ inline char ReadRaw(ParserState& s) {
   return ReadRawSlow(s);
 }
 
+// PeekSourceText of the state at hand, for the readers here.
+inline std::string_view PeekTop(const ParserState& s) {
+  const InputStackType* top = s.top;
+  if (!top || !top->pushback.empty() || top->pos >= top->text.size()) return std::string_view();
+  return std::string_view(top->text).substr(top->pos);
+}
+
 // getTexChar past an ordinary character: comments, ^^ notation, a
 // backslash, and the trace of each character.
 __attribute__((noinline)) char ReadTexSlow(ParserState& s, char c) {
@@ -463,8 +470,29 @@ __attribute__((noinline)) char ReadTexSlow(ParserState& s, char c) {
 
 char getRawTexChar() { return ReadRaw(S()); }
 
+namespace {
+
+// The bytes that getTexChar takes as they stand and that end nothing: no
+// line end, carriage return, tab, comment, ^^ notation or backslash.
+constexpr struct QuickBytes {
+  bool is[256] = {};
+  constexpr QuickBytes() {
+    for (int c = 1; c < 256; ++c) is[c] = true;
+    for (const char c : "\n\r\t%^\\") is[static_cast<unsigned char>(c)] = false;
+  }
+} kQuick;
+
+}  // namespace
+
 char getTexChar() {
   ParserState& s = S();
+  if (InputStackType* top = s.top;
+      top && top->pushback.empty() && top->pos < top->text.size() &&
+      kQuick.is[static_cast<unsigned char>(top->text[top->pos])] && !TraceShown(6)) {
+    s.g_parser_pinned_line = 0;
+    s.g_parser_backslashes = 0;
+    return top->text[top->pos++];
+  }
   const char c = ReadRaw(s);
   if (c == '%' || c == '^' || TraceShown(6)) return ReadTexSlow(s, c);
   if (c == '\\')
@@ -620,10 +648,11 @@ std::string getDelimitedText(char left, char right, bool raw) {
   // Unless each character read is traced, the text up to the next character
   // that the readers or the nesting care about is taken at once.
   const bool runs = !raw && !TraceShown(6);
+  const ParserState& s = S();
   // As long as memory lasts: only the end of the source stops the search.
   for (;;) {
     if (runs) {
-      const std::string_view ahead = PeekSourceText();
+      const std::string_view ahead = PeekTop(s);
       size_t n = 0;
       if (left == '{' && right == '}')
         while (n < ahead.size() && !kBraceStops(ahead[n])) ++n;
@@ -1277,8 +1306,4 @@ void SkipSourceText(size_t n) {
   top->pos = end;
 }
 
-std::string_view PeekSourceText() {
-  const InputStackType* top = Top();
-  if (!top || !top->pushback.empty() || top->pos >= top->text.size()) return std::string_view();
-  return std::string_view(top->text).substr(top->pos);
-}
+std::string_view PeekSourceText() { return PeekTop(S()); }
