@@ -1065,6 +1065,32 @@ void SkipAfterName(char c) {
   ungetTexChar(c);
 }
 
+// The name a command's first letter `first` begins, at most 100 characters
+// of it; the blanks and line end after it are read too.
+std::string ReadCommandName(char first) {
+  char letters[100];
+  size_t length = 0;
+  letters[length++] = first;
+  char c;
+  for (;;) {
+    // the letters that stand in the source as they are, at once
+    const std::string_view ahead = PeekSourceText();
+    size_t n = 0;
+    while (n < ahead.size() && (IsNameLetter(ahead[n]) || ahead[n] == '*')) ++n;
+    if (n > 0) {
+      const size_t take = std::min(n, sizeof letters - length);
+      std::copy_n(ahead.data(), take, letters + length);
+      length += take;
+      SkipSourceText(n);
+    }
+    c = getRawTexChar();
+    if (!(IsNameLetter(c) || c == '*')) break;
+    if (length < sizeof letters) letters[length++] = c;
+  }
+  SkipAfterName(c);
+  return std::string(letters, length);
+}
+
 }  // namespace
 
 void TranslateCommand() {
@@ -1076,30 +1102,14 @@ void TranslateCommand() {
 
   if (TranslateOneCharacter(c, mode)) return;
 
-  std::string name;
-  if (IsNameLetter(c) || c == '*') {
-    name += c;
-    for (;;) {
-      // the letters that stand in the source as they are, at once
-      const std::string_view ahead = PeekSourceText();
-      size_t n = 0;
-      while (n < ahead.size() && (IsNameLetter(ahead[n]) || ahead[n] == '*')) ++n;
-      if (n > 0) {
-        if (name.size() < 100) name.append(ahead.data(), std::min(n, 100 - name.size()));
-        SkipSourceText(n);
-      }
-      c = getRawTexChar();
-      if (!(IsNameLetter(c) || c == '*')) break;
-      if (name.size() < 100) name += c;
-    }
-    SkipAfterName(c);
-    // the line end after the name is skipped, but the command stands before it
-    PinLineNumber(line, source);
-  } else {
+  if (!IsNameLetter(c) && c != '*') {
     // \1 reads as 1: the character stays for the loop.
     SkipAfterName(c);
     return;
   }
+  std::string name = ReadCommandName(c);
+  // the line end after the name is skipped, but the command stands before it
+  PinLineNumber(line, source);
 
   Trace(5, "TranslateCommand() <", TraceString(name), ">");
   // The one lookup of the user's definitions serves the call too, unless
