@@ -1,5 +1,6 @@
 #include "definitions.h"
 
+#include <bitset>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,10 @@ struct DefinitionsState {
   // Name to the first entry of that name: every command dispatched is looked
   // up here, so the lookup must not walk the whole table.
   std::unordered_map<std::string, int> g_first_definition;
+  // A bit for each name defined (see NameBit), set with the index entry:
+  // nearly every command read is no definition, and the bit tells most of
+  // them so before the index is asked.
+  std::bitset<4096> defined_bits;
   std::unordered_map<std::string, int> g_first_environment;
   // What \let\a\b made of names that are no user command: \a stands for \b.
   std::unordered_map<std::string, std::string> let_aliases;
@@ -96,6 +101,15 @@ int TracedLookup(const std::vector<Entry>& table, const std::string& name) {
           TraceString(table[i].name), ">");
   }
   return -1;
+}
+
+// The bit of `name` in DefinitionsState::defined_bits: from its length and
+// its first and last letters, which tell most command names apart.
+size_t NameBit(const std::string& name) {
+  if (name.empty()) return 0;
+  return (name.size() * 263 + static_cast<unsigned char>(name.front()) * 31 +
+          static_cast<unsigned char>(name.back())) &
+         4095;
 }
 
 int FirstIndex(const std::unordered_map<std::string, int>& index, const std::string& name) {
@@ -139,6 +153,7 @@ void JoinCsname(std::string& text) {
 
 int existsDefinition(const std::string& name) {
   if (Flags().verbosity_level >= 6) return TracedLookup(S().Definitions, name);
+  if (!S().defined_bits[NameBit(name)]) return -1;
   return FirstIndex(S().g_first_definition, name);
 }
 
@@ -181,6 +196,7 @@ void newDefinition(const std::string& name, const std::string& def, int params,
                    const std::optional<std::string>& first_default) {
   if (TakenAsHeading(name, def, params)) return;
   S().g_first_definition.emplace(name, iDefinitionCount());
+  S().defined_bits.set(NameBit(name));
   S().Definitions.push_back({name, def, params, first_default, AtLetter()});
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "commands.h"
 #include "convert.h"
@@ -18,6 +20,27 @@ namespace {
 class Definitions : public BodyTest {
  protected:
 };
+
+// A name is looked up by its index, after a filter that rules most names
+// out at once, or at the most detailed trace level by a walk of the table:
+// both find the same entry for the names defined and for names next to them.
+TEST_F(Definitions, TheQuickLookupAgreesWithTheWalk) {
+  const std::vector<std::string> defined = {"product", "pair", "a", "ab", "Ab", "x@y", "pairs"};
+  for (const std::string& name : defined) newDefinition(name, "text", 0);
+  std::vector<std::string> probes = {"", "b", "ba", "prodect", "paar", "pai", "tcudorp"};
+  for (const std::string& name : defined) {
+    probes.push_back(name);
+    probes.push_back(name + "s");
+    probes.push_back(name.substr(1));
+  }
+  const int level = Flags().verbosity_level;
+  for (const std::string& name : probes) {
+    const int quick = existsDefinition(name);
+    Flags().verbosity_level = 6;
+    EXPECT_EQ(quick, existsDefinition(name)) << name;
+    Flags().verbosity_level = level;
+  }
+}
 
 TEST_F(Definitions, ExpansionSubstitutesArguments) {
   struct Case {
