@@ -384,8 +384,8 @@ struct NameIndex {
 
 // The first row of `table` named `name`, or null.
 template <typename Row, size_t N, size_t Slots>
-const Row* FindByName(const Row (&table)[N], const NameIndex<Row, N, Slots>& index,
-                      std::string_view name) {
+constexpr const Row* FindByName(const Row (&table)[N], const NameIndex<Row, N, Slots>& index,
+                                std::string_view name) {
   for (size_t h = HashName(name) & (Slots - 1); index.slot[h] != 0; h = (h + 1) & (Slots - 1)) {
     const Row& row = table[index.slot[h] - 1];
     if (SameName(row.name, name)) return &row;
@@ -395,6 +395,18 @@ const Row* FindByName(const Row (&table)[N], const NameIndex<Row, N, Slots>& ind
 
 constexpr size_t kSymbolCount = sizeof kSymbols / sizeof kSymbols[0];
 constexpr NameIndex<Symbol, kSymbolCount, 1024> kSymbolIndex(kSymbols);
+
+// Whether the index finds every row's name at the first row of that name.
+template <typename Row, size_t N, size_t Slots>
+constexpr bool IndexFindsEveryName(const Row (&table)[N], const NameIndex<Row, N, Slots>& index) {
+  for (size_t i = 0; i < N; ++i) {
+    size_t first = 0;
+    while (!SameName(table[first].name, table[i].name)) ++first;
+    if (FindByName(table, index, table[i].name) != &table[first]) return false;
+  }
+  return true;
+}
+static_assert(IndexFindsEveryName(kSymbols, kSymbolIndex), "every symbol is found");
 
 const Symbol* FindSymbol(std::string_view name) { return FindByName(kSymbols, kSymbolIndex, name); }
 
@@ -602,6 +614,7 @@ constexpr ConstructName kConstructs[] = {
 };
 constexpr NameIndex<ConstructName, sizeof kConstructs / sizeof kConstructs[0], 512> kConstructIndex(
     kConstructs);
+static_assert(IndexFindsEveryName(kConstructs, kConstructIndex), "every construct is found");
 
 // The row of a command that is no single symbol; its construct is kNone
 // when there is none.
