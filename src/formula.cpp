@@ -1,6 +1,9 @@
 #include "formula.h"
 
+#include <unordered_map>
+
 #include "convert.h"
+#include "converter.h"
 #include "definitions.h"
 #include "driver.h"
 #include "mathtext.h"
@@ -193,13 +196,50 @@ std::string FormulaRtf(const math::Node& root, bool display) {
   return text;
 }
 
+// This module's part of a converter: what one conversion changes here.
+struct FormulaState {
+  // A document repeats its formulas. The result for a text in which no
+  // user command was looked up depends only on the text and on where it
+  // stands (a display, a table cell), so it is made once; the key is a
+  // character for the place, then the text. `kept` counts the bytes held,
+  // which stop growing at kMaxKept.
+  std::unordered_map<std::string, std::string> field_results;
+  size_t kept = 0;
+};
+
+FormulaState* NewState(FormulaState*) { return new FormulaState(); }
+void DeleteState(FormulaState* state) { delete state; }
+
+namespace {
+
+constexpr size_t kMaxKept = 1 << 20;
+
+FormulaState& S() { return *ActiveConverter().formula; }
+
+}  // namespace
+
 std::string FieldResult(const std::string& latex) {
   // A field inside another's instruction has no result of its own: the
   // outer result holds the whole formula, and a reader would show both.
   if (Flags().math_output == MATH_EQ || Flags().processing_fields > 1) return std::string();
+  const bool display = GetTexMode() == MODE_DISPLAYMATH;
+  const bool in_cell = InTableCell();
+  std::string key(1, static_cast<char>('0' + (display ? 2 : 0) + (in_cell ? 1 : 0)));
+  key += latex;
+  FormulaState& s = S();
+  if (auto found = s.field_results.find(key); found != s.field_results.end()) return found->second;
   // the field's own conversion gives the warnings
-  math::Parsed parsed = ParseFormula(latex, GetTexMode() == MODE_DISPLAYMATH, false);
-  return FormulaRtf(parsed.root, false);
+  bool looked_up = false;
+  math::Parsed parsed = math::ParseMath(latex, display, [&looked_up](const std::string& name) {
+    looked_up = true;
+    return UserMacro(name);
+  });
+  std::string result = FormulaRtf(parsed.root, false);
+  if (!looked_up && s.kept + key.size() + result.size() <= kMaxKept) {
+    s.kept += key.size() + result.size();
+    s.field_results.emplace(std::move(key), result);
+  }
+  return result;
 }
 
 namespace {

@@ -169,6 +169,27 @@ TEST(MathModes, UserCommandsInsideFormulas) {
   EXPECT_NE(out.find("{\\mbegChr |}{\\mendChr |}"), std::string::npos) << out;
 }
 
+// A field's result made once for a formula text stands again only where
+// the same text would give it: not after its user command changed, not in a
+// display for an inline formula, not in a table cell for text outside one.
+TEST(MathModes, RepeatedFieldResultsFollowWhereTheyStand) {
+  struct Case {
+    const char* body;
+    std::vector<std::string> in_order;
+  } cases[] = {
+      {"$\\frac{\\X}{2}$ \\renewcommand{\\X}{b}$\\frac{\\X}{2}$ $\\frac{\\X}{2}$",
+       {"{\\mnum{\\mr a}}", "{\\mnum{\\mr b}}", "{\\mnum{\\mr b}}"}},
+      {"$\\sum_{k=1}^{n}$ \\[ \\sum_{k=1}^{n} \\] $\\sum_{k=1}^{n}$",
+       {"{\\*\\mlimLoc subSup}", "{\\*\\mlimLoc undOvr}", "{\\*\\mlimLoc subSup}"}},
+      {"$\\frac{a}{b}$ \\begin{tabular}{c} $\\frac{a}{b}$ \\end{tabular} $\\frac{a}{b}$",
+       {"{\\mnum{\\mr a}}", "{\\fldrslt a/b}}", "{\\mnum{\\mr a}}"}},
+  };
+  for (const Case& c : cases) {
+    const std::string out = Body(c.body, "field", "\\newcommand{\\X}{a}");
+    EXPECT_TRUE(InOrder(out, c.in_order)) << c.body << "\n" << out;
+  }
+}
+
 TEST(MathModes, MathSettingsInTheHeaderOnlyWithFormulas) {
   struct Case {
     const char* body;
