@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,7 +50,8 @@ struct XrefState {
   bool g_aux_loaded = false;
   std::vector<std::string> g_aux_lines;
   // "\token{reference}" to the first piece that contains it; see IndexAuxLine.
-  std::unordered_map<std::string, size_t> g_aux_index;
+  // The names are views of the pieces, which stay as read once indexed.
+  std::unordered_map<std::string_view, size_t> g_aux_index;
 
   // The argument of every \index so far, for an index without an .ind file.
   std::vector<std::string> index_entries;
@@ -80,7 +82,7 @@ void IndexAuxLine(const std::string& line, size_t number) {
     if (open == std::string::npos) return;
     size_t close = line.find('}', open + 1);
     if (close == std::string::npos) return;
-    S().g_aux_index.emplace(line.substr(at, close - at + 1), number);
+    S().g_aux_index.emplace(std::string_view(line).substr(at, close - at + 1), number);
   }
 }
 
