@@ -259,7 +259,7 @@ void WriteHighByte(char byte) {
 
 // `text` must be followed by a NUL: the font monitor reads a control word
 // to its end.
-void WriteTracked(WriterState& s, const char* text, size_t length) {
+void WriteTrackedText(WriterState& s, const char* text, size_t length) {
   size_t start = 0;
   size_t i = 0;
   if (s.after_backslash && length > 0) {
@@ -302,6 +302,44 @@ void WriteTracked(WriterState& s, const char* text, size_t length) {
       ++i;
   }
   if (length > start) EmitRaw(s, text + start, length - start);
+}
+
+// WriteTrackedText for a text of one byte, the most frequent: a brace, a
+// letter, a backslash that escapes what comes next.
+void WriteTrackedByte(WriterState& s, const char* text) {
+  const unsigned char c = static_cast<unsigned char>(*text);
+  if (c >= 0x80) {
+    s.after_backslash = false;
+    WriteHighByte(static_cast<char>(c));
+    return;
+  }
+  if (s.after_backslash || !kSpecial.is[c]) {
+    s.after_backslash = false;
+    EmitRaw(s, text, 1);
+    return;
+  }
+  if (c == '\\') {
+    if (TraceShown(6)) MonitorFontChanges(text);
+    s.after_backslash = true;
+    EmitRaw(s, text, 1);
+    return;
+  }
+  if (c == '{') {
+    EmitRaw(s, text, 1);
+    ++s.group_depth;
+    PushFontSettings();
+  } else if (s.group_depth > 0) {
+    EmitRaw(s, text, 1);
+    --s.group_depth;
+    PopFontSettings();
+  }
+}
+
+inline void WriteTracked(WriterState& s, const char* text, size_t length) {
+  if (length == 1)
+    WriteTrackedByte(s, text);
+  else
+    WriteTrackedText(s, text, length);
 }
 
 // The slot where the search for `format` starts, of a power of two `slots`.

@@ -110,6 +110,34 @@ TEST_F(Tracking, EscapedBracesAreNotGroups) {
   EXPECT_EQ(this->ModuleTest::Output(), "\\{a\\}\\\\{b}\\{{\\b x}");
 }
 
+// A text written a byte at a time is tracked as when it is written whole:
+// escapes, groups and the closing brace left out where no group is open.
+TEST_F(Tracking, TextWrittenByteByByteIsTrackedAsAWhole) {
+  for (const bool in_group : {false, true}) {
+    for (int k = 2; k < 2 * 0x80; ++k) {
+      // each byte alone, and after a backslash
+      const char c = static_cast<char>(k / 2);
+      const std::string text = std::string(k % 2 ? "a\\" : "a") + c + "a";
+      std::string outputs[2];
+      int depths[2];
+      for (int split = 0; split < 2; ++split) {
+        ResetRtfGroupDepth();
+        if (in_group) writeRTF("{");
+        this->ModuleTest::Output();
+        if (split)
+          for (char b : text) writeRTF(std::string(1, b));
+        else
+          writeRTF(text);
+        outputs[split] = this->ModuleTest::Output();
+        depths[split] = RtfGroupDepth();
+        while (RtfGroupDepth() > 0) writeRTF("}");
+      }
+      EXPECT_EQ(outputs[1], outputs[0]) << text << " in a group: " << in_group;
+      EXPECT_EQ(depths[1], depths[0]) << text << " in a group: " << in_group;
+    }
+  }
+}
+
 // The bytes the writer acts on are found wherever they stand in a text, the
 // last of its eight-byte pieces included, among bytes that are close to
 // them ("|" "~" DEL "[" "]") and acted on by none.
