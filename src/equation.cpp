@@ -162,15 +162,18 @@ void CloseIfUnclosed(const FormulaSource& source, const std::string& closer) {
 // In omml mode: the formula up to `closer` as one object.
 void WriteFormulaObject(const std::string& closer, bool display) {
   FormulaSource source = ReadFormulaSource(closer, !display);
+  if (!display) {
+    writeRTF(InlineFormulaRtf(source.text, false, true));
+    CloseIfUnclosed(source, closer);
+    return;
+  }
   math::Parsed parsed = ParseFormula(source.text, display, true);
   writeRTF(FormulaRtf(parsed.root, display));
-  if (display) {
-    TakeDisplayLabel(parsed.label);
-    if (parsed.no_number) Flags().suppress_equation_number = 1;
-    if (parsed.tag) {
-      S().g_tag = parsed.tag;
-      S().g_tag_starred = parsed.tag_starred;
-    }
+  TakeDisplayLabel(parsed.label);
+  if (parsed.no_number) Flags().suppress_equation_number = 1;
+  if (parsed.tag) {
+    S().g_tag = parsed.tag;
+    S().g_tag_starred = parsed.tag_starred;
   }
   CloseIfUnclosed(source, closer);
 }

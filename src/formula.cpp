@@ -96,7 +96,7 @@ FormulaSource ReadFormulaSource(const std::string& closer, bool stop_at_blank_li
         return source;
       }
     }
-    if (depth > 0 || text.size() < closer.size()) continue;
+    if (depth > 0 || text.size() < closer.size() || c != closer.back()) continue;
     if (text.compare(text.size() - closer.size(), closer.size(), closer) != 0) continue;
     // the closer must not be the tail of an escape such as \$
     const size_t start = text.size() - closer.size();
@@ -196,14 +196,20 @@ std::string FormulaRtf(const math::Node& root, bool display) {
   return text;
 }
 
+// An inline object made once, with the faults its parse found.
+struct InlineObject {
+  std::string rtf;
+  std::vector<std::string> warnings;
+};
+
 // This module's part of a converter: what one conversion changes here.
 struct FormulaState {
-  // A document repeats its formulas. The result for a text in which no
+  // A document repeats its formulas. The object for a text in which no
   // user command was looked up depends only on the text and on where it
-  // stands (a display, a table cell), so it is made once; the key is a
-  // character for the place, then the text. `kept` counts the bytes held,
-  // which stop growing at kMaxKept.
-  std::unordered_map<std::string, std::string> field_results;
+  // stands (limits as in a display, a table cell), so it is made once; the
+  // key is a character for the place, then the text. `kept` counts the
+  // bytes held, which stop growing at kMaxKept.
+  std::unordered_map<std::string, InlineObject> objects;
   size_t kept = 0;
 };
 
@@ -218,28 +224,38 @@ FormulaState& S() { return *ActiveConverter().formula; }
 
 }  // namespace
 
-std::string FieldResult(const std::string& latex) {
-  // A field inside another's instruction has no result of its own: the
-  // outer result holds the whole formula, and a reader would show both.
-  if (Flags().math_output == MATH_EQ || Flags().processing_fields > 1) return std::string();
-  const bool display = GetTexMode() == MODE_DISPLAYMATH;
+std::string InlineFormulaRtf(const std::string& latex, bool display, bool report) {
   const bool in_cell = InTableCell();
   std::string key(1, static_cast<char>('0' + (display ? 2 : 0) + (in_cell ? 1 : 0)));
   key += latex;
   FormulaState& s = S();
-  if (auto found = s.field_results.find(key); found != s.field_results.end()) return found->second;
-  // the field's own conversion gives the warnings
+  if (auto found = s.objects.find(key); found != s.objects.end()) {
+    if (report)
+      for (const std::string& warning : found->second.warnings) WarnFormulaProblem(warning);
+    return found->second.rtf;
+  }
   bool looked_up = false;
   math::Parsed parsed = math::ParseMath(latex, display, [&looked_up](const std::string& name) {
     looked_up = true;
     return UserMacro(name);
   });
-  std::string result = FormulaRtf(parsed.root, false);
-  if (!looked_up && s.kept + key.size() + result.size() <= kMaxKept) {
-    s.kept += key.size() + result.size();
-    s.field_results.emplace(std::move(key), result);
+  if (report) Report(parsed);
+  std::string rtf = FormulaRtf(parsed.root, false);
+  size_t size = key.size() + rtf.size();
+  for (const std::string& warning : parsed.warnings) size += warning.size();
+  if (!looked_up && s.kept + size <= kMaxKept) {
+    s.kept += size;
+    s.objects.emplace(std::move(key), InlineObject{rtf, std::move(parsed.warnings)});
   }
-  return result;
+  return rtf;
+}
+
+std::string FieldResult(const std::string& latex) {
+  // A field inside another's instruction has no result of its own: the
+  // outer result holds the whole formula, and a reader would show both.
+  if (Flags().math_output == MATH_EQ || Flags().processing_fields > 1) return std::string();
+  // the field's own conversion gives the warnings
+  return InlineFormulaRtf(latex, GetTexMode() == MODE_DISPLAYMATH, false);
 }
 
 namespace {

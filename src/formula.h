@@ -53,6 +53,11 @@ math::Parsed ParseFormulaLines(const std::string& latex, bool report);
 // cannot misplace.
 std::string FormulaRtf(const math::Node& root, bool display);
 
+// FormulaRtf of the inline object for the formula `latex`, parsed as
+// ParseFormula(latex, display, report) parses it: the same text in the same
+// place gives the same object (and the same warnings) however often it comes.
+std::string InlineFormulaRtf(const std::string& latex, bool display, bool report);
+
 // The result of an EQ field for the formula `latex`: an inline object (or
 // linear text, as above), limits placed as in a display while one is
 // converted; empty in eq mode and for a field inside another's instruction

@@ -169,25 +169,38 @@ TEST(MathModes, UserCommandsInsideFormulas) {
   EXPECT_NE(out.find("{\\mbegChr |}{\\mendChr |}"), std::string::npos) << out;
 }
 
-// A field's result made once for a formula text stands again only where
-// the same text would give it: not after its user command changed, not in a
-// display for an inline formula, not in a table cell for text outside one.
-TEST(MathModes, RepeatedFieldResultsFollowWhereTheyStand) {
+// An object made once for a formula text (a field's result, an inline
+// object) stands again only where the same text would give it: not after
+// its user command changed, not in a display for an inline formula, not in
+// a table cell for text outside one; its faults are told each time.
+TEST(MathModes, RepeatedFormulasFollowWhereTheyStand) {
   struct Case {
+    const char* mode;
     const char* body;
     std::vector<std::string> in_order;
   } cases[] = {
-      {"$\\frac{\\X}{2}$ \\renewcommand{\\X}{b}$\\frac{\\X}{2}$ $\\frac{\\X}{2}$",
+      {"field",
+       "$\\frac{\\X}{2}$ \\renewcommand{\\X}{b}$\\frac{\\X}{2}$ $\\frac{\\X}{2}$",
        {"{\\mnum{\\mr a}}", "{\\mnum{\\mr b}}", "{\\mnum{\\mr b}}"}},
-      {"$\\sum_{k=1}^{n}$ \\[ \\sum_{k=1}^{n} \\] $\\sum_{k=1}^{n}$",
+      {"omml",
+       "$\\frac{\\X}{2}$ \\renewcommand{\\X}{b}$\\frac{\\X}{2}$ $\\frac{\\X}{2}$",
+       {"{\\mnum{\\mr a}}", "{\\mnum{\\mr b}}", "{\\mnum{\\mr b}}"}},
+      {"field",
+       "$\\sum_{k=1}^{n}$ \\[ \\sum_{k=1}^{n} \\] $\\sum_{k=1}^{n}$",
        {"{\\*\\mlimLoc subSup}", "{\\*\\mlimLoc undOvr}", "{\\*\\mlimLoc subSup}"}},
-      {"$\\frac{a}{b}$ \\begin{tabular}{c} $\\frac{a}{b}$ \\end{tabular} $\\frac{a}{b}$",
+      {"field",
+       "$\\frac{a}{b}$ \\begin{tabular}{c} $\\frac{a}{b}$ \\end{tabular} $\\frac{a}{b}$",
        {"{\\mnum{\\mr a}}", "{\\fldrslt a/b}}", "{\\mnum{\\mr a}}"}},
+      {"omml",
+       "$\\frac{a}{b}$ \\begin{tabular}{c} $\\frac{a}{b}$ \\end{tabular} $\\frac{a}{b}$",
+       {"{\\mnum{\\mr a}}", "{a/b}", "{\\mnum{\\mr a}}"}},
   };
   for (const Case& c : cases) {
-    const std::string out = Body(c.body, "field", "\\newcommand{\\X}{a}");
-    EXPECT_TRUE(InOrder(out, c.in_order)) << c.body << "\n" << out;
+    const std::string out = Body(c.body, c.mode, "\\newcommand{\\X}{a}");
+    EXPECT_TRUE(InOrder(out, c.in_order)) << c.mode << " " << c.body << "\n" << out;
   }
+  RunResult r = ConvertBody("$a & b$ and $a & b$", "", {"-M", "omml"});
+  EXPECT_NE(r.messages.find("stray & in a formula \u00d72"), std::string::npos) << r.messages;
 }
 
 TEST(MathModes, MathSettingsInTheHeaderOnlyWithFormulas) {
