@@ -7,8 +7,10 @@ Needs GNU time (/usr/bin/time).
 Converts three documents and prints each one's input size, the largest
 resident set of the run and how far that stays below the input's size plus
 20 MiB; the status is 1 when a run goes past it. The documents are the
-generated 64 MiB document (gen.py), a 16 MiB document that is one paragraph
-and a list of 400,000 items. They are written to $LORVANE_BENCH_DIR
+generated 64 MiB document (gen.py), the generated 16 MiB document with a
+reference to a label its .aux does not know (the text is then searched for
+the label), a 16 MiB document that is one paragraph and a list of 400,000
+items. They are written to $LORVANE_BENCH_DIR
 (default /tmp/lorvane-bench) once and reused.
 """
 
@@ -49,6 +51,16 @@ def long_list(path, items):
     write(path, pieces)
 
 
+def unknown_label(path):
+    """The generated 16 MiB document, one reference added that its .aux
+    does not know."""
+    subprocess.run([sys.executable, os.path.join(HERE, "gen.py"), "16", path], check=True)
+    with open(path, encoding="ascii") as f:
+        text = f.read()
+    with open(path, "w", encoding="ascii", newline="\n") as f:
+        f.write(text.replace("\\printindex\n", "See \\ref{sec:unknown}.\n\\printindex\n"))
+
+
 def peak_kib(program, tex):
     """The largest resident set of one conversion of `tex`, in KiB. GNU time
     measures it: a child of this process would count this process's own
@@ -74,6 +86,7 @@ def main():
     documents = [
         ("doc64.tex", lambda p: subprocess.run(
             [sys.executable, os.path.join(HERE, "gen.py"), "64", p], check=True)),
+        ("unknown16.tex", unknown_label),
         ("paragraph16.tex", lambda p: one_paragraph(p, 16 * MIB)),
         ("items400k.tex", lambda p: long_list(p, 400000)),
     ]

@@ -75,6 +75,8 @@ struct ParserState {
   // and be popped, while a look-ahead is still going on.
   unsigned long g_parser_saved_serial = 0;
   unsigned long g_parser_next_serial = 0;
+  // What DocumentText gives when no source is open.
+  const std::string no_text;
 };
 
 ParserState* NewState(ParserState*) { return new ParserState(); }
@@ -379,10 +381,9 @@ double DocumentFractionRead() {
   return static_cast<double>(stack.front().pos) / static_cast<double>(stack.front().text.size());
 }
 
-std::string_view DocumentText() {
+const std::string& DocumentText() {
   const ParserState& s = S();
-  if (s.depth == 0) return {};
-  return s.g_parser_stack.front().text;
+  return s.depth == 0 ? s.no_text : s.g_parser_stack.front().text;
 }
 
 namespace {

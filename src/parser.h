@@ -54,8 +54,9 @@ int SourceDepth();  // number of sources on the stack
 double DocumentFractionRead();
 // The whole text of the source at the bottom of the stack (the document's own
 // file, or the text a library caller gave), read or not; empty when none is
-// open. Valid until that source is popped.
-std::string_view DocumentText();
+// open. Valid until that source is popped. A reference, not a copy: the
+// document may be most of the memory a conversion takes.
+const std::string& DocumentText();
 
 // The next character of the top source, "\r\n" and "\r" read as "\n"; an
 // ended \input file is popped and reading goes on below it; '\0' at the end.

@@ -290,7 +290,7 @@ bool LabelInText(const std::string& key) {
   XrefState& s = S();
   if (!s.labels_in_text) {
     s.labels_in_text.emplace();
-    ScanTextCommands(std::string(DocumentText()),
+    ScanTextCommands(DocumentText(),
                      [&s](const std::string& name, const std::string& text, size_t& at) {
                        if (name != "label") return true;
                        if (std::optional<std::string> key = NextTextGroup(text, at))
