@@ -556,12 +556,30 @@ lorvane::Result ConvertForLibrary(const std::string* latex, const lorvane::Optio
   SetLimits(limits, DirectoryOf(options.input_name));
 
   const bool to_file = !options.output_name.empty();
-  char* buffer = nullptr;
-  size_t size = 0;
-  FileHandle out;
   lorvane::Result result;
+  // The RTF in memory is written straight into the result: no buffer of the
+  // C library's to grow and copy again, room for somewhat more than twice
+  // the input (a usual RTF's size) taken at once, and what the header waits
+  // for held back in memory, not in a file. The string outlives the stream.
+  std::string rtf;
+  FileHandle out;
   if (!to_file) {
-    out.reset(open_memstream(&buffer, &size));
+    try {
+      if (latex) rtf.reserve(latex->size() / 2 * 5 + 65536);
+    } catch (const std::bad_alloc&) {
+      // only a hint: the string grows as it is written
+    }
+    HoldBackInPlace(&rtf);
+    cookie_io_functions_t append = {};
+    append.write = [](void* cookie, const char* bytes, size_t size) -> ssize_t {
+      try {
+        static_cast<std::string*>(cookie)->append(bytes, size);
+      } catch (const std::bad_alloc&) {
+        return -1;  // the stream's error, as a full disk's
+      }
+      return static_cast<ssize_t>(size);
+    };
+    out.reset(fopencookie(&rtf, "w", append));
     if (!out) {
       result.status = 1;
       return result;
@@ -583,12 +601,12 @@ lorvane::Result ConvertForLibrary(const std::string* latex, const lorvane::Optio
     DiscardOutputFile(S().g_output_file);
   }
   SetRtfStream(nullptr);
+  HoldBackInPlace(nullptr);
   S().g_rtf_stream = nullptr;
   EndMessageLine();  // messages on standard error end their last line
-  out.reset();  // the buffer holds all that was written once the stream is closed
+  out.reset();  // the string holds all that was written once the stream is closed
   // An RTF the restricted mode refused is not handed out.
-  if (buffer && !OutputRefused()) result.rtf.assign(buffer, size);
-  free(buffer);
+  if (!OutputRefused()) result.rtf = std::move(rtf);
   result.warnings = WarningCount();
   result.unknown_commands = UnknownCommandCount();
   result.skipped_environments = SkippedEnvironmentCount();

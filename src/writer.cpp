@@ -63,7 +63,11 @@ struct WriterState {
   // word; it may end one call and the escaped brace begin the next.
   bool after_backslash = false;
   // The RTF written while the output is held back (see HoldBackRtf).
-  FILE* held_back = nullptr;
+  FILE* held_file = nullptr;
+  // An RTF that the stream writes into this string is held back in place:
+  // written on, and `first` inserted at held_at on release.
+  std::string* in_place = nullptr;
+  size_t held_at = 0;
   // The bytes of a UTF-8 character arrive one at a time; the decoder holds
   // those of the character begun.
   Utf8Decoder utf8;
@@ -74,7 +78,7 @@ struct WriterState {
   std::vector<std::unique_ptr<PreparedFormat>> prepared_formats;
 
   ~WriterState() {
-    if (held_back) fclose(held_back);
+    if (held_file) fclose(held_file);
   }
 };
 
@@ -98,10 +102,15 @@ constexpr struct SpecialBytes {
   }
 } kSpecial;
 
+// Bytes for the stream, or for the file they are held back in.
+void PutOut(WriterState& s, const char* text, size_t length) {
+  FILE* out = s.held_file ? s.held_file : s.stream;
+  if (out) fwrite(text, 1, length, out);
+}
+
 void FlushPending(WriterState& s) {
   if (s.pending_size == 0) return;
-  FILE* out = s.held_back ? s.held_back : s.stream;
-  if (out) fwrite(s.pending, 1, s.pending_size, out);
+  PutOut(s, s.pending, s.pending_size);
   s.pending_size = 0;
 }
 
@@ -155,7 +164,7 @@ __attribute__((noinline)) void EmitElsewhere(WriterState& s, const char* text, s
   WatchOutput(text, length);
   FlushPending(s);
   if (length > sizeof s.pending) {
-    fwrite(text, 1, length, s.held_back ? s.held_back : s.stream);
+    PutOut(s, text, length);
     return;
   }
   memcpy(s.pending, text, length);
@@ -435,18 +444,40 @@ void WriteRtfChar(char c) {
 
 bool HoldBackRtf() {
   WriterState& s = S();
-  if (s.held_back) return true;
+  if (s.held_file || s.held_at > 0) return true;
   FlushPending(s);
-  s.held_back = tmpfile();
-  return s.held_back != nullptr;
+  if (s.in_place && s.stream && fflush(s.stream) == 0) {
+    s.held_at = s.in_place->size() + 1;  // one past, so that 0 is "not holding"
+    return true;
+  }
+  s.held_file = tmpfile();
+  return s.held_file != nullptr;
 }
+
+void HoldBackInPlace(std::string* rtf) { S().in_place = rtf; }
 
 bool ReleaseHeldBackRtf(const std::string& first) {
   WriterState& s = S();
-  FILE* held = s.held_back;
+  if (s.held_at > 0) {
+    // `first` is written as any text is (counted, watched), then moved to
+    // where holding began.
+    const size_t at = s.held_at - 1;
+    s.held_at = 0;
+    FlushPending(s);
+    if (!s.stream || fflush(s.stream) != 0) return false;
+    const size_t end = s.in_place->size();
+    WriteRtfRaw(first.data(), first.size());
+    FlushPending(s);
+    if (fflush(s.stream) != 0 || at > end) return false;
+    const std::string written = s.in_place->substr(end);
+    s.in_place->resize(end);
+    s.in_place->insert(at, written);
+    return true;
+  }
+  FILE* held = s.held_file;
   if (!held) return true;
   FlushPending(s);
-  s.held_back = nullptr;
+  s.held_file = nullptr;
   WriteRtfRaw(first.data(), first.size());
   FlushPending(s);
   bool complete = fflush(held) == 0 && !ferror(held);

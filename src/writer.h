@@ -66,12 +66,16 @@ std::string PopOutputCapture();
 bool OutputCaptureActive();
 
 // Holding back: from HoldBackRtf on, what would reach the stream is kept in
-// a temporary file, until ReleaseHeldBackRtf writes `first` and then all
-// that was held back. The header can so hold a table that the body fills
-// in. HoldBackRtf returns false (and holds nothing) when no temporary file
-// can be made; ReleaseHeldBackRtf returns false when the held-back text
-// could not be kept whole (a full disk), true otherwise, also when none was
-// held.
+// a temporary file (or, see HoldBackInPlace, written on into memory), until
+// ReleaseHeldBackRtf writes `first` and then all that was held back. The
+// header can so hold a table that the body fills in. HoldBackRtf returns
+// false (and holds nothing) when no temporary file can be made;
+// ReleaseHeldBackRtf returns false when the held-back text could not be kept
+// whole (a full disk), true otherwise, also when none was held.
 bool HoldBackRtf();
+// The stream writes into `rtf` (or null: it does not): what is held back is
+// then written on as it comes, and ReleaseHeldBackRtf inserts `first` where
+// holding began, with no second copy of the text.
+void HoldBackInPlace(std::string* rtf);
 // See HoldBackRtf.
 bool ReleaseHeldBackRtf(const std::string& first);

@@ -152,6 +152,39 @@ TEST(Library, ProgramOptionsAndTheCountsOfTheResult) {
   fs::remove_all(dir);
 }
 
+// The colour table stands in the header but is filled by the body: the RTF
+// after it waits, in place when it goes to memory, in a temporary file when
+// it goes to a file. Both ways give the same document, with the body's
+// colour in the table.
+TEST(Library, TheBodyWaitsForTheColourTableInMemoryAndInAFile) {
+  setenv("SOURCE_DATE_EPOCH", "1709596800", 0);  // both conversions on one date
+  const fs::path dir = fs::temp_directory_path() / ("lorvane-held-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string paragraph = "Some words of a paragraph that says nothing at all.\n\n";
+  for (size_t paragraphs : {size_t{1}, size_t{20000}}) {  // one, and many write buffers
+    std::string latex = "\\documentclass{article}\\usepackage{xcolor}\\begin{document}\n";
+    for (size_t i = 0; i < paragraphs; ++i) latex += paragraph;
+    latex += "\\definecolor{late}{RGB}{1,2,3}\\textcolor{late}{The end.}\n\\end{document}\n";
+    {
+      std::ofstream((dir / "doc.tex").string(), std::ios::binary) << latex;
+    }
+    lorvane::Options options;
+    options.on_message = [](const lorvane::Message&) {};
+    options.input_name = (dir / "doc.tex").string();
+    const lorvane::Result in_memory = lorvane::Convert(latex, options);
+    ASSERT_EQ(in_memory.status, 0);
+    options.output_name = (dir / "doc.rtf").string();
+    ASSERT_EQ(lorvane::ConvertFile(options).status, 0);
+    const std::string in_file = ReadText(dir / "doc.rtf");
+    EXPECT_EQ(in_memory.rtf.size(), in_file.size()) << paragraphs;
+    EXPECT_TRUE(in_memory.rtf == in_file) << paragraphs;
+    EXPECT_NE(in_file.find("\\red1\\green2\\blue3;"), std::string::npos);
+    EXPECT_LT(in_file.find("\\colortbl"), in_file.find("Some words"));
+    EXPECT_NE(in_file.find("The end."), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
 // Eight threads converting every example at once give the bytes that one
 // conversion after the other gives.
 // With a receiver of its own for the messages, a caller's standard error
