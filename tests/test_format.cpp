@@ -42,7 +42,7 @@ std::string PreparedWhole(const char* format, ...) {
   return n == kNotPlain ? kRefused : std::string(out, n);
 }
 
-std::string Library(const char* format, ...) {
+__attribute__((format(printf, 1, 2))) std::string Library(const char* format, ...) {
   char out[256];
   va_list args;
   va_start(args, format);
