@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "bounds.h"
@@ -67,7 +68,7 @@ struct WriterState {
   // An RTF that the stream writes into this string is held back in place:
   // written on, and `first` inserted at held_at on release.
   std::string* in_place = nullptr;
-  size_t held_at = 0;
+  std::optional<size_t> held_at;
   // The bytes of a UTF-8 character arrive one at a time; the decoder holds
   // those of the character begun.
   Utf8Decoder utf8;
@@ -444,10 +445,10 @@ void WriteRtfChar(char c) {
 
 bool HoldBackRtf() {
   WriterState& s = S();
-  if (s.held_file || s.held_at > 0) return true;
+  if (s.held_file || s.held_at) return true;
   FlushPending(s);
   if (s.in_place && s.stream && fflush(s.stream) == 0) {
-    s.held_at = s.in_place->size() + 1;  // one past, so that 0 is "not holding"
+    s.held_at = s.in_place->size();
     return true;
   }
   s.held_file = tmpfile();
@@ -458,11 +459,11 @@ void HoldBackInPlace(std::string* rtf) { S().in_place = rtf; }
 
 bool ReleaseHeldBackRtf(const std::string& first) {
   WriterState& s = S();
-  if (s.held_at > 0) {
+  if (s.held_at) {
     // `first` is written as any text is (counted, watched), then moved to
     // where holding began.
-    const size_t at = s.held_at - 1;
-    s.held_at = 0;
+    const size_t at = *s.held_at;
+    s.held_at.reset();
     FlushPending(s);
     if (!s.stream || fflush(s.stream) != 0) return false;
     const size_t end = s.in_place->size();
