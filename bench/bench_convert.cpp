@@ -3,9 +3,17 @@
 // are written once by bench/gen.py into LORVANE_BENCH_DIR (default: a
 // directory under /tmp) and read before the timing starts; the RTF is kept
 // in memory, so that only the conversion is timed.
+//
+// Freed memory stays in the process between iterations, at every size. By
+// default glibc gives each allocation above 32 MiB (the RTF of the 16 MB
+// document) fresh pages from the kernel and hands them back when it is
+// freed, so every iteration of that size alone would pay some ten thousand
+// page faults that the smaller sizes, whose RTF fits the heap, never pay.
+// Set LORVANE_BENCH_FRESH_PAGES=1 to measure with glibc's defaults.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -62,4 +70,14 @@ void BM_Convert(benchmark::State& state) {
 
 BENCHMARK(BM_Convert)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!std::getenv("LORVANE_BENCH_FRESH_PAGES")) {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
