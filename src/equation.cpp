@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "conditionals.h"
 #include "convert.h"
 #include "converter.h"
 #include "counters.h"
@@ -19,8 +20,11 @@
 #include "omml.h"
 #include "paragraphs.h"
 #include "parser.h"
+#include "rtfpieces.h"
 #include "runreport.h"
+#include "tables.h"
 #include "util.h"
+#include "verbatim.h"
 #include "xref.h"
 #include "xypic.h"
 
@@ -35,14 +39,7 @@ void StartParagraphIfVertical() {
 // Writes `pieces` one after another as one text, as fprintRTF writes the
 // text it formats; a field's result is joined to its group here with no
 // format to read.
-void WriteJoined(std::initializer_list<std::string_view> pieces) {
-  size_t length = 0;
-  for (std::string_view piece : pieces) length += piece.size();
-  std::string text;
-  text.reserve(length);
-  for (std::string_view piece : pieces) text += piece;
-  writeRTF(text);
-}
+void WriteJoined(std::initializer_list<std::string_view> pieces);
 
 }  // namespace
 
@@ -69,6 +66,8 @@ struct EquationState {
   // The \tag of the display being converted, which stands for its number.
   std::optional<std::string> g_tag;
   bool g_tag_starred = false;
+  // RTF put together for one write, kept for its room; empty between writes.
+  RtfPieces pieces;
 };
 
 EquationState* NewState(EquationState*) { return new EquationState(); }
@@ -88,7 +87,75 @@ bool TakeOpener(std::vector<int>& open, int groups) {
   return RtfGroupDepth() >= depth + groups;
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The characters that the character loop, in a formula, writes one at a
+// time and does nothing else for: letters (in italics), digits, these signs
+// as they stand (the field separator escaped inside a field), and blanks,
+// which it skips.
+constexpr struct PlainFormulaBytes {
+  bool is[256] = {};
+  constexpr PlainFormulaBytes() {
+    for (int c = 0; c < 128; ++c)
+      is[c] = IsAsciiLetter(static_cast<char>(c)) || IsAsciiDigit(static_cast<char>(c));
+    for (const char c : " +-=*/()[]|<>!:.',;") is[static_cast<unsigned char>(c)] = true;
+    is[0] = false;
+  }
+} kPlainFormula;
+
+void WriteJoined(std::initializer_list<std::string_view> pieces) {
+  RtfPieces& out = S().pieces;
+  for (std::string_view piece : pieces) out.Add(piece);
+  out.Write();
+}
+
+// Far inside the limit on loops running one inside another, past which
+// the loop a formula's text would start ends the conversion.
+constexpr int kShallowLoops = 100;
+
+// The RTF the character loop writes for `text` in a formula, when the text
+// is plain (above), added to `out`; returns how many characters it counts
+// for the tab stops (those that are not blanks), or -1, with nothing added,
+// for other text and wherever the loop would do more: outside a formula,
+// while it traces, with a short verbatim character or a false branch
+// pending, deep in nested loops.
+int AddPlainFormula(std::string_view text, RtfPieces& out) {
+  if (text.empty() || TraceShown(3) || ConditionalSkipPending() || LoopDepth() >= kShallowLoops)
+    return -1;
+  const int mode = GetTexMode();
+  if (mode != MODE_MATH && mode != MODE_DISPLAYMATH) return -1;
+  const bool verbs = AnyShortVerb();
+  for (char c : text)
+    if (!kPlainFormula.is[static_cast<unsigned char>(c)] || (verbs && IsShortVerb(c))) return -1;
+  const bool in_field = Flags().processing_fields != 0;
+  int counted = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    ++counted;
+    if (IsAsciiLetter(c)) {
+      out.Add("{\\i ");
+      out.AddChar(c);
+      out.AddChar('}');
+    } else {
+      if (c == kFieldSeparator && in_field) out.Add("\\\\");
+      out.AddChar(c);
+    }
+  }
+  return counted;
+}
+
+// ConvertString for the text of a formula, written at once when it is plain.
+void ConvertFormulaText(const std::string& text) {
+  RtfPieces& out = S().pieces;
+  const int counted = AddPlainFormula(text, out);
+  if (counted < 0) {
+    ConvertString(text);
+    return;
+  }
+  out.Write();
+  CountTabCharacters(counted);
+}
 
 // A delimiter given by name (\langle, \rbrace): the whole name is read, so
 // no part of it is left over as text, and stands for the character that
@@ -269,13 +336,43 @@ void WriteEquationNumber(const char* open, const char* close) {
   Flags().equation_label.clear();
 }
 
+// The argument of a script, as getBraceParam reads it: one letter or digit,
+// bare or braced ("_3", "^{n}"), is taken at once.
+std::string ScriptArgument() {
+  if (!TraceShown(5)) {
+    const std::string_view ahead = PeekSourceText();
+    auto simple = [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); };
+    if (!ahead.empty() && simple(ahead[0])) return std::string(1, getTexChar());
+    if (ahead.size() >= 3 && ahead[0] == '{' && simple(ahead[1]) && ahead[2] == '}') {
+      const char c = ahead[1];
+      SkipSourceText(3);
+      return std::string(1, c);
+    }
+  }
+  return getBraceParam();
+}
+
 // Superscript and subscript: raised or lowered by a third of the size, in
 // a size smaller by a sixth.
 void WriteScript(const char* direction) {
-  std::string argument = getBraceParam();
+  const std::string argument = ScriptArgument();
   StartParagraphIfVertical();
   const int size = CurrentFontSize();
-  fprintRTF("{\\%s%d\\fs%d ", direction, size / 3, static_cast<int>(size / 1.2));
+  RtfPieces& out = S().pieces;
+  out.Add("{\\");
+  out.Add(direction);
+  out.AddNumber(size / 3);
+  out.Add("\\fs");
+  out.AddNumber(static_cast<int>(size / 1.2));
+  out.AddChar(' ');
+  const int counted = AddPlainFormula(argument, out);
+  if (counted >= 0) {
+    out.AddChar('}');
+    out.Write();
+    CountTabCharacters(counted);
+    return;
+  }
+  out.Write();
   ConvertString(argument);
   fprintRTF("}");
 }
@@ -469,9 +566,9 @@ void CmdFraction(int code) {
   std::string denominator = getBraceParam();
   ++Flags().processing_fields;
   fprintRTF("{\\field{\\*\\fldinst  EQ \\\\F(");
-  ConvertString(numerator);
+  ConvertFormulaText(numerator);
   fprintRTF("%c", kFieldSeparator);
-  ConvertString(denominator);
+  ConvertFormulaText(denominator);
   WriteJoined(
       {")}{\\fldrslt ", FieldResult("\\frac{" + numerator + "}{" + denominator + "}"), "}}"});
   LeaveField();
@@ -483,7 +580,7 @@ namespace {
 void ConvertArguments(const std::vector<std::string>& parts) {
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) fprintRTF("%c", kFieldSeparator);
-    ConvertString(parts[i]);
+    ConvertFormulaText(parts[i]);
   }
 }
 
@@ -554,7 +651,7 @@ void CmdMathConstruct(int code) {
       const std::string body = getBraceParam();
       ++Flags().processing_fields;
       fprintRTF("{\\field{\\*\\fldinst  EQ \\\\x(");
-      ConvertString(body);
+      ConvertFormulaText(body);
       WriteJoined({")}{\\fldrslt ", FieldResult("\\boxed{" + body + "}"), "}}"});
       LeaveField();
       return;
@@ -713,7 +810,7 @@ void CmdMathEnvironment(int code) {
     const std::vector<std::vector<std::string>> lines = SplitAlignment(source.text);
     for (size_t r = 0; r < lines.size(); ++r) {
       if (r > 0) fprintRTF("\\par\n\\tab ");
-      for (const std::string& cell : lines[r]) ConvertString(cell);
+      for (const std::string& cell : lines[r]) ConvertFormulaText(cell);
     }
   } else {
     const std::vector<std::vector<std::string>> lines = SplitAlignment(source.text);
@@ -732,9 +829,9 @@ void CmdRoot(int) {
   std::string radicand = getBraceParam();
   ++Flags().processing_fields;
   fprintRTF("{\\field{\\*\\fldinst  EQ \\\\R(");
-  if (index && !index->empty()) ConvertString(*index);
+  if (index && !index->empty()) ConvertFormulaText(*index);
   fprintRTF("%c", kFieldSeparator);
-  ConvertString(radicand);
+  ConvertFormulaText(radicand);
   const std::string degree = index && !index->empty() ? "[" + *index + "]" : std::string();
   WriteJoined({")}{\\fldrslt ", FieldResult("\\sqrt" + degree + "{" + radicand + "}"), "}}"});
   LeaveField();
@@ -766,9 +863,9 @@ void CmdIntegral(int code) {
     fprintRTF("\\\\pr(");
   else
     fprintRTF("\\\\in(");
-  if (lower) ConvertString(*lower);
+  if (lower) ConvertFormulaText(*lower);
   fprintRTF("%c", kFieldSeparator);
-  if (upper) ConvertString(*upper);
+  if (upper) ConvertFormulaText(*upper);
   std::string latex = code == 1 ? "\\sum" : code == 2 ? "\\prod" : "\\int";
   if (lower) latex += "_{" + *lower + "}";
   if (upper) latex += "^{" + *upper + "}";
@@ -921,9 +1018,9 @@ void CmdAmsDisplay(int code) {
       } else if (r < texts.size()) {
         // the text of a gathered row is all its cells
         if (kind.pairs) {
-          if (k < texts[r].size()) ConvertString(texts[r][k]);
+          if (k < texts[r].size()) ConvertFormulaText(texts[r][k]);
         } else {
-          for (const std::string& cell : texts[r]) ConvertString(cell);
+          for (const std::string& cell : texts[r]) ConvertFormulaText(cell);
         }
       }
     }

@@ -310,6 +310,37 @@ TEST(MathDocument, DisplayEndsTheParagraphAndTheNextIsNotIndented) {
   EXPECT_EQ(body.find("\\fi0 New"), std::string::npos) << body;
 }
 
+// The plain text of a formula (a script's letter, a fraction's digits) is
+// written at once, and the character loop's own way, which a trace level of
+// 3 and up takes, must write the same.
+TEST(MathDocument, PlainFormulaTextAsTheCharacterLoopWritesIt) {
+  const char* const bodies[] = {
+      "$x_1 + y^2$ and $a_{12}$, $x^{n}$, $x_ 3$, $x_\n3$, $x_{ k = 1 }$",
+      "$x_i^2 y^{(a)} z_{i+1} w^{1/2} v_{*}$ $a^-$ $b_{x,y}$ $c_{x;y}$",
+      "$\\frac{1}{n} + \\frac{a,b}{c;d} + \\frac{a}{\\alpha}$",
+      "$\\int_0^1 f + \\sum_{k=1}^{n} a_k + \\prod_{i,j} b$",
+      "$\\sqrt[3]{x} \\sqrt{2} \\binom{n}{k} \\boxed{a} \\overset{x}{y}$",
+      "\\[ e^{-x^2} \\lim_{n} x^{2} \\]",
+      "\\begin{equation} a_1 = b^{c} \\end{equation}",
+      "\\begin{align} a_1 &= b^2 \\\\ c &= d_{e} \\end{align}",
+      "$\\begin{array}{cc} a_1 & b^2 \\\\ c & d \\end{array}$",
+      "\\begin{tabular}{cc} $x_1$ & $y^{2}$ \\end{tabular}",
+      "\\textsuperscript{1} x^2 _a text",
+      "\\MakeShortVerb{\\|} $a_|b| + c^{|d|}$ \\DeleteShortVerb{\\|} $a_| b$",
+      "\\iffalse $x_1$ \\fi $y_2$",
+      // a tab stop set after the formula stands where its characters end
+      "\\begin{tabbing} $x_{a b c d e f g h i j k l} y_m$ \\= b \\\\ \\end{tabbing}",
+  };
+  for (const char* mode : {"field", "eq"}) {
+    for (const char* body : bodies) {
+      RunResult quick = ConvertBody(body, "\\usepackage{amsmath}", {"-M", mode});
+      RunResult traced = ConvertBody(body, "\\usepackage{amsmath}", {"-M", mode, "-d3"});
+      EXPECT_EQ(quick.status, traced.status) << mode << " " << body;
+      EXPECT_EQ(AfterHeader(quick.rtf), AfterHeader(traced.rtf)) << mode << " " << body;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
