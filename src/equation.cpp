@@ -68,6 +68,10 @@ struct EquationState {
   bool g_tag_starred = false;
   // RTF put together for one write, kept for its room; empty between writes.
   RtfPieces pieces;
+  // The starts of a superscript's and a subscript's group, made for the
+  // font size `script_size`.
+  std::optional<int> script_size;
+  std::string script_starts[2];
 };
 
 EquationState* NewState(EquationState*) { return new EquationState(); }
@@ -352,19 +356,32 @@ std::string ScriptArgument() {
   return getBraceParam();
 }
 
-// Superscript and subscript: raised or lowered by a third of the size, in
-// a size smaller by a sixth.
-void WriteScript(const char* direction) {
+// The start of a superscript's (`up`) or a subscript's group in the font
+// size `size`: raised or lowered by a third of the size, in a size smaller
+// by a sixth. Made again only when the size changes.
+const std::string& ScriptStart(bool up, int size) {
+  EquationState& s = S();
+  if (s.script_size != size) {
+    s.script_size = size;
+    for (int k = 0; k < 2; ++k) {
+      std::string& start = s.script_starts[k];
+      start = k == 0 ? "{\\up" : "{\\dn";
+      start += std::to_string(size / 3);
+      start += "\\fs";
+      start += std::to_string(static_cast<int>(size / 1.2));
+      start += ' ';
+    }
+  }
+  return s.script_starts[up ? 0 : 1];
+}
+
+// Superscript and subscript.
+void WriteScript(bool up) {
   const std::string argument = ScriptArgument();
   StartParagraphIfVertical();
   const int size = CurrentFontSize();
   RtfPieces& out = S().pieces;
-  out.Add("{\\");
-  out.Add(direction);
-  out.AddNumber(size / 3);
-  out.Add("\\fs");
-  out.AddNumber(static_cast<int>(size / 1.2));
-  out.AddChar(' ');
+  out.Add(ScriptStart(up, size));
   const int counted = AddPlainFormula(argument, out);
   if (counted >= 0) {
     out.AddChar('}');
@@ -913,9 +930,9 @@ void CmdLeftRight(int code) {
   if (delimiter == '.') diagnostics(1, "\\right. not supported");
 }
 
-void CmdSuperscript(int) { WriteScript("up"); }
+void CmdSuperscript(int) { WriteScript(true); }
 
-void CmdSubscript(int) { WriteScript("dn"); }
+void CmdSubscript(int) { WriteScript(false); }
 
 namespace {
 
