@@ -36,6 +36,7 @@
 #include "theorems.h"
 #include "runreport.h"
 #include "util.h"
+#include "writer.h"
 
 // This module's part of a converter: what one conversion changes here.
 struct BodyState {
@@ -72,9 +73,9 @@ void RunEnvironmentCode(const std::string& name, bool begin) {
   } else if (TheoremEnvironment(name, begin)) {
     if (!begin) CmdIndent(2);
   } else if (begin) {
-    CallParamFunc(name.c_str(), ON);
+    CallParamFunc(name, ON);
   } else {
-    CallParamFunc(name.c_str(), 0);
+    CallParamFunc(name, 0);
     CmdIndent(2);  // text right after an environment starts flush left
   }
 }
@@ -123,7 +124,7 @@ void BeginEnvironment(const std::string& name) {
     diagnostics(3, "\\begin{document} in the body skipped");
     return;
   }
-  fprintRTF("{");
+  WriteRtfChar('{');
   OpenGroup(GroupKind::kEnvironment, name);
   RunEnvironmentCode(name, true);
   if (name == kDocument) NoteBodyStart();
@@ -147,7 +148,7 @@ void CmdBeginEnd(int code) {
   std::string name = getBraceParam();
   // \let\X\document makes \begin{X} begin the document
   if (existsEnvironment(name) < 0)
-    if (std::optional<std::string> meaning = LetAlias(name)) name = *meaning;
+    if (const std::string* meaning = LetAlias(name)) name = *meaning;
   if (code == 1)
     BeginEnvironment(name);
   else

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -811,40 +812,76 @@ constexpr const CommandArray* kTables[] = {
     GermanModeCommands,  FrenchModeCommands, hyperlatex,      params,
 };
 constexpr size_t kTableCount = sizeof kTables / sizeof kTables[0];
+// The environments' table, which every \\begin and \\end looks in.
+constexpr size_t kParamsTable = kTableCount - 1;
+static_assert(kTables[kParamsTable] == params);
 
 // A name's entry in each table (null where a table lacks it).
 struct CommandRow {
   const CommandArray* in[kTableCount] = {};
 };
 
-// FNV-1a: a few steps per letter of a short name.
-uint64_t NameHash(std::string_view name) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return hash;
-}
+// Two words and the length that tell names of up to 16 bytes apart: the
+// first and the last 8 bytes of a name of 8 or more (they overlap below
+// 16), the first and the last 4 of one of 4 to 7, and the first, middle and
+// last byte of a shorter one. A longer name compares its whole text too.
+// Each word is read in one load, and a few steps mix them into a slot.
+struct NameKey {
+  uint64_t word[2] = {0, 0};
+  size_t length = 0;
 
-// The names of all the tables, open-addressed: a slot holds a name (empty
-// when free) and its row.
+  explicit NameKey(std::string_view name) : length(name.size()) {
+    const char* text = name.data();
+    if (length >= 8) {
+      std::memcpy(&word[0], text, 8);
+      std::memcpy(&word[1], text + length - 8, 8);
+    } else if (length >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, text, 4);
+      std::memcpy(&last, text + length - 4, 4);
+      word[0] = first;
+      word[1] = last;
+    } else if (length > 0) {
+      word[0] = static_cast<unsigned char>(text[0]) |
+                static_cast<uint64_t>(static_cast<unsigned char>(text[length / 2])) << 8 |
+                static_cast<uint64_t>(static_cast<unsigned char>(text[length - 1])) << 16;
+    }
+  }
+  uint64_t Hash() const {
+    const uint64_t mixed = (word[0] ^ (word[1] * 0x9e3779b97f4a7c15ull) ^ length) * 0xff51afd7ed558ccdull;
+    return mixed ^ (mixed >> 32);
+  }
+};
+
+// The names of all the tables, open-addressed: a slot holds a name's key
+// (length 0 when free) and its row.
 struct CommandIndex {
   struct Slot {
-    std::string_view name;
+    uint64_t word[2] = {0, 0};
+    const char* name = nullptr;
+    uint32_t length = 0;
     uint32_t row = 0;
   };
   std::vector<Slot> slots;  // a power of two of them, at most half used
+  size_t mask = 0;
   std::vector<CommandRow> rows;
 
-  void Build() {
+  __attribute__((noinline, cold)) void Build() {
     size_t names = 0;
     for (const CommandArray* table : kTables)
       for (const CommandArray* entry = table; entry->cpCommand[0]; ++entry) ++names;
     size_t size = 16;
     while (size < 2 * names) size *= 2;
     slots.assign(size, Slot());
+    mask = size - 1;
     for (size_t id = 0; id < kTableCount; ++id)
       for (const CommandArray* entry = kTables[id]; entry->cpCommand[0]; ++entry) {
-        Slot& slot = SlotOf(entry->cpCommand);
-        if (slot.name.empty()) {
+        const std::string_view name = entry->cpCommand;
+        const NameKey key(name);
+        Slot& slot = SlotOf<true>(key, name.data());
+        if (slot.length == 0) {
+          std::copy_n(key.word, 2, slot.word);
+          slot.length = static_cast<uint32_t>(key.length);
           slot.name = entry->cpCommand;
           slot.row = static_cast<uint32_t>(rows.size());
           rows.emplace_back();
@@ -854,12 +891,30 @@ struct CommandIndex {
       }
   }
 
-  // The slot of `name`, or the free one where it would go.
-  Slot& SlotOf(std::string_view name) {
-    const size_t mask = slots.size() - 1;
-    size_t at = static_cast<size_t>(NameHash(name)) & mask;
-    while (!slots[at].name.empty() && slots[at].name != name) at = (at + 1) & mask;
-    return slots[at];
+  // The slot of the name `text` whose key is `key`, or the free one where
+  // it would go. A name of more than 16 bytes wants `kLong`, which compares
+  // the text as well.
+  template <bool kLong>
+  Slot& SlotOf(const NameKey& key, const char* text) {
+    for (size_t at = static_cast<size_t>(key.Hash()) & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots[at];
+      if (slot.length == 0) return slot;
+      if (slot.length == key.length && slot.word[0] == key.word[0] && slot.word[1] == key.word[1] &&
+          (!kLong || key.length <= 16 || std::memcmp(slot.name, text, key.length) == 0))
+        return slot;
+    }
+  }
+
+  // The row of `name`, if a table has it.
+  const CommandRow* RowOf(std::string_view name) {
+    const Slot& slot = SlotOf<false>(NameKey(name), name.data());
+    return slot.length == 0 ? nullptr : &rows[slot.row];
+  }
+  // RowOf for a name of more than 16 bytes: out of line, so that the short
+  // ones call nothing.
+  __attribute__((noinline)) const CommandRow* LongRowOf(std::string_view name) {
+    const Slot& slot = SlotOf<true>(NameKey(name), name.data());
+    return slot.length == 0 ? nullptr : &rows[slot.row];
   }
 };
 
@@ -906,8 +961,7 @@ const CommandRow* FindCommandRow(std::string_view name) {
   CommandIndex& index = S().g_command_index;
   if (index.slots.empty()) index.Build();
   if (name.empty()) return nullptr;  // no table has it, and it marks a free slot
-  const CommandIndex::Slot& slot = index.SlotOf(name);
-  return slot.name.empty() ? nullptr : &index.rows[slot.row];
+  return name.size() > 16 ? index.LongRowOf(name) : index.RowOf(name);
 }
 
 // The entry of `name` in `table`, the first one where a name repeats.
@@ -1065,10 +1119,81 @@ void SkipAfterName(char c) {
   ungetTexChar(c);
 }
 
+bool IsAsciiLetter(char c) {
+  const char lower = static_cast<char>(c | 0x20);
+  return lower >= 'a' && lower <= 'z';
+}
+
+// The bytes of a name that stand for themselves, whatever the mode: the
+// letters and '*' ('@' is one only between \makeatletter and \makeatother).
+constexpr struct NameBytes {
+  bool in[256] = {};
+  constexpr NameBytes() {
+    for (int c = 'a'; c <= 'z'; ++c) in[c] = in[c - 'a' + 'A'] = true;
+    in[static_cast<unsigned char>('*')] = true;
+  }
+} kNameBytes;
+
+// Whether `c`, read after a command name or after the blanks that follow
+// it, is left to be read as it stands: SkipAfterName would read it and
+// put it back unchanged. A blank or line end goes on being skipped, a
+// comment or ^^ notation is read by getTexChar in its own way, a tab or
+// carriage return is read as another character, and a NUL is not put back.
+bool LeftAfterName(char c, bool after_blanks) {
+  switch (c) {
+    case ' ': case '\n': case '\r': case '\t': case '%': case '\0': return false;
+    case '^': return !after_blanks;  // read raw right after the name, by getTexChar after blanks
+    default: return true;
+  }
+}
+
+// A name that stands whole in the source, with what ends it.
+struct NameAhead {
+  size_t end = 0;         // where its letters end
+  size_t blanks = 0;      // the blanks and line end after them that SkipAfterName drops
+  bool line_end = false;  // whether those hold a line end
+};
+
+// Whether a name stands whole in `ahead`, its first `from` letters read
+// already, and SkipAfterName would leave what follows it in place; then
+// `name` says where it ends. Otherwise (and at an '@', which may be a
+// letter) the reader's own path reads it, a character at a time.
+bool NameInPlace(std::string_view ahead, size_t from, NameAhead& name) {
+  const char* text = ahead.data();
+  const size_t size = ahead.size();
+  size_t end = from;
+  while (end < size && kNameBytes.in[static_cast<unsigned char>(text[end])]) ++end;
+  if (end >= size || text[end] == '@') return false;
+  name.end = end;
+  if (LeftAfterName(text[end], false)) return true;
+  size_t at = end;
+  while (at < size && text[at] == ' ') ++at;
+  name.line_end = at < size && text[at] == '\n';
+  if (name.line_end)
+    for (++at; at < size && text[at] == ' ';) ++at;
+  if (at == end || at >= size || !LeftAfterName(text[at], true)) return false;
+  name.blanks = at - end;
+  return true;
+}
+
+constexpr size_t kMaxNameLength = 100;  // what a name keeps of longer ones
+
 // The name a command's first letter `first` begins, at most 100 characters
 // of it; the blanks and line end after it are read too.
 std::string ReadCommandName(char first) {
-  char letters[100];
+  // Nearly every name stands whole in the source: it is taken at once,
+  // with the blanks after it. A trace of every character read wants the
+  // reader's own path.
+  if (!TraceShown(6)) {
+    const std::string_view ahead = PeekSourceText();
+    if (NameAhead in_place; NameInPlace(ahead, 0, in_place)) {
+      std::string name(1, first);
+      name.append(ahead.data(), std::min(in_place.end, kMaxNameLength - 1));
+      SkipSourceText(in_place.end + in_place.blanks);
+      return name;
+    }
+  }
+  char letters[kMaxNameLength];
   size_t length = 0;
   letters[length++] = first;
   char c;
@@ -1091,32 +1216,15 @@ std::string ReadCommandName(char first) {
   return std::string(letters, length);
 }
 
-}  // namespace
-
-void TranslateCommand() {
-  char c = getTexChar();
-  const int line = CurrentLineNumber();
-  const unsigned long source = SourceSerial();
-  const int mode = GetTexMode();
-  Trace(5, "Beginning TranslateCommand() \\", c);
-
-  if (TranslateOneCharacter(c, mode)) return;
-
-  if (!IsNameLetter(c) && c != '*') {
-    // \1 reads as 1: the character stays for the loop.
-    SkipAfterName(c);
-    return;
-  }
-  std::string name = ReadCommandName(c);
-  // the line end after the name is skipped, but the command stands before it
-  PinLineNumber(line, source);
-
+// Converts the command `name`, read in TeX mode `mode`: a user definition,
+// a table entry, and then the rest TranslateCommand names.
+void DispatchName(std::string& name, int mode) {
   Trace(5, "TranslateCommand() <", TraceString(name), ">");
   // The one lookup of the user's definitions serves the call too, unless
   // each lookup is traced.
   int definition = existsDefinition(name);
   if (definition < 0) {
-    if (std::optional<std::string> meaning = LetAlias(name)) {
+    if (const std::string* meaning = LetAlias(name)) {
       name = *meaning;
       definition = kLookUp;
     }
@@ -1138,6 +1246,45 @@ void TranslateCommand() {
   ++S().unknown_commands;
   if (NoteSkipped(Skipped::kUnknownCommand, "\\" + name))
     diagnostics(1, "Command \\%s not found - ignored", name.c_str());
+}
+
+}  // namespace
+
+void TranslateCommand() {
+  // A name of letters that stands whole in the source, with what ends it,
+  // is taken at once; the traces of each step want the reader's path.
+  if (!TraceShown(5)) {
+    const std::string_view ahead = PeekSourceText();
+    NameAhead in_place;
+    if (!ahead.empty() && IsAsciiLetter(ahead[0]) && NameInPlace(ahead, 1, in_place)) {
+      std::string name(ahead.data(), std::min(in_place.end, kMaxNameLength));
+      SkipSourceText(in_place.end + in_place.blanks);
+      // the command stands on the line of its name, before the line end
+      // among the blanks after it
+      PinLineNumber(CurrentLineNumber() - (in_place.line_end ? 1 : 0), SourceSerial());
+      DispatchName(name, GetTexMode());
+      return;
+    }
+  }
+
+  char c = getTexChar();
+  const int mode = GetTexMode();
+  Trace(5, "Beginning TranslateCommand() \\", c);
+
+  if (TranslateOneCharacter(c, mode)) return;
+
+  if (!IsNameLetter(c) && c != '*') {
+    // \1 reads as 1: the character stays for the loop.
+    SkipAfterName(c);
+    return;
+  }
+  // where the name's first letter stands (nothing was read since)
+  const int line = CurrentLineNumber();
+  const unsigned long source = SourceSerial();
+  std::string name = ReadCommandName(c);
+  // the line end after the name is skipped, but the command stands before it
+  PinLineNumber(line, source);
+  DispatchName(name, mode);
 }
 
 void CountSkippedEnvironment() { ++S().skipped_environments; }
@@ -1191,22 +1338,23 @@ namespace {
 // An environment no table knows: one that ignore.cfg lists as ENVIRONMENT
 // holds no text (pictures, comments) and is skipped; any other is taken for
 // text, since dropping a theorem or a package's box loses the document.
-void BeginUnknownEnvironment(const char* name) {
-  const char* type = SearchRtfCmd(std::string("\\") + name, CFG_IGNORE);
+void BeginUnknownEnvironment(const std::string& name) {
+  const char* type = SearchRtfCmd("\\" + name, CFG_IGNORE);
   if (type && strcmp(type, "ENVIRONMENT") == 0) {
     CountSkippedEnvironment();
-    diagnostics(1, "Environment <%s> holds no text: skipped", name);
+    diagnostics(1, "Environment <%s> holds no text: skipped", name.c_str());
     getEnvironmentText(name);
     return;
   }
   if (NoteSkipped(Skipped::kUnknownEnvironment, name))
-    diagnostics(1, "Environment <%s> unknown: its text is converted", name);
+    diagnostics(1, "Environment <%s> unknown: its text is converted", name.c_str());
 }
 
 }  // namespace
 
-int CallParamFunc(const char* name, int code) {
-  if (const CommandArray* entry = FindCommand(params, name)) {
+int CallParamFunc(const std::string& name, int code) {
+  const CommandRow* row = FindCommandRow(name);
+  if (const CommandArray* entry = row ? row->in[kParamsTable] : nullptr) {
     entry->func(code | entry->param);
     return 1;
   }

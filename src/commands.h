@@ -44,7 +44,7 @@ void CountSkippedEnvironment();
 int UnknownCommandCount();
 // How many environments this conversion left out (see CountSkippedEnvironment).
 int SkippedEnvironmentCount();
-int CallParamFunc(const char* name, int code);
+int CallParamFunc(const std::string& name, int code);
 void PushEnvironment(int code);
 void PopEnvironment();
 int CurrentEnvironmentCount();

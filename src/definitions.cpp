@@ -3,6 +3,7 @@
 #include <bitset>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bounds.h"
@@ -40,6 +41,7 @@ struct DefinitionT {
   int params = 0;
   std::optional<std::string> first_default;  // [default] of an optional #1
   bool at_letter = false;  // made after \makeatletter: '@' is a letter in it
+  std::string command = "\\" + name;  // what its expansions are known by
 };
 
 struct NewEnvironmentT {
@@ -49,6 +51,9 @@ struct NewEnvironmentT {
   int params = 0;
   std::optional<std::string> first_default;
   bool at_letter = false;
+  // what the expansions of its begin and end are known by
+  std::string begin_command = "\\begin{" + name + "}";
+  std::string end_command = "\\end{" + name + "}";
 };
 
 // Expands with '@' a letter when the definition was made so: TeX read
@@ -76,6 +81,8 @@ struct DefinitionsState {
   // them so before the index is asked.
   std::bitset<4096> defined_bits;
   std::unordered_map<std::string, int> g_first_environment;
+  // The same for the environments: every \begin and \end asks.
+  std::bitset<4096> environment_bits;
   // What \let\a\b made of names that are no user command: \a stands for \b.
   std::unordered_map<std::string, std::string> let_aliases;
 };
@@ -103,7 +110,8 @@ int TracedLookup(const std::vector<Entry>& table, const std::string& name) {
   return -1;
 }
 
-// The bit of `name` in DefinitionsState::defined_bits: from its length and
+// The bit of `name` in DefinitionsState::defined_bits and environment_bits:
+// from its length and
 // its first and last letters, which tell most command names apart.
 size_t NameBit(const std::string& name) {
   if (name.empty()) return 0;
@@ -151,10 +159,21 @@ void JoinCsname(std::string& text) {
 
 }  // namespace
 
-int existsDefinition(const std::string& name) {
+namespace {
+
+// existsDefinition past its bit: out of line, so that the answer for a name
+// never defined, nearly every name asked, takes few steps.
+__attribute__((noinline)) int DefinitionIndex(const std::string& name) {
   if (Flags().verbosity_level >= 6) return TracedLookup(S().Definitions, name);
-  if (!S().defined_bits[NameBit(name)]) return -1;
   return FirstIndex(S().g_first_definition, name);
+}
+
+}  // namespace
+
+int existsDefinition(const std::string& name) {
+  // the traced walk is asked of every name, whatever its bit
+  if (!S().defined_bits[NameBit(name)] && Flags().verbosity_level < 6) return -1;
+  return DefinitionIndex(name);
 }
 
 std::optional<std::string> DefinitionText(const std::string& name) {
@@ -217,25 +236,34 @@ void renewDefinition(const std::string& name, const std::string& def, int params
 
 void expandDefinition(int index) {
   if (index < 0 || index >= iDefinitionCount()) return;
-  // Copies: the expansion may define further commands and move the table.
-  const std::string name = S().Definitions[index].name;
-  const std::string def = S().Definitions[index].def;
-  const int params = S().Definitions[index].params;
-  const std::optional<std::string> first_default = S().Definitions[index].first_default;
-  const bool at_letter = S().Definitions[index].at_letter;
-  diagnostics(5, "expandDefinition name=<%s> def=<%s>", name.c_str(), def.c_str());
-  MacroExpansion expansion("\\" + name);
-  ExpandWithLetters(at_letter, def, params, first_default);
+  // No copy: the entry is read only until its text is converted, which
+  // converts a copy, and the expansion may define further commands and
+  // move the table then.
+  const DefinitionT& entry = S().Definitions[static_cast<size_t>(index)];
+  diagnostics(5, "expandDefinition name=<%s> def=<%s>", entry.name.c_str(), entry.def.c_str());
+  MacroExpansion expansion(entry.command);
+  ExpandWithLetters(entry.at_letter, entry.def, entry.params, entry.first_default);
 }
 
-int existsEnvironment(const std::string& name) {
+namespace {
+
+// existsEnvironment past its bit, out of line as DefinitionIndex.
+__attribute__((noinline)) int EnvironmentIndex(const std::string& name) {
   if (Flags().verbosity_level >= 6) return TracedLookup(S().NewEnvironments, name);
   return FirstIndex(S().g_first_environment, name);
+}
+
+}  // namespace
+
+int existsEnvironment(const std::string& name) {
+  if (!S().environment_bits[NameBit(name)] && Flags().verbosity_level < 6) return -1;
+  return EnvironmentIndex(name);
 }
 
 void newEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
                     int params, const std::optional<std::string>& first_default) {
   S().g_first_environment.emplace(name, iNewEnvironmentCount());
+  S().environment_bits.set(NameBit(name));
   S().NewEnvironments.push_back({name, begdef, enddef, params, first_default, AtLetter()});
 }
 
@@ -256,8 +284,9 @@ static void renewEnvironment(const std::string& name, const std::string& begdef,
 
 void expandEnvironment(int index, int code) {
   if (index < 0 || index >= iNewEnvironmentCount()) return;
-  const NewEnvironmentT entry = S().NewEnvironments[index];
-  MacroExpansion expansion((code == 1 ? "\\begin{" : "\\end{") + entry.name + "}");
+  // read only until its text is converted, as in expandDefinition
+  const NewEnvironmentT& entry = S().NewEnvironments[static_cast<size_t>(index)];
+  MacroExpansion expansion(code == 1 ? entry.begin_command : entry.end_command);
   if (code == 1) {
     diagnostics(4, "\\begin{%s} <%s>", entry.name.c_str(), entry.begdef.c_str());
     ExpandWithLetters(entry.at_letter, entry.begdef, entry.params, entry.first_default);
@@ -276,21 +305,33 @@ static void expandmacro(const std::string& text, int params,
   }
 
   std::vector<std::string> args;
+  args.reserve(static_cast<size_t>(params));
+  size_t args_size = 0;
   for (int i = 1; i <= params; ++i) {
     if (i == 1 && first_default) {
-      std::optional<std::string> given = getBracketParam();
-      args.push_back(given ? *given : *first_default);
+      if (std::optional<std::string> given = getBracketParam())
+        args.push_back(std::move(*given));
+      else
+        args.push_back(*first_default);
     } else {
       args.push_back(getBraceParam());
     }
+    args_size += args.back().size();
     diagnostics(6, "argument #%d <%s>", i, args.back().c_str());
   }
 
-  std::string macro = text;
-  JoinCsname(macro);
+  // The text as it stands, unless it names commands by \csname.
+  std::string joined;
+  const bool csname = text.find("csname") != std::string::npos;
+  if (csname) {
+    joined = text;
+    JoinCsname(joined);
+  }
+  const std::string& macro = csname ? joined : text;
 
   // No length limit: a long expansion is converted whole rather than cut.
   std::string expanded;
+  expanded.reserve(macro.size() + args_size);
   size_t from = 0;
   for (;;) {
     size_t hash = macro.find('#', from);
@@ -404,11 +445,20 @@ void CmdLet(int) {
   S().let_aliases[name] = further != S().let_aliases.end() ? further->second : meaning;
 }
 
-std::optional<std::string> LetAlias(const std::string& name) {
-  if (S().let_aliases.empty()) return std::nullopt;  // asked of every command
-  auto found = S().let_aliases.find(name);
-  if (found == S().let_aliases.end()) return std::nullopt;
-  return found->second;
+namespace {
+
+// LetAlias once a \let has made an alias: out of line, since it is asked
+// of every command and most documents make none.
+__attribute__((noinline)) const std::string* FindLetAlias(const std::string& name) {
+  const auto& aliases = S().let_aliases;
+  auto found = aliases.find(name);
+  return found == aliases.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+const std::string* LetAlias(const std::string& name) {
+  return S().let_aliases.empty() ? nullptr : FindLetAlias(name);
 }
 
 void CmdChardef(int) {

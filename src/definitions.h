@@ -40,8 +40,9 @@ void CmdDeclareMathOperator(int code);
 void CmdIgnoreDef(int code);
 // \let\a\b: \a gets a copy of the user command \b, or else stands for \b.
 void CmdLet(int code);
-// The name that \let made `name` stand for, if any.
-std::optional<std::string> LetAlias(const std::string& name);
+// The name that \let made `name` stand for, if any: valid until the next
+// \let or definition.
+const std::string* LetAlias(const std::string& name);
 
 // \chardef\name=number: \name writes that character.
 void CmdChardef(int code);

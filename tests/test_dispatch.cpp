@@ -119,6 +119,41 @@ TEST_F(DispatchTest, ReadingACommandName) {
   }
 }
 
+// A name that stands whole in the text is taken at once, blanks and all;
+// the full trace reads it a character at a time. Both leave the same text
+// after it and report the command on the same line.
+TEST_F(DispatchTest, ANameIsReadAlikeAtOnceAndCharByChar) {
+  struct Read {
+    std::string rtf, rest;
+    int line;
+  };
+  auto read = [this](const std::string& input, int level) {
+    const int saved = Flags().verbosity_level;
+    Flags().verbosity_level = level;
+    PushString("\\" + input, 1);
+    getTexChar();
+    TranslateCommand();
+    const int line = CurrentLineNumber();
+    std::string rest = Rest();
+    PopSource();
+    Flags().verbosity_level = saved;
+    return Read{Output(), rest, line};
+  };
+  const std::vector<std::string> inputs = {
+      "zzfoo bar", "zzfoo   bar", "zzfoo\nbar", "zzfoo \n  bar", "zzfoo\n\nbar", "zzfoo \n\n bar",
+      "zzfoo%c\nbar", "zzfoo  %c\nbar", "zzfoo^^41", "zzfoo ^^41", "zzfoo\tbar", "zzfoo \tbar",
+      "zzfoo\r\nbar", "zzfoo\\zzfoo", "zzfoo  \\zzfoo", "zzfoo*{x}", "zzfoo", "zzfoo ", "zzfoo \n",
+      "zzfoo1", "zzfoo{x}", "zz@foo", "zzfoo\ntwo\nlines", "zz" + std::string(120, 'a') + " rest"};
+  for (const std::string& input : inputs) {
+    const Read quick = read(input, 1), traced = read(input, 6), partly = read(input, 5);
+    for (const Read& other : {traced, partly}) {
+      EXPECT_EQ(quick.rtf, other.rtf) << input;
+      EXPECT_EQ(quick.rest, other.rest) << input;
+      EXPECT_EQ(quick.line, other.line) << input;
+    }
+  }
+}
+
 TEST_F(DispatchTest, TablesComeBeforeDirectTranslations) {
   EXPECT_EQ(Translate("ldots").find("DIRECT"), std::string::npos);
 }
