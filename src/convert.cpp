@@ -143,21 +143,34 @@ bool ReadAsItStands(char c) {
 // RTF takes little memory however long a paragraph is.
 constexpr size_t kMaxRun = 1 << 14;
 
-// `first`, a plain byte, has just been converted outside a formula: the
-// text that follows it in the source, up to the next character that asks
-// for more than writing, is converted in one step, with the RTF and the
-// characters counted on the line the loop would have had for it one
-// character at a time. Returns the last character converted (`first` when
-// none follows).
-char ConvertPlainRun(char first) {
-  const std::string_view ahead = PeekSourceText().substr(0, kMaxRun);
+// Whether a run of text may begin with `c` outside a formula (a blank only
+// outside vertical mode): the characters ConvertTextRun takes as the loop
+// would.
+constexpr struct RunStarts {
+  bool is[256] = {};
+  constexpr RunStarts() {
+    for (int c = 0; c < 256; ++c) is[c] = kPlain.is[c];
+    for (const char c : " .:!?-'`") is[static_cast<unsigned char>(c)] = true;
+  }
+} kRunStart;
+
+// `first` has just been read outside a formula, in the loop whose last
+// character was `previous`: it and the text that follows it in the source,
+// up to the next character that asks for more than writing, are converted
+// in one step, with the RTF and the characters counted on the line that the
+// loop would have had for them one character at a time. False, with
+// nothing done, when the loop is to convert `first` itself; else `previous`
+// is the last character converted.
+bool ConvertTextRun(char first, char& previous) {
+  const std::string_view ahead = PeekSourceTextFrom(first).substr(0, kMaxRun);
+  if (ahead.empty()) return false;
   const bool blank_as_it_stands = GetTexMode() != MODE_RESTRICTED_HORIZONTAL;
   const char* const blank = blank_as_it_stands ? " " : "\\~";
   const bool fields = Flags().processing_fields;
   const bool short_verbs = AnyShortVerb();
   std::string& rtf = S().run_rtf;
   rtf.clear();
-  char previous = first;
+  char before = previous;
   size_t i = 0;
   // The loop's steps since the last line end: a run of dashes or quotes is
   // one step.
@@ -169,27 +182,27 @@ char ConvertPlainRun(char first) {
     size_t n = 1;  // the characters this step reads
     // Characters written as they stand: taken at once, when none may start
     // verbatim text.
-    auto as_it_stands = [&](char d, char before) {
+    auto as_it_stands = [&](char d, char last) {
       return IsPlain(d) || (d == kFieldSeparator && !fields) ||
-             (d == ' ' && blank_as_it_stands && before != ' ' && before != '\n');
+             (d == ' ' && blank_as_it_stands && last != ' ' && last != '\n');
     };
-    if (as_it_stands(c, previous)) {
+    if (as_it_stands(c, before)) {
       if (!short_verbs)
         while (i + n < ahead.size() && as_it_stands(ahead[i + n], ahead[i + n - 1])) ++n;
       rtf.append(ahead.data() + i, n);
       steps += static_cast<int>(n);
-      previous = ahead[i + n - 1];
+      before = ahead[i + n - 1];
       i += n;
       continue;
     } else if (c == ' ') {
-      if (previous != ' ' && previous != '\n') rtf += blank;
+      if (before != ' ' && before != '\n') rtf += blank;
     } else if (c == ':') {
       rtf += ": ";
     } else if (c == '\n') {
       // The line end of a paragraph that goes on: the blanks that begin the
       // next line, or a second line end, are left to the loop.
       if (i + 1 == ahead.size() || ahead[i + 1] == ' ' || !ReadAsItStands(ahead[i + 1])) break;
-      if (previous != ' ') rtf += ' ';
+      if (before != ' ') rtf += ' ';
       line_ended = true;
       steps = 0;
     } else {
@@ -200,7 +213,7 @@ char ConvertPlainRun(char first) {
       const char next = ahead[i + n];
       if (c == '.') {
         rtf += '.';
-        if (next == ' ' && previous >= 'a' && previous <= 'z') rtf += ' ';
+        if (next == ' ' && before >= 'a' && before <= 'z') rtf += ' ';
       } else if (c == '!' || c == '?') {
         if (next == '`') break;
         rtf += c;
@@ -227,17 +240,19 @@ char ConvertPlainRun(char first) {
       }
     }
     ++steps;
-    previous = c;
+    before = c;
     i += n;
   }
-  if (i == 0) return first;
-  SkipSourceText(i);
+  if (i == 0) return false;
+  // `first` was read already
+  SkipSourceText(i - 1);
   if (line_ended)
     SetTabCounter(steps);
   else
     CountTabCharacters(steps);
-  writeRTF(rtf);
-  return previous;
+  if (!rtf.empty()) writeRTF(rtf);
+  previous = before;
+  return true;
 }
 
 }  // namespace
@@ -350,7 +365,18 @@ void Convert() {
     }
     const int mode = GetTexMode();
     const bool math = IsMath(mode);
-    bool run_follows = false;
+    // Text is converted a run at a time, unless each character is traced.
+    if (!math && kRunStart.is[static_cast<unsigned char>(c)] && (c != ' ' || mode != MODE_VERTICAL) &&
+        !TraceShown(5)) {
+      if (c != ' ') ToHorizontal();
+      if (ConvertTextRun(c, previous)) {
+        if (loop.ended) {
+          diagnostics(5, "Exiting Convert: its group has closed");
+          return;
+        }
+        continue;
+      }
+    }
 
     switch (c) {
       case '\\':
@@ -574,14 +600,11 @@ void Convert() {
           writeRTF(std::string{'{', '\\', 'i', ' ', c, '}'});  // fprintRTF("{\\i %c}") unformatted
         else
           WriteRtfChar(c);
-        // the characters after it at once, unless each is to be traced
-        run_follows = !math && IsPlain(c) && !TraceShown(5);
         break;
     }
 
     CountTabCharacters(1);
     previous = c;
-    if (run_follows) previous = ConvertPlainRun(c);
 
     if (loop.ended) {
       diagnostics(5, "Exiting Convert: its group has closed");

@@ -39,6 +39,10 @@ struct InputStackType {
   bool at_end = false;  // a file read has met its end
   std::string pushback; // characters pushed back onto a file, last on top
   std::string file_name;
+  // The name of a string that was read in a source below, which outlives
+  // it: that source's name, not a copy (null: `file_name` is the name).
+  const std::string* shared_name = nullptr;
+  const std::string& Name() const { return shared_name ? *shared_name : file_name; }
   unsigned long serial = 0;  // tells the sources apart for the saved position
   bool whole_file = false;   // a file read by its name, not text pushed in its place
   // The line being read: a file counts from 1, a string from the line of
@@ -100,6 +104,7 @@ InputStackType& NextSlot() {
   slot.pushback.clear();
   slot.whole_file = false;
   slot.line = 1;
+  slot.shared_name = nullptr;
   return slot;
 }
 
@@ -138,18 +143,20 @@ constexpr bool IsOrdinaryText(char c) {
 }
 
 // The bytes that end a run of getDelimitedText between `left` and `right`:
-// those not ordinary text, and the delimiters.
+// those not ordinary text, the delimiters, and the line end, which is
+// counted.
 struct DelimitedStops {
   bool is[256] = {};
   constexpr DelimitedStops(char left, char right) {
     for (int c = 0; c < 256; ++c) {
       const char d = static_cast<char>(c);
-      is[c] = !IsOrdinaryText(d) || d == left || d == right;
+      is[c] = !IsOrdinaryText(d) || d == left || d == right || d == '\n';
     }
   }
   bool operator()(char c) const { return is[static_cast<unsigned char>(c)]; }
 };
 constexpr DelimitedStops kBraceStops('{', '}');
+constexpr DelimitedStops kBracketStops('[', ']');
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -199,8 +206,12 @@ int PushSource(const char* file_name, const char* string, int first_line, std::s
   if (!file_name) {
     const int line = first_line > 0 ? first_line : CurrentLineNumber();
     const std::string_view name = CurrentFileNameView();
+    const InputStackType* below = Top();
     InputStackType& entry = NextSlot();
-    entry.file_name.assign(name.data(), name.size());
+    if (below && name.data() == below->Name().data())
+      entry.shared_name = &below->Name();
+    else
+      entry.file_name.assign(name.data(), name.size());
     entry.line = line;
     if (string)
       entry.text.assign(string);
@@ -369,7 +380,7 @@ std::string_view CurrentFileNameView() {
     return s.g_parser_popped_name;
   InputStackType* top = Top();
   // never a null view: callers copy and compare it as text
-  return top ? std::string_view(top->file_name) : std::string_view("", 0);
+  return top ? std::string_view(top->Name()) : std::string_view("", 0);
 }
 
 int SourceDepth() { return static_cast<int>(S().depth); }
@@ -485,15 +496,12 @@ constexpr struct QuickBytes {
 
 }  // namespace
 
-char getTexChar() {
-  ParserState& s = S();
-  if (InputStackType* top = s.top;
-      top && top->pushback.empty() && top->pos < top->text.size() &&
-      kQuick.is[static_cast<unsigned char>(top->text[top->pos])] && !TraceShown(6)) {
-    s.g_parser_pinned_line = 0;
-    s.g_parser_backslashes = 0;
-    return top->text[top->pos++];
-  }
+namespace {
+
+// getTexChar when the next character is none that it takes at once: a
+// character put back, the end of a file, a comment, ^^ notation, or a
+// character to be traced.
+__attribute__((noinline)) char ReadTexCharSlow(ParserState& s) {
   const char c = ReadRaw(s);
   if (c == '%' || c == '^' || TraceShown(6)) return ReadTexSlow(s, c);
   if (c == '\\')
@@ -503,10 +511,67 @@ char getTexChar() {
   return c;
 }
 
+// ungetTexChar when the character put back is not the one just read from
+// the text, or is to be traced.
+__attribute__((noinline)) void PutBackSlow(InputStackType* top, char c);
+
+}  // namespace
+
+// Its quick case makes no call, so that it needs no registers saved.
+char getTexChar() {
+  ParserState& s = S();
+  if (InputStackType* top = s.top; top && top->pushback.empty() && !TraceShown(6)) {
+    if (top->pos >= top->text.size()) {
+      if (top->is_file) return ReadTexCharSlow(s);
+      // the end of a string: a file's end may go on in the file below
+      s.g_parser_pinned_line = 0;
+      s.g_parser_backslashes = 0;
+      return '\0';
+    }
+    const char c = top->text[top->pos];
+    if (kQuick.is[static_cast<unsigned char>(c)]) {
+      ++top->pos;
+      s.g_parser_pinned_line = 0;
+      s.g_parser_backslashes = 0;
+      return c;
+    }
+    if (c == '\\') {
+      ++top->pos;
+      s.g_parser_pinned_line = 0;
+      ++s.g_parser_backslashes;
+      return c;
+    }
+    if (c == '\n' && (top->line & 63) != 63) {
+      // a line end that shows no progress
+      ++top->pos;
+      ++top->line;
+      s.g_parser_pinned_line = 0;
+      s.g_parser_backslashes = 0;
+      return c;
+    }
+  }
+  return ReadTexCharSlow(s);
+}
+
 void ungetTexChar(char c) {
   if (c == '\0') return;
-  InputStackType* top = Top();
+  ParserState& s = S();
+  InputStackType* top = s.top;
   if (!top) return;
+  // the character just read, as it stands in the text: a step back
+  if (top->pushback.empty() && top->pos > 0 && top->text[top->pos - 1] == c && !TraceShown(6)) {
+    --top->pos;
+    if (c == '\n') --top->line;
+    top->at_end = false;
+    s.g_parser_backslashes = 0;
+    return;
+  }
+  PutBackSlow(top, c);
+}
+
+namespace {
+
+void PutBackSlow(InputStackType* top, char c) {
   if (top->is_file) {
     // The file's text stays as read, so a later seek finds it unchanged.
     if (top->pushback.empty() && top->pos > 0 && top->text[top->pos - 1] == c)
@@ -525,6 +590,8 @@ void ungetTexChar(char c) {
   Trace(6, "after ungetTexChar=<", c, "> backslashes=", S().g_parser_backslashes, " line=",
         top->line);
 }
+
+}  // namespace
 
 void skipToEOL() {
   char c;
@@ -642,32 +709,92 @@ int TruncateToTwips(double twips) {
 
 }  // namespace
 
+namespace {
+
+// getDelimitedText over the text of the top source as it stands, for as far
+// as getTexChar would read each character unchanged: the nesting, the
+// backslashes before a delimiter and those that make a '%' or '^' a
+// character, and the line ends are followed here as the reader follows them
+// one at a time. What is passed is appended to `result`; true when the
+// closing delimiter was read too. A comment, ^^ notation, tab, carriage
+// return, and a line end that shows progress are left to the reader.
+bool TakeDelimitedRun(ParserState& s, const DelimitedStops& stops, char left, char right,
+                      int& depth, char& previous, std::string& result) {
+  InputStackType* top = s.top;
+  if (!top || !top->pushback.empty() || top->pos >= top->text.size()) return false;
+  const char* const begin = top->text.data() + top->pos;
+  const char* const end = top->text.data() + top->text.size();
+  int backslashes = s.g_parser_backslashes;
+  int line = top->line;
+  int open = depth;
+  char before = previous;
+  const char* at = begin;
+  bool closed = false;
+  while (at < end) {
+    if (!stops(*at)) {
+      // ordinary characters, the last of which is all that counts
+      do
+        ++at;
+      while (at < end && !stops(*at));
+      before = at[-1];
+      backslashes = 0;
+      continue;
+    }
+    const char c = *at;
+    if (c == '\\') {
+      before = before == '\\' ? ' ' : c;
+      ++backslashes;
+      ++at;
+      continue;
+    }
+    if (c == right && before != '\\') {
+      if (--open == 0) {
+        closed = true;
+        break;
+      }
+    } else if (c == left && before != '\\') {
+      ++open;
+    } else if (c == '\n') {
+      if (((line + 1) & 63) == 0 && top->is_file) break;
+      ++line;
+    } else if (c != left && c != right && !((c == '%' || c == '^') && (backslashes & 1))) {
+      break;
+    }
+    before = c;
+    backslashes = 0;
+    ++at;
+  }
+  const size_t n = static_cast<size_t>(at - begin);
+  depth = open;
+  previous = before;
+  if (n == 0 && !closed) return false;
+  result.append(begin, n);
+  top->pos += closed ? n + 1 : n;
+  top->line = line;
+  s.g_parser_pinned_line = 0;
+  s.g_parser_backslashes = closed ? 0 : backslashes;
+  return closed;
+}
+
+}  // namespace
+
 std::string getDelimitedText(char left, char right, bool raw) {
   std::string result;
   int depth = 1;
   char previous = ' ';
   // Unless each character read is traced, the text up to the next character
-  // that the readers or the nesting care about is taken at once.
-  const bool runs = !raw && !TraceShown(6);
-  const ParserState& s = S();
+  // that the reader takes otherwise is passed at once.
+  const DelimitedStops* stops = nullptr;
+  if (!raw && !TraceShown(6)) {
+    if (left == '{' && right == '}')
+      stops = &kBraceStops;
+    else if (left == '[' && right == ']')
+      stops = &kBracketStops;
+  }
+  ParserState& s = S();
   // As long as memory lasts: only the end of the source stops the search.
   for (;;) {
-    if (runs) {
-      const std::string_view ahead = PeekTop(s);
-      size_t n = 0;
-      if (left == '{' && right == '}')
-        while (n < ahead.size() && !kBraceStops(ahead[n])) ++n;
-      else
-        while (n < ahead.size() && IsOrdinaryText(ahead[n]) && ahead[n] != left &&
-               ahead[n] != right)
-          ++n;
-      if (n > 0) {
-        result.append(ahead.data(), n);
-        previous = ahead[n - 1];
-        SkipSourceText(n);
-        continue;
-      }
-    }
+    if (stops && TakeDelimitedRun(s, *stops, left, right, depth, previous, result)) return result;
     char c = raw ? getRawTexChar() : getTexChar();
     if (c == '\0') diagnostics(0, "Misplaced '%c' (Not found within 5000 chars)", right);
     if (c == right && previous != '\\') {
@@ -697,8 +824,18 @@ std::optional<std::string> getBracketParam() {
 
 std::string getBraceParam() {
   std::string result;
-  char c = getNonSpace();
-  if (c == '\n') c = getNonSpace();
+  char c;
+  ParserState& s = S();
+  if (const std::string_view ahead = PeekTop(s); !ahead.empty() && ahead[0] == '{' && !TraceShown(6)) {
+    // the brace read as getTexChar reads it, without the trip through it
+    ++s.top->pos;
+    s.g_parser_pinned_line = 0;
+    s.g_parser_backslashes = 0;
+    c = '{';
+  } else {
+    c = getNonSpace();
+    if (c == '\n') c = getNonSpace();
+  }
   if (c == '\\') {
     ungetTexChar(c);
     result = getSimpleCommand().value_or(std::string());
@@ -1308,3 +1445,10 @@ void SkipSourceText(size_t n) {
 }
 
 std::string_view PeekSourceText() { return PeekTop(S()); }
+
+std::string_view PeekSourceTextFrom(char c) {
+  const InputStackType* top = S().top;
+  if (!top || !top->pushback.empty() || top->pos == 0 || top->text[top->pos - 1] != c)
+    return std::string_view();
+  return std::string_view(top->text.data() + top->pos - 1, top->text.size() - top->pos + 1);
+}

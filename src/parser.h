@@ -83,6 +83,9 @@ void RestoreFilePosition(int offset);
 // valid until the next read. Empty when characters were put back into a
 // file, whose text then does not follow the position.
 std::string_view PeekSourceText();
+// PeekSourceText() with the character just read, `c`, in front of it: empty
+// unless that character stands in the text just before the reading place.
+std::string_view PeekSourceTextFrom(char c);
 // Reads the first `n` characters of PeekSourceText() at once, as getTexChar
 // reads them one at a time; none of them may be a '%', '^', backslash, tab
 // or carriage return, which that reader would not take as they stand.

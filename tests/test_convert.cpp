@@ -185,6 +185,9 @@ namespace {
 // the same lines and leave the same columns for tabbing.
 TEST(PlainRuns, WriteWhatTheLoopWritesOneCharacterAtATime) {
   const std::string long_line(40000, 'w');  // longer than one run
+  std::string long_argument = "\\textbf{";  // its line ends pass a progress step
+  for (int i = 0; i < 150; ++i) long_argument += "line\n";
+  long_argument += "} after.";
   const std::string bodies[] = {
       "Plain words, with commas; and semicolons (and brackets) [1] and digits 42.\n",
       "Blanks  between   words and a line end\nwithin a paragraph.\n\nA new one.",
@@ -202,6 +205,15 @@ TEST(PlainRuns, WriteWhatTheLoopWritesOneCharacterAtATime) {
       "\\MakeShortVerb{\\|}Short |verb text| and words |x-y| after.",
       "$x + y$ and text $$a-b$$ after math, \\(c, d\\).",
       long_line + " " + long_line + ".",
+      // runs that begin after a command or a group, with a mark or a blank
+      "A\\relax. b\\relax: c\\relax! d\\relax? e\\relax-- f\\relax'' g\\relax`` h\\relax!`i.",
+      "{a} {b}  {c}\n{d}.{e}:{f} -{g}- \\relax\n\\relax x",
+      "\\mbox{\\relax{} blanks after a group\\relax{}  in a box} and after.",
+      // arguments read from the text at once or a character at a time
+      "\\textbf{backslashes \\\\} and \\textbf{\\\\\\}} and \\textbf{a\\%b \\\\%c\nd} end.",
+      "\\textbf{a\\^^41b ^^41 \\\\^^41} and \\textbf{tab\tand\rcr} and \\textbf\n  {next line}.",
+      "\\begin{itemize}\\item[a [b] c] x \\item[{d]}] y \\item[[e]] z\\end{itemize}",
+      long_argument,
   };
   for (const std::string& body : bodies) {
     RunResult fast = ConvertBody(body + "\n\\unknowncommand\n");
