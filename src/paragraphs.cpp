@@ -121,7 +121,7 @@ void CmdStartParagraph(int) {
     AddSetting("\\sb", skip > 0 ? skip : 0);
     S().skip_written = true;
   }
-  out.Write();
+  out.WriteInert();
   S().g_starting_paragraph = true;
   SetTexMode(MODE_HORIZONTAL);
   S().g_starting_paragraph = false;
@@ -179,13 +179,13 @@ void CmdVspace(int code) {
     out.Add("\\par ");  // an empty paragraph carries the space
     out.EndPiece();
   } else {
-    out.Write();
+    out.WriteInert();
     CmdEndParagraph(0);
     CmdIndent(2);
   }
   out.Add("\\sa0");
   out.EndPiece();
-  out.Write();
+  out.WriteInert();
 }
 
 void CmdSlashSlash(int) {

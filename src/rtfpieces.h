@@ -30,6 +30,11 @@ class RtfPieces {
   }
   // Writes all that is not written yet and starts again, empty.
   void Write();
+  // Write for pieces that the tracking passes as they stand (see
+  // WriteRtfInert): no brace, no byte of 0x80 and above, no control word
+  // that changes the font, no backslash at the end. Untraced, their bytes
+  // are not looked at.
+  void WriteInert();
 
  private:
   static constexpr size_t kNumberRoom = 12;  // "-2147483648"

@@ -325,7 +325,7 @@ void EndTableRow(std::string_view row_end) {
   if (definition) AddRowDefinition(out);
   out.Add(row_end);
   out.EndPiece();
-  out.Write();
+  out.WriteInert();
   if (t.columns == 0) return;
   if (first_of_start_definition) {
     // what the first row learnt about its rules shows as the top of the next

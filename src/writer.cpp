@@ -432,6 +432,13 @@ void DiscardRtfOutput(bool discard) {
 
 void WriteRtfRaw(const char* text, size_t length) { EmitRaw(S(), text, length); }
 
+void WriteRtfInert(const char* text, size_t length) {
+  if (length == 0) return;
+  WriterState& s = S();
+  s.after_backslash = false;  // as WriteTrackedText leaves it after such a text
+  EmitRaw(s, text, length);
+}
+
 void WriteRtfChar(char c) {
   WriterState& s = S();
   if (kSpecial.is[static_cast<unsigned char>(c)] || s.utf8.Pending()) {

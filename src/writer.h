@@ -44,6 +44,11 @@ void putRtfSourceChar(char c);
 // all. Text captured earlier was tracked when it was written, so it goes
 // back out through this door.
 void WriteRtfRaw(const char* text, size_t length);
+// Text that the tracking would write as it stands, in one piece: no brace,
+// no byte of 0x80 and above, no control word that changes the font, no
+// backslash at its end. Written without a look at its bytes, so the font
+// monitor's trace of its control words (-d6) is not written either.
+void WriteRtfInert(const char* text, size_t length);
 
 // A count that grows with every write holding a byte other than blanks and
 // line feeds: equal counts mean nothing visible came in between.
