@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -25,6 +26,10 @@ struct ConfigInfoT {
   const char* filename;
   std::vector<ConfigEntryT> config_info;  // sorted by key
   bool read = false;
+  // The entries by the hash of their keys, for search_rtf: open addressing,
+  // a power of two slots, each an entry's position plus one (0: free). Of
+  // entries with one key only the first is there.
+  std::vector<uint32_t> slots;
 };
 
 }  // namespace
@@ -32,10 +37,10 @@ struct ConfigInfoT {
 // This module's part of a converter: what one conversion changes here.
 struct CfgState {
   ConfigInfoT configinfo[CONFIG_SIZE] = {
-      {"direct.cfg", {}, false},
-      {"fonts.cfg", {}, false},
-      {"ignore.cfg", {}, false},
-      {"english.cfg", {}, false},
+      {"direct.cfg", {}, false, {}},
+      {"fonts.cfg", {}, false, {}},
+      {"ignore.cfg", {}, false, {}},
+      {"english.cfg", {}, false, {}},
   };
 
   // Tables replaced by a later language file: kept so that a value handed out
@@ -88,8 +93,76 @@ bool IsCfgSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// cfg_compare: plain byte order, case-sensitive.
-bool KeyLess(const ConfigEntryT& a, const ConfigEntryT& b) { return a.TexCommand < b.TexCommand; }
+// A line's key and value, views of the file's text until they are sorted.
+// The first eight bytes of the key, the first the highest, padded with
+// zeros, order most keys with one comparison.
+struct RawEntry {
+  uint64_t prefix;
+  std::string_view key;
+  std::string_view value;
+};
+
+uint64_t KeyPrefix(std::string_view key) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i)
+    prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+  return prefix;
+}
+
+// cfg_compare: plain byte order, case-sensitive. A key holds no NUL, so
+// the padding sorts a shorter key before the longer ones it begins.
+bool KeyLess(const RawEntry& a, const RawEntry& b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  return a.key < b.key;
+}
+
+// Keys are a few bytes long: mixed eight at a time, the last eight (or,
+// of a shorter key, its first and last four, or three of its bytes) read
+// whole; the length tells apart keys that so read alike.
+uint64_t KeyHash(std::string_view key) {
+  const char* text = key.data();
+  const size_t n = key.size();
+  uint64_t hash = n * 0x9E3779B97F4A7C15ULL;
+  const auto Mix = [&hash](uint64_t word) {
+    hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 29;
+  };
+  if (n >= 8) {
+    uint64_t word;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      memcpy(&word, text + i, 8);
+      Mix(word);
+    }
+    memcpy(&word, text + n - 8, 8);
+    Mix(word);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    memcpy(&head, text, 4);
+    memcpy(&tail, text + n - 4, 4);
+    Mix(uint64_t{head} << 32 | tail);
+  } else if (n > 0) {
+    Mix(static_cast<uint64_t>(static_cast<unsigned char>(text[0])) << 16 |
+        static_cast<uint64_t>(static_cast<unsigned char>(text[n / 2])) << 8 |
+        static_cast<unsigned char>(text[n - 1]));
+  }
+  return hash ^ (hash >> 32);
+}
+
+// The slots of `info`'s entries, at most half of them used.
+void IndexEntries(ConfigInfoT& info) {
+  size_t size = 16;
+  while (size < 2 * info.config_info.size()) size *= 2;
+  info.slots.assign(size, 0);
+  const size_t mask = size - 1;
+  for (size_t i = 0; i < info.config_info.size(); ++i) {
+    const std::string& key = info.config_info[i].TexCommand;
+    // sorted and stable: a key met before is the first line that has it
+    if (i > 0 && info.config_info[i - 1].TexCommand == key) continue;
+    size_t at = KeyHash(key) & mask;
+    while (info.slots[at] != 0) at = (at + 1) & mask;
+    info.slots[at] = static_cast<uint32_t>(i + 1);
+  }
+}
 
 }  // namespace
 
@@ -154,13 +227,17 @@ int read_cfg(FILE* file, int which) {
   ConfigInfoT& info = S().configinfo[which];
   std::vector<ConfigEntryT> entries;
   try {
-    entries.reserve(kEntryStep);
+    std::vector<RawEntry> raw_entries;
+    raw_entries.reserve(kEntryStep);
     const std::string text = ReadRest(file);
     size_t start = 0;
     while (start < text.size()) {
       // A line ends at a line feed, a carriage return or a NUL byte.
       size_t end = start;
-      while (end < text.size() && text[end] != '\n' && text[end] != '\r' && text[end] != '\0') ++end;
+      for (; end < text.size(); ++end) {
+        const unsigned char c = static_cast<unsigned char>(text[end]);
+        if (c <= '\r' && (c == '\n' || c == '\r' || c == '\0')) break;
+      }
       const std::string_view raw(text.data() + start, end - start);
       start = end + 1;
       size_t first = 0;
@@ -177,17 +254,23 @@ int read_cfg(FILE* file, int which) {
       if (comma == std::string::npos)
         ParseError("Bad config file, missing ',' between elements\nBad line is\"%s\"",
                    std::string(line).c_str());
-      if (entries.size() == entries.capacity()) entries.reserve(entries.size() + kEntryStep);
-      entries.push_back({std::string(line.substr(0, comma)), std::string(line.substr(comma + 1))});
+      if (raw_entries.size() == raw_entries.capacity())
+        raw_entries.reserve(raw_entries.size() + kEntryStep);
+      const std::string_view key = line.substr(0, comma);
+      raw_entries.push_back({KeyPrefix(key), key, line.substr(comma + 1)});
     }
+    // Stable, so that of two lines with one key the first is the one found.
+    std::stable_sort(raw_entries.begin(), raw_entries.end(), KeyLess);
+    entries.reserve(raw_entries.size());
+    for (const RawEntry& entry : raw_entries)
+      entries.push_back({std::string(entry.key), std::string(entry.value)});
   } catch (const std::bad_alloc&) {
     ParseError("Cannot allocate memory for config entry");
   }
-  // Stable, so that of two lines with one key the first is the one found.
-  std::stable_sort(entries.begin(), entries.end(), KeyLess);
   if (info.read) S().g_retired.push_back(std::move(info.config_info));
   info.config_info = std::move(entries);
   info.read = true;
+  IndexEntries(info);
   return static_cast<int>(info.config_info.size());
 }
 
@@ -201,13 +284,13 @@ void ReadCfg() {
 const ConfigEntryT* search_rtf(const std::string& key, int which) {
   const ConfigInfoT* info = Table(which);
   if (!info) return nullptr;
-  const auto& entries = info->config_info;
-  auto at = std::lower_bound(entries.begin(), entries.end(), key,
-                             [](const ConfigEntryT& entry, const std::string& probe) {
-                               return entry.TexCommand < probe;
-                             });
-  if (at == entries.end() || at->TexCommand != key) return nullptr;
-  return &*at;
+  if (info->slots.empty()) return nullptr;  // never read
+  const size_t mask = info->slots.size() - 1;
+  for (size_t at = KeyHash(key) & mask; info->slots[at] != 0; at = (at + 1) & mask) {
+    const ConfigEntryT& entry = info->config_info[info->slots[at] - 1];
+    if (entry.TexCommand == key) return &entry;
+  }
+  return nullptr;
 }
 
 const char* SearchRtfCmd(const std::string& key, int which) {
