@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "biblatex.h"
@@ -39,6 +40,64 @@ namespace {
 // is not found.
 constexpr size_t kAuxPiece = 1023;
 
+// A piece of the .aux file by its number, and a place in it.
+struct AuxPlace {
+  size_t piece;
+  size_t at;
+};
+
+// Names of the .aux file's entries to where they stand (see IndexAuxLine):
+// open addressing, a power of two slots, at most half of them used.
+class AuxIndex {
+ public:
+  // Adds `name` unless it is there already: the first place stays.
+  void Add(std::string_view name, AuxPlace place) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    const size_t hash = Hash(name);
+    Slot& slot = slots_[SlotAt(name, hash)];
+    if (slot.used) return;
+    slot = {name, hash, place, true};
+    ++count_;
+  }
+  // Where `name` stands first; null when nowhere.
+  const AuxPlace* Find(std::string_view name) const {
+    if (slots_.empty()) return nullptr;
+    const Slot& slot = slots_[SlotAt(name, Hash(name))];
+    return slot.used ? &slot.place : nullptr;
+  }
+
+ private:
+  struct Slot {
+    std::string_view name;
+    size_t hash = 0;
+    AuxPlace place{0, 0};
+    bool used = false;
+  };
+  static size_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  // The slot that holds `name`, else the free one where it would go.
+  size_t SlotAt(std::string_view name, size_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    while (slots_[at].used && (slots_[at].hash != hash || slots_[at].name != name))
+      at = (at + 1) & mask;
+    return at;
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.used) continue;
+      size_t at = slot.hash & mask;
+      while (slots_[at].used) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 }  // namespace
 
 // This module's part of a converter: what one conversion changes here.
@@ -48,10 +107,14 @@ struct XrefState {
   std::optional<std::set<std::string>> labels_in_text;
   int g_aux_file_missing = 0;
   bool g_aux_loaded = false;
-  std::vector<std::string> g_aux_lines;
-  // "\token{reference}" to the first piece that contains it; see IndexAuxLine.
-  // The names are views of the pieces, which stay as read once indexed.
-  std::unordered_map<std::string_view, size_t> g_aux_index;
+  // The .aux file as read, and its pieces (see kAuxPiece).
+  std::string aux_text;
+  std::vector<std::string_view> g_aux_lines;
+  // "\token{reference}" to the first piece that contains it and where in
+  // the piece it first stands; the names are views of the pieces.
+  AuxIndex g_aux_index;
+  // The pattern of the last lookup, made in place.
+  std::string aux_pattern;
 
   // The argument of every \index so far, for an index without an .ind file.
   std::vector<std::string> index_entries;
@@ -75,19 +138,19 @@ XrefState& S() { return *ActiveConverter().xref; }
 // token holds no '{' and the reference no '}': the text from the backslash
 // to the first '}' after the first '{'. Any pattern of that kind found in
 // the line is one of these, so a lookup of the whole pattern finds the first
-// piece that contains it.
-void IndexAuxLine(const std::string& line, size_t number) {
-  for (size_t at = line.find('\\'); at != std::string::npos; at = line.find('\\', at + 1)) {
+// piece that contains it, and where it stands first in that piece.
+void IndexAuxLine(std::string_view line, size_t number) {
+  for (size_t at = line.find('\\'); at != std::string_view::npos; at = line.find('\\', at + 1)) {
     size_t open = line.find('{', at + 1);
-    if (open == std::string::npos) return;
+    if (open == std::string_view::npos) return;
     size_t close = line.find('}', open + 1);
-    if (close == std::string::npos) return;
-    S().g_aux_index.emplace(std::string_view(line).substr(at, close - at + 1), number);
+    if (close == std::string_view::npos) return;
+    S().g_aux_index.Add(line.substr(at, close - at + 1), AuxPlace{number, at});
   }
 }
 
 InputRead LoadAux() {
-  std::string text;
+  std::string& text = S().aux_text;
   const InputRead read = ReadInputFile(Flags().aux_name, false, text);
   if (read != InputRead::kRead) return read;
   // Read like any source file: detected as UTF-8 unless an encoding is selected.
@@ -97,35 +160,34 @@ InputRead LoadAux() {
     const size_t line_end = text.find('\n', start);
     const size_t length =
         std::min(kAuxPiece, (line_end == std::string::npos ? text.size() : line_end + 1) - start);
-    S().g_aux_lines.emplace_back(text, start, length);
+    S().g_aux_lines.push_back(std::string_view(text).substr(start, length));
     start += length;
   }
   for (size_t i = 0; i < S().g_aux_lines.size(); ++i) IndexAuxLine(S().g_aux_lines[i], i);
   return read;
 }
 
-// The text of an entry in the piece that holds `pattern`.
-std::optional<std::string> ExtractAuxGroup(const std::string& line, const std::string& pattern,
+// The text of an entry in the piece `line` that holds its pattern of
+// `pattern_size` bytes at `at`.
+std::optional<std::string> ExtractAuxGroup(std::string_view line, size_t at, size_t pattern_size,
                                            int code) {
-  size_t at = line.find(pattern);
-  if (at == std::string::npos) return std::nullopt;
-  size_t open = line.find('{', at + pattern.size());
-  if (open == std::string::npos) return std::nullopt;
+  size_t open = line.find('{', at + pattern_size);
+  if (open == std::string_view::npos) return std::nullopt;
   if (code == 1) {
     open = line.find('{', open + 1);
-    if (open == std::string::npos) return std::nullopt;
+    if (open == std::string_view::npos) return std::nullopt;
   }
   // natbib writes \bibcite{key}{{number}{year}{{authors}}{{}}}: the entry
   // is its first innermost group, not the text up to that group's brace.
   while (open + 1 < line.size() && line[open + 1] == '{') ++open;
-  size_t end = line.find_first_of("}\r\n", open + 1);
-  if (end == std::string::npos) end = line.size();
-  return line.substr(open + 1, end - open - 1);
+  size_t end = open + 1;
+  while (end < line.size() && line[end] != '}' && line[end] != '\r' && line[end] != '\n') ++end;
+  return std::string(line.substr(open + 1, end - open - 1));
 }
 
 // Text read from the .aux file is LaTeX's, not ours: it is escaped so that a
 // stray brace in it cannot break the groups of the RTF.
-void WriteAuxText(const std::string& text) {
+void WriteAuxText(std::string_view text) {
   for (char c : text)
     if (c != '\0') putRtfSourceChar(c);
 }
@@ -169,15 +231,35 @@ void AddFieldPiece(const char* open, const std::string& name, const char* close)
   out.EndPiece();
 }
 
+// Whether WriteAuxText writes `text` as it stands: no byte it escapes,
+// drops or translates.
+bool IsPlainAuxText(std::string_view text) {
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || c == '\\' || c == '{' || c == '}' || c == '\n' || c == '\0') return false;
+  }
+  return true;
+}
+
 // The result of a field: `found` from LaTeX's files, else "?". What is added
-// to the field's text before (its instruction) goes out with its start.
+// to the field's text before (its instruction) goes out with its start, and
+// a result that needs no escaping (a number) with it, its end too.
 void WriteFieldResult(const std::optional<std::string>& found) {
   RtfPieces& out = S().field;
   out.Add("{\\fldrslt{");
   out.EndPiece();
+  const std::string_view result = found ? std::string_view(*found) : std::string_view("?");
+  if (!IsPlainAuxText(result)) {
+    out.Write();
+    WriteAuxText(result);
+    fprintRTF("}}}");
+    return;
+  }
+  out.Add(result);
+  out.EndPiece();
+  out.Add("}}}");
+  out.EndPiece();
   out.Write();
-  WriteAuxText(found.value_or("?"));
-  fprintRTF("}}}");
 }
 
 }  // namespace
@@ -200,10 +282,11 @@ bool AuxLoaded() {
   return true;
 }
 
-// "\token{reference}", as an .aux entry begins; made in one string.
-std::string AuxPattern(const std::string& token, const std::string& reference) {
-  std::string pattern;
-  pattern.reserve(token.size() + reference.size() + 3);
+// "\token{reference}", as an .aux entry begins; made in the string of the
+// last one, valid until the next.
+const std::string& AuxPattern(const std::string& token, const std::string& reference) {
+  std::string& pattern = S().aux_pattern;
+  pattern.clear();
   pattern += '\\';
   pattern += token;
   pattern += '{';
@@ -212,27 +295,32 @@ std::string AuxPattern(const std::string& token, const std::string& reference) {
   return pattern;
 }
 
+bool Holds(const std::string& text, char c) {
+  return memchr(text.data(), c, text.size()) != nullptr;
+}
+
 }  // namespace
 
 bool AuxHolds(const std::string& token, const std::string& reference) {
-  return AuxLoaded() && S().g_aux_index.count(AuxPattern(token, reference)) > 0;
+  return AuxLoaded() && S().g_aux_index.Find(AuxPattern(token, reference));
 }
 
 std::optional<std::string> ScanAux(const std::string& token, const std::string& reference,
                                    int code) {
   if (token.empty()) return std::nullopt;
-  const std::string pattern = AuxPattern(token, reference);
+  const std::string& pattern = AuxPattern(token, reference);
   diagnostics(4, "seeking <%s> in .aux file", pattern.c_str());
   if (!AuxLoaded()) return std::nullopt;
 
-  if (token.find('{') == std::string::npos && reference.find('}') == std::string::npos) {
-    auto hit = S().g_aux_index.find(pattern);
-    if (hit == S().g_aux_index.end()) return std::nullopt;
-    return ExtractAuxGroup(S().g_aux_lines[hit->second], pattern, code);
+  if (!Holds(token, '{') && !Holds(reference, '}')) {
+    const AuxPlace* place = S().g_aux_index.Find(pattern);
+    if (!place) return std::nullopt;
+    return ExtractAuxGroup(S().g_aux_lines[place->piece], place->at, pattern.size(), code);
   }
   // Patterns the index cannot hold are searched line by line.
-  for (const std::string& line : S().g_aux_lines)
-    if (line.find(pattern) != std::string::npos) return ExtractAuxGroup(line, pattern, code);
+  for (std::string_view line : S().g_aux_lines)
+    if (size_t at = line.find(pattern); at != std::string_view::npos)
+      return ExtractAuxGroup(line, at, pattern.size(), code);
   return std::nullopt;
 }
 
@@ -240,7 +328,7 @@ namespace {
 
 // The braced group that opens at `open` (an index of '{' in `text`), without
 // its braces; it runs to the text's end when never closed.
-std::string BalancedGroup(const std::string& text, size_t open) {
+std::string BalancedGroup(std::string_view text, size_t open) {
   int depth = 0;
   for (size_t i = open; i < text.size(); ++i) {
     if (text[i] == '\\') {
@@ -248,10 +336,10 @@ std::string BalancedGroup(const std::string& text, size_t open) {
     } else if (text[i] == '{') {
       ++depth;
     } else if (text[i] == '}' && --depth == 0) {
-      return text.substr(open + 1, i - open - 1);
+      return std::string(text.substr(open + 1, i - open - 1));
     }
   }
-  return text.substr(open + 1);
+  return std::string(text.substr(open + 1));
 }
 
 }  // namespace
@@ -259,15 +347,14 @@ std::string BalancedGroup(const std::string& text, size_t open) {
 std::optional<std::string> ScanAuxArgument(const std::string& token,
                                            const std::string& reference) {
   if (!ScanAux(token, reference, 0)) return std::nullopt;  // loads and finds the line
-  const std::string pattern = AuxPattern(token, reference);
-  auto hit = S().g_aux_index.find(pattern);
-  size_t first = hit == S().g_aux_index.end() ? 0 : hit->second;
-  for (size_t i = first; i < S().g_aux_lines.size(); ++i) {
-    const std::string& line = S().g_aux_lines[i];
+  const std::string& pattern = AuxPattern(token, reference);
+  const AuxPlace* place = S().g_aux_index.Find(pattern);
+  for (size_t i = place ? place->piece : 0; i < S().g_aux_lines.size(); ++i) {
+    std::string_view line = S().g_aux_lines[i];
     size_t at = line.find(pattern);
-    if (at == std::string::npos) continue;
+    if (at == std::string_view::npos) continue;
     size_t open = line.find('{', at + pattern.size());
-    if (open == std::string::npos) return std::nullopt;
+    if (open == std::string_view::npos) return std::nullopt;
     return BalancedGroup(line, open);
   }
   return std::nullopt;
@@ -276,9 +363,9 @@ std::optional<std::string> ScanAuxArgument(const std::string& token,
 std::optional<std::string> ScanAuxFirst(const std::string& token) {
   ScanAux(token, "", 0);  // loads the file
   const std::string pattern = "\\" + token + "{";
-  for (const std::string& line : S().g_aux_lines) {
+  for (std::string_view line : S().g_aux_lines) {
     size_t at = line.find(pattern);
-    if (at != std::string::npos) return BalancedGroup(line, at + pattern.size() - 1);
+    if (at != std::string_view::npos) return BalancedGroup(line, at + pattern.size() - 1);
   }
   return std::nullopt;
 }
@@ -305,13 +392,14 @@ bool LabelInText(const std::string& key) {
 // number LaTeX gave it as the result. A label LaTeX's last run did not know
 // and the document does not define LaTeX prints as "??": so do we, since a
 // field would point to no bookmark and the word processor show an error.
-void WriteLabelReference(const std::string& key) {
+// `tag` is the key as a bookmark name holds it (strdup_nobadchars).
+void WriteLabelReference(const std::string& key, const std::string& tag) {
   const std::optional<std::string> number = ScanAux("newlabel", key, 1);
   if (!number && AuxLoaded() && !LabelInText(key)) {
     fprintRTF("{\\b ??}");
     return;
   }
-  AddFieldPiece("{\\field{\\*\\fldinst{\\lang1024 REF LBL_", strdup_nobadchars(key), "}}");
+  AddFieldPiece("{\\field{\\*\\fldinst{\\lang1024 REF LBL_", tag, "}}");
   WriteFieldResult(number);
 }
 
@@ -323,8 +411,12 @@ void CmdLabel(int code) {
   std::string text = getBraceParam();
   if (text.empty()) return;
 
-  const std::string label = strdup_nobadchars(text);
   using namespace reference;
+  if (code == kCite) {
+    WriteClassicCitation(note, text);
+    return;
+  }
+  const std::string label = strdup_nobadchars(text);
   switch (code) {
     case kLabel:
       // The number of a float or an equation carries the LBL_ bookmark (the
@@ -342,17 +434,13 @@ void CmdLabel(int code) {
 
     case kCapitalRef:
     case kRef:
-      WriteLabelReference(text);
+      WriteLabelReference(text, label);
       break;
 
     case kEqref:  // the number in parentheses, upright
       fprintRTF("{\\i0 (");
-      WriteLabelReference(text);
+      WriteLabelReference(text, label);
       fprintRTF(")}");
-      break;
-
-    case kCite:
-      WriteClassicCitation(note, text);
       break;
 
     case kCapitalPageref:
@@ -465,7 +553,7 @@ void CmdCref(int code) {
       }
       const bool parenthesised = code != 3 && type == "equation";
       if (parenthesised) fprintRTF("(");
-      WriteLabelReference(key);
+      WriteLabelReference(key, strdup_nobadchars(key));
       if (parenthesised) fprintRTF(")");
     }
     if (comma == std::string::npos) break;
