@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "rtfguard.h"
 #include "util.h"
+#include "writer.h"
 
 // This module's part of a converter: what one conversion changes here.
 struct BoundsState {
@@ -61,6 +62,7 @@ void SetLimits(const LimitSettings& settings, const std::string& document_dir) {
   s.document_dir = document_dir;
   s.input_limit = settings.input_bytes.value_or(Default(kDefaultInputLimit));
   s.expansion_limit = settings.expansions.value_or(Default(kDefaultExpansionLimit));
+  WatchRtfOutput(settings.restricted);
 }
 
 static bool RestrictedMode() { return S().settings.restricted; }

@@ -7,6 +7,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bounds.h"
 #include "converter.h"
 #include "encode.h"
@@ -33,6 +37,9 @@ struct KnownFormat {
   FormatKind kind = FormatKind::kText;
   // A text of no byte the tracking acts on, and not empty: written as it stands.
   bool plain = false;
+  // A text that tracking writes as it stands, unless it follows a backslash
+  // or the font monitor traces every control word (see QuietText).
+  bool quiet = false;
   const PreparedFormat* prepared = nullptr;
 };
 
@@ -59,6 +66,12 @@ struct WriterState {
   std::string* capture = nullptr;
   bool to_stream = true;
   bool to_buffer = true;  // neither captured nor thrown away: into `pending`
+  // Whether the bytes for the stream are shown to WatchOutput (see WatchRtfOutput).
+  bool watched = false;
+  // How far `pending` may fill before a write takes EmitElsewhere's way:
+  // its size when the bytes go into it unwatched, else 0, so that one test
+  // tells both.
+  size_t buffer_limit = sizeof pending;
   int group_depth = 0;
   // The last byte written was a backslash that starts an escape or a control
   // word; it may end one call and the escaped brace begin the next.
@@ -163,13 +176,15 @@ __attribute__((noinline)) void EmitElsewhere(WriterState& s, const char* text, s
   }
   if (!s.to_stream) return;
   WatchOutput(text, length);
-  FlushPending(s);
-  if (length > sizeof s.pending) {
-    PutOut(s, text, length);
-    return;
+  if (length > sizeof s.pending - s.pending_size) {
+    FlushPending(s);
+    if (length > sizeof s.pending) {
+      PutOut(s, text, length);
+      return;
+    }
   }
-  memcpy(s.pending, text, length);
-  s.pending_size = length;
+  memcpy(s.pending + s.pending_size, text, length);
+  s.pending_size += length;
 }
 
 // Writes bytes with no tracking and no check for a pending character.
@@ -179,11 +194,10 @@ inline void Emit(WriterState& s, const char* text, size_t length) {
   s.uncounted += length;
   if (s.uncounted > s.allowed) CountBytes(s);
   s.ink += HasInk(text, length);
-  if (!s.to_buffer || length > sizeof s.pending - s.pending_size) {
+  if (s.pending_size + length > s.buffer_limit) {
     EmitElsewhere(s, text, length);
     return;
   }
-  WatchOutput(text, length);
   CopyShort(s.pending + s.pending_size, text, length);
   s.pending_size += length;
 }
@@ -192,6 +206,7 @@ void NoteSink(WriterState& s) {
   s.capture = s.captures.empty() ? nullptr : &s.captures.back();
   s.to_stream = !s.discarding && s.stream;
   s.to_buffer = !s.capture && s.to_stream;
+  s.buffer_limit = s.to_buffer && !s.watched ? sizeof s.pending : 0;
 }
 
 void EmitCharacter(char32_t c) {
@@ -267,19 +282,23 @@ void WriteHighByte(char byte) {
   for (int k = 0; k < n; ++k) EmitCharacter(out[k]);
 }
 
+// The groups and the font state follow a brace written.
+inline void TrackBrace(WriterState& s, unsigned char brace) {
+  if (brace == '{') {
+    ++s.group_depth;
+    PushFontSettings();
+  } else {
+    --s.group_depth;
+    PopFontSettings();
+  }
+}
+
+// Tracks `text` from `i` on, its bytes before `start` written already, a
+// piece at a time: a piece ends before a byte that is not written as it
+// stands, and after a brace, whose font state may end the conversion.
 // `text` must be followed by a NUL: the font monitor reads a control word
 // to its end.
-void WriteTrackedText(WriterState& s, const char* text, size_t length) {
-  size_t start = 0;
-  size_t i = 0;
-  if (s.after_backslash && length > 0) {
-    s.after_backslash = false;
-    // \{ \} \\ are characters, not groups
-    if (static_cast<unsigned char>(text[0]) < 0x80) i = 1;
-  }
-  // The text is written in as few pieces as it can be: a piece ends before
-  // a byte that is not written as it stands, and after a brace, whose font
-  // state may end the conversion.
+void TrackPieces(WriterState& s, const char* text, size_t length, size_t start, size_t i) {
   while ((i = NextSpecial(text, i, length)) < length) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     // A closing brace with no group open would end the document before its
@@ -293,13 +312,7 @@ void WriteTrackedText(WriterState& s, const char* text, size_t length) {
     if (c == '{' || c == '}') {
       EmitRaw(s, text + start, i + 1 - start);
       start = ++i;
-      if (c == '{') {
-        ++s.group_depth;
-        PushFontSettings();
-      } else {
-        --s.group_depth;
-        PopFontSettings();
-      }
+      TrackBrace(s, c);
       continue;
     }
     // Every control word is shown to the font monitor when it traces them.
@@ -312,6 +325,115 @@ void WriteTrackedText(WriterState& s, const char* text, size_t length) {
       ++i;
   }
   if (length > start) EmitRaw(s, text + start, length - start);
+}
+
+// Texts are scanned for their special bytes this many at a time.
+constexpr size_t kScanBlock = 16;
+
+// The bytes of the kScanBlock at `block` that tracked text acts on, a bit
+// for each, the first byte's the lowest: braces, the backslash and the bytes
+// of 0x80 and above. Without SSE2 a few bytes next to them are marked too
+// ("|", "~", DEL), which the caller passes over.
+inline uint32_t SpecialBytesOf(const char* block) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  const __m128i marks =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')),
+                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}'))),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+  // a byte of 0x80 and above has its own high bit set
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(marks, bytes)));
+#else
+  // the high bit of each byte of a word, gathered into the word's top byte
+  const auto gather = [](uint64_t high_bits) {
+    return static_cast<uint32_t>(((high_bits >> 7) * 0x0102040810204080ULL) >> 56);
+  };
+  return gather(MaybeSpecialBytes(LoadLittleEndian(block))) |
+         gather(MaybeSpecialBytes(LoadLittleEndian(block + 8))) << 8;
+#endif
+}
+
+// Whether WriteTrackedText may take its way through the buffer for a text of
+// `length`: the buffer takes it whole with a block to spare, no character is
+// begun, and the output bound is not reached by it.
+inline bool FitsInBuffer(const WriterState& s, size_t length) {
+  return s.pending_size + length + kScanBlock <= s.buffer_limit && !s.utf8.Pending() &&
+         s.uncounted + length <= s.allowed;
+}
+
+// WriteTrackedText's way for a text that goes whole into the buffer (see
+// FitsInBuffer): it is copied there a block at a time and its special bytes
+// are acted on as they are found, the buffer's end moved past each brace
+// before the font state hears of it, which may end the conversion there. A
+// byte that is not written as it stands hands the rest to TrackPieces.
+void TrackInBuffer(WriterState& s, const char* text, size_t length, size_t i) {
+  const size_t base = s.pending_size;
+  char* const out = s.pending + base;
+  size_t start = 0;  // the text before it is in the buffer's count
+  // Every control word is shown to the font monitor when it traces them.
+  const bool monitor_all = TraceShown(6);
+  // Ends the piece before `end`, whose last byte is a brace when `braced`.
+  const auto end_piece = [&](size_t end, bool braced) {
+    s.uncounted += end - start;
+    s.ink += braced || HasInk(text + start, end - start);
+    s.pending_size = base + end;
+    start = end;
+  };
+  for (size_t block = 0; block < length; block += kScanBlock) {
+    uint32_t special;
+    if (length - block >= kScanBlock) {
+      special = SpecialBytesOf(text + block);
+      memcpy(out + block, text + block, kScanBlock);
+    } else {
+      // the source ends within the block, the buffer not: the copy is read
+      CopyShort(out + block, text + block, length - block);
+      special = SpecialBytesOf(out + block) & ((uint32_t{1} << (length - block)) - 1);
+    }
+    // a backslash that ended the block before escapes this block's first byte
+    if (i > block) special &= ~uint32_t{1};
+    for (; special != 0; special &= special - 1) {
+      const size_t at = block + static_cast<size_t>(__builtin_ctz(special));
+      const unsigned char c = static_cast<unsigned char>(text[at]);
+      if (c == '\\') {
+        if (ChangesFont(text + at) || monitor_all) MonitorFontChanges(text + at);
+        if (at + 1 == length) {
+          s.after_backslash = true;
+        } else if (static_cast<unsigned char>(text[at + 1]) < 0x80) {
+          // the escaped byte or the control word's first letter stands as it is
+          i = at + 2;
+          special &= ~(uint32_t{1} << (at + 1 - block));
+        }
+        continue;
+      }
+      if (c == '{' || (c == '}' && s.group_depth > 0)) {
+        end_piece(at + 1, true);
+        TrackBrace(s, c);
+        // the font state writes nothing but a fatal error, which ends all
+        if (s.pending_size != base + at + 1) return TrackPieces(s, text, length, at + 1, at + 1);
+        continue;
+      }
+      if (c == '}' || c >= 0x80) {
+        if (at > start) end_piece(at, false);
+        return TrackPieces(s, text, length, at, at);
+      }
+    }
+  }
+  if (length > start) end_piece(length, false);
+}
+
+// `text` must be followed by a NUL: the font monitor reads a control word
+// to its end.
+void WriteTrackedText(WriterState& s, const char* text, size_t length) {
+  size_t i = 0;
+  if (s.after_backslash && length > 0) {
+    s.after_backslash = false;
+    // \{ \} \\ are characters, not groups
+    if (static_cast<unsigned char>(text[0]) < 0x80) i = 1;
+  }
+  if (FitsInBuffer(s, length))
+    TrackInBuffer(s, text, length, i);
+  else
+    TrackPieces(s, text, length, 0, i);
 }
 
 // WriteTrackedText for a text of one byte, the most frequent: a brace, a
@@ -352,6 +474,22 @@ inline void WriteTracked(WriterState& s, const char* text, size_t length) {
     WriteTrackedText(s, text, length);
 }
 
+// Whether tracking `text`, after a byte that escapes nothing and with the
+// font monitor not tracing, does nothing but write it: it holds control
+// words and escapes, none that changes the font, and no brace, no byte of
+// 0x80 and above, no backslash at its end.
+bool QuietText(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '{' || c == '}' || c >= 0x80) return false;
+    if (c != '\\') continue;
+    if (i + 1 == length || ChangesFont(text + i)) return false;
+    // what the backslash escapes, or the control word's first letter
+    if (static_cast<unsigned char>(text[i + 1]) < 0x80) ++i;
+  }
+  return true;
+}
+
 // The slot where the search for `format` starts, of a power of two `slots`.
 size_t FormatSlot(const char* format, size_t slots) {
   const auto place = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(format));
@@ -359,7 +497,8 @@ size_t FormatSlot(const char* format, size_t slots) {
 }
 
 // Reads `format` into the free slot at `slot` (see KnownFormatOf).
-const KnownFormat& AddKnownFormat(WriterState& s, const char* format, size_t slot) {
+__attribute__((noinline)) const KnownFormat& AddKnownFormat(WriterState& s, const char* format,
+                                                            size_t slot) {
   if (2 * (s.known_count + 1) > s.known_formats.size()) {
     std::vector<KnownFormat> old(2 * s.known_formats.size());
     old.swap(s.known_formats);
@@ -382,6 +521,7 @@ const KnownFormat& AddKnownFormat(WriterState& s, const char* format, size_t slo
     known.plain = known.length > 0;
     for (size_t k = 0; k < known.length; ++k)
       if (kSpecial.is[static_cast<unsigned char>(format[k])]) known.plain = false;
+    known.quiet = QuietText(format, known.length);
   } else if (strcmp(format, "%s") == 0) {
     known.kind = FormatKind::kString;
   } else if (strcmp(format, "%c") == 0) {
@@ -421,6 +561,12 @@ void SetRtfStream(FILE* stream) {
   WriterState& s = S();
   FlushPending(s);
   s.stream = stream;
+  NoteSink(s);
+}
+
+void WatchRtfOutput(bool watch) {
+  WriterState& s = S();
+  s.watched = watch;
   NoteSink(s);
 }
 
@@ -516,21 +662,24 @@ std::string PopOutputCapture() {
 
 bool OutputCaptureActive() { return !S().captures.empty(); }
 
-void fprintRTF(const char* format, ...) {
-  WriterState& s = S();
-  const KnownFormat& known = KnownFormatOf(s, format);
-  if (known.kind == FormatKind::kText) {
-    if (known.plain) {
-      // what WriteTracked does with such a text, in short
-      s.after_backslash = false;
-      EmitRaw(s, format, known.length);
-    } else {
-      WriteTracked(s, format, known.length);
-    }
-    return;
+namespace {
+
+// fprintRTF for a format of no conversion. fprintRTF itself only looks the
+// format up and hands it on, so that it saves few registers on the way of
+// every write.
+__attribute__((noinline)) void WriteKnownText(WriterState& s, const KnownFormat& known) {
+  if (known.plain || (known.quiet && !s.after_backslash && !TraceShown(6))) {
+    // what WriteTracked does with such a text, in short
+    s.after_backslash = false;
+    EmitRaw(s, known.format, known.length);
+  } else {
+    WriteTracked(s, known.format, known.length);
   }
-  va_list args;
-  va_start(args, format);
+}
+
+// fprintRTF for a format with conversions, filled in from `args`.
+__attribute__((noinline)) void WriteFormatted(WriterState& s, const KnownFormat& known,
+                                              va_list args) {
   switch (known.kind) {
     case FormatKind::kString: {
       const char* text = va_arg(args, const char*);
@@ -556,12 +705,23 @@ void fprintRTF(const char* format, ...) {
         text[n] = '\0';
         WriteTracked(s, text, n);
       } else {
-        const std::string formatted = FormatV(format, args);
+        const std::string formatted = FormatV(known.format, args);
         WriteTracked(s, formatted.data(), formatted.size());
       }
       break;
     }
   }
+}
+
+}  // namespace
+
+void fprintRTF(const char* format, ...) {
+  WriterState& s = S();
+  const KnownFormat& known = KnownFormatOf(s, format);
+  if (known.kind == FormatKind::kText) return WriteKnownText(s, known);
+  va_list args;
+  va_start(args, format);
+  WriteFormatted(s, known, args);
   va_end(args);
 }
 

@@ -18,6 +18,10 @@ FILE* RtfStream();
 // RTF output from here on.
 void SetRtfStream(FILE* stream);
 
+// Whether the bytes that reach the stream are shown to WatchOutput (bounds.h):
+// only the restricted mode watches them.
+void WatchRtfOutput(bool watch);
+
 // From true to false: the text written meanwhile outside any capture is
 // thrown away (the preamble's, which belongs to no part of the document).
 void DiscardRtfOutput(bool discard);

@@ -3,13 +3,17 @@
 
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "cfg.h"
 #include "converter.h"
 #include "driver.h"
 #include "fonts.h"
 #include "harness.h"
 #include "runreport.h"
 #include "util.h"
+#include "writer.h"
 
 namespace {
 
@@ -172,6 +176,88 @@ TEST_F(Tracking, SpecialBytesAreFoundAtEveryPlace) {
       EXPECT_EQ(this->ModuleTest::Output(), filler.substr(0, at) + filler.substr(at + 1)) << where;
     }
   }
+}
+
+// A format that tracking writes as it stands is written at once, but not
+// after a backslash, which escapes its first byte and so changes what the
+// rest of it holds.
+TEST_F(Tracking, FormatsAfterABackslashAreTracked) {
+  fprintRTF("{");
+  fprintRTF("\\\\b x");  // an escaped backslash, then text
+  EXPECT_EQ(CurrentFontSeries(), kSeriesMedium);
+  fprintRTF("\\");
+  fprintRTF("\\\\b x");  // the first backslash escaped, then \b
+  EXPECT_EQ(CurrentFontSeries(), kSeriesBold);
+  fprintRTF("}");
+  EXPECT_EQ(this->ModuleTest::Output(), "{\\\\b x\\\\\\b x}");
+}
+
+// What tracked texts leave: the RTF, and after each text the groups open,
+// the font and whether it inked the output.
+struct Tracked {
+  std::string rtf;
+  std::vector<std::string> states;
+};
+
+// Writes `texts` one after another in a conversion of its own, into a
+// capture or through the writer's buffer to a file.
+Tracked TrackTexts(const std::vector<std::string>& texts, bool captured) {
+  Converter converter;
+  ConverterScope scope(converter);
+  ReadCfg();
+  InitializeDocumentFont(TexFontNumber("Roman"), 20, 13, 1);
+  PushFontSettings();
+  FILE* file = tmpfile();
+  SetRtfStream(file);
+  if (captured) PushOutputCapture();
+  Tracked tracked;
+  for (const std::string& text : texts) {
+    const unsigned long long ink = RtfInkCount();
+    writeRTF(text);
+    tracked.states.push_back(std::to_string(RtfGroupDepth()) + " " +
+                             std::to_string(CurrentFontSeries()) + " " +
+                             std::to_string(CurrentFontShape()) + " " +
+                             std::to_string(CurrentFontSize()) + " " +
+                             std::to_string(CurrentFontFamily()) + " " +
+                             std::to_string(RtfInkCount() - ink));
+  }
+  if (captured) tracked.rtf = PopOutputCapture();
+  SetRtfStream(nullptr);  // what the buffer holds goes to the file
+  rewind(file);
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) tracked.rtf.append(buffer, n);
+  fclose(file);
+  return tracked;
+}
+
+// Text that goes into the writer's buffer is tracked a block of bytes at a
+// time, captured text a piece at a time: both alike, with the bytes that
+// matter at every place of a block and across the end of one.
+TEST_F(Tracking, BufferedAndCapturedTextsAreTrackedAlike) {
+  const std::vector<std::string> marks = {
+      "{", "}", "{}", "\\{", "\\}", "\\\\{", "\\\\\\}", "\\b ", "\\b0 ", "\\i\\scaps ", "\\fs30 ",
+      "\\f2 ", "\\plain ", "\\par ", "\xe9", "\\\xe9", "  ", "\n", "\\",
+  };
+  std::vector<std::string> texts;
+  for (const std::string& mark : marks) {
+    for (size_t at = 0; at <= 34; ++at) {
+      std::string text = std::string(at, 'a') + mark + std::string(at % 7, ' ');
+      texts.push_back(text);
+      if (at % 5 == 0) texts.push_back("{");
+      if (at % 3 == 0) texts.push_back("}x");
+    }
+    texts.push_back(mark);
+  }
+  texts.push_back("");
+  texts.push_back("\\");
+  texts.push_back("");
+  texts.push_back("{\\i x}");
+  const Tracked buffered = TrackTexts(texts, false);
+  const Tracked captured = TrackTexts(texts, true);
+  EXPECT_EQ(buffered.rtf, captured.rtf);
+  ASSERT_EQ(buffered.states.size(), captured.states.size());
+  for (size_t k = 0; k < texts.size(); ++k)
+    EXPECT_EQ(buffered.states[k], captured.states[k]) << "after text " << k << ": " << texts[k];
 }
 
 }  // namespace
