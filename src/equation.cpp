@@ -238,13 +238,13 @@ void WriteFormulaObject(const std::string& closer, bool display) {
     CloseIfUnclosed(source, closer);
     return;
   }
-  math::Parsed parsed = ParseFormula(source.text, display, true);
-  writeRTF(FormulaRtf(parsed.root, display));
-  TakeDisplayLabel(parsed.label);
-  if (parsed.no_number) Flags().suppress_equation_number = 1;
-  if (parsed.tag) {
-    S().g_tag = parsed.tag;
-    S().g_tag_starred = parsed.tag_starred;
+  const FormulaObject& object = MadeFormulaObject(source.text, true, true, true);
+  writeRTF(object.rtf);
+  TakeDisplayLabel(object.label);
+  if (object.no_number) Flags().suppress_equation_number = 1;
+  if (object.tag) {
+    S().g_tag = object.tag;
+    S().g_tag_starred = object.tag_starred;
   }
   CloseIfUnclosed(source, closer);
 }
@@ -820,8 +820,7 @@ void CmdMathEnvironment(int code) {
   StartParagraphIfVertical();
   if (Omml()) {
     // met outside a formula: a formula of its own
-    math::Parsed parsed = ParseFormula(latex, GetTexMode() == MODE_DISPLAYMATH, true);
-    writeRTF(FormulaRtf(parsed.root, false));
+    writeRTF(InlineFormulaRtf(latex, GetTexMode() == MODE_DISPLAYMATH, true));
   } else if (env.lines && GetTexMode() == MODE_DISPLAYMATH && Flags().processing_fields == 0) {
     // its cells are formula text, as an eqnarray's
     const std::vector<std::vector<std::string>> lines = SplitAlignment(source.text);

@@ -1,6 +1,7 @@
 #include "formula.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "convert.h"
 #include "converter.h"
@@ -71,6 +72,16 @@ std::optional<size_t> MatchingEnd(std::string_view text, std::string_view open,
   });
 }
 
+// The bytes that getTexChar reads otherwise than as they stand (comments,
+// ^^ notation, a backslash, tabs and carriage returns) and the end of the
+// text.
+constexpr struct FormulaStops {
+  bool is[256] = {};
+  constexpr FormulaStops() {
+    for (const char c : "%^\\\t\r") is[static_cast<unsigned char>(c)] = true;
+  }
+} kFormulaStops;
+
 }  // namespace
 
 FormulaSource ReadFormulaSource(const std::string& closer, bool stop_at_blank_line) {
@@ -78,7 +89,27 @@ FormulaSource ReadFormulaSource(const std::string& closer, bool stop_at_blank_li
   std::string& text = source.text;
   int depth = 0;
   int backslashes = 0;  // the run of backslashes just read
+  // Unless each character read is traced, the text up to the next one that
+  // the reader or the search cares about is taken at once.
+  const bool runs = !TraceShown(6);
   for (;;) {
+    if (runs && backslashes == 0) {
+      const std::string_view ahead = PeekSourceText();
+      size_t n = 0;
+      for (; n < ahead.size(); ++n) {
+        const char c = ahead[n];
+        if (kFormulaStops.is[static_cast<unsigned char>(c)] || c == closer.back() ||
+            (c == '\n' && stop_at_blank_line))
+          break;
+        if (c == '{') ++depth;
+        if (c == '}' && depth > 0) --depth;
+      }
+      if (n > 0) {
+        text.append(ahead.data(), n);
+        SkipSourceText(n);
+        continue;
+      }
+    }
     char c = getTexChar();
     if (c == '\0') return source;
     text += c;
@@ -196,21 +227,43 @@ std::string FormulaRtf(const math::Node& root, bool display) {
   return text;
 }
 
-// An inline object made once, with the faults its parse found.
-struct InlineObject {
-  std::string rtf;
+namespace {
+
+// A formula's object made once, with the faults its parse found.
+struct KeptObject {
+  FormulaObject object;
   std::vector<std::string> warnings;
+  // The user commands the parse looked up, each with the definition it had
+  // then (none: it had none): the parse would go the same way while each
+  // has it still.
+  std::vector<std::pair<std::string, std::optional<math::Macro>>> lookups;
+  size_t size = 0;  // the bytes it holds
 };
+
+bool SameMacro(const std::optional<math::Macro>& a, const std::optional<math::Macro>& b) {
+  if (!a || !b) return !a && !b;
+  return a->body == b->body && a->params == b->params && a->first_default == b->first_default;
+}
+
+bool LookupsHold(const KeptObject& kept) {
+  for (const auto& [name, macro] : kept.lookups)
+    if (!SameMacro(UserMacro(name), macro)) return false;
+  return true;
+}
+
+}  // namespace
 
 // This module's part of a converter: what one conversion changes here.
 struct FormulaState {
-  // A document repeats its formulas. The object for a text in which no
-  // user command was looked up depends only on the text and on where it
-  // stands (limits as in a display, a table cell), so it is made once; the
-  // key is a character for the place, then the text. `kept` counts the
+  // A document repeats its formulas. The object for a text depends only on
+  // the text, on where it stands (limits as in a display, a table cell, a
+  // display zone) and on the user commands it looked up, so it is made once;
+  // the key is a character for the place, then the text. `kept` counts the
   // bytes held, which stop growing at kMaxKept.
-  std::unordered_map<std::string, InlineObject> objects;
+  std::unordered_map<std::string, KeptObject> objects;
   size_t kept = 0;
+  // The object last made that was not kept.
+  FormulaObject made;
 };
 
 FormulaState* NewState(FormulaState*) { return new FormulaState(); }
@@ -224,30 +277,56 @@ FormulaState& S() { return *ActiveConverter().formula; }
 
 }  // namespace
 
-std::string InlineFormulaRtf(const std::string& latex, bool display, bool report) {
+const FormulaObject& MadeFormulaObject(const std::string& latex, bool display, bool zone,
+                                       bool report) {
   const bool in_cell = InTableCell();
-  std::string key(1, static_cast<char>('0' + (display ? 2 : 0) + (in_cell ? 1 : 0)));
+  std::string key(1, static_cast<char>('0' + (zone ? 4 : 0) + (display ? 2 : 0) + (in_cell ? 1 : 0)));
   key += latex;
   FormulaState& s = S();
-  if (auto found = s.objects.find(key); found != s.objects.end()) {
-    if (report)
-      for (const std::string& warning : found->second.warnings) WarnFormulaProblem(warning);
-    return found->second.rtf;
+  // Checking a command's definition again traces the search at the most
+  // detailed level: there an object is kept only when the parse looked up
+  // none.
+  const bool recheck = !TraceShown(6);
+  auto found = s.objects.find(key);
+  if (found != s.objects.end()) {
+    if (found->second.lookups.empty() || (recheck && LookupsHold(found->second))) {
+      if (report)
+        for (const std::string& warning : found->second.warnings) WarnFormulaProblem(warning);
+      return found->second.object;
+    }
+    s.kept -= found->second.size;
+    s.objects.erase(found);
   }
-  bool looked_up = false;
-  math::Parsed parsed = math::ParseMath(latex, display, [&looked_up](const std::string& name) {
-    looked_up = true;
-    return UserMacro(name);
+  KeptObject made;
+  math::Parsed parsed = math::ParseMath(latex, display, [&made](const std::string& name) {
+    std::optional<math::Macro> macro = UserMacro(name);
+    made.lookups.emplace_back(name, macro);
+    return macro;
   });
   if (report) Report(parsed);
-  std::string rtf = FormulaRtf(parsed.root, false);
-  size_t size = key.size() + rtf.size();
-  for (const std::string& warning : parsed.warnings) size += warning.size();
-  if (!looked_up && s.kept + size <= kMaxKept) {
+  FormulaObject& object = made.object;
+  object.rtf = FormulaRtf(parsed.root, zone);
+  object.label = std::move(parsed.label);
+  object.no_number = parsed.no_number;
+  object.tag = std::move(parsed.tag);
+  object.tag_starred = parsed.tag_starred;
+  made.warnings = std::move(parsed.warnings);
+  size_t size = key.size() + object.rtf.size() + object.label.size() +
+                (object.tag ? object.tag->size() : 0);
+  for (const std::string& warning : made.warnings) size += warning.size();
+  for (const auto& [name, macro] : made.lookups)
+    size += name.size() + (macro ? macro->body.size() : 0);
+  made.size = size;
+  if ((made.lookups.empty() || recheck) && s.kept + size <= kMaxKept) {
     s.kept += size;
-    s.objects.emplace(std::move(key), InlineObject{rtf, std::move(parsed.warnings)});
+    return s.objects.emplace(std::move(key), std::move(made)).first->second.object;
   }
-  return rtf;
+  s.made = std::move(made.object);
+  return s.made;
+}
+
+std::string InlineFormulaRtf(const std::string& latex, bool display, bool report) {
+  return MadeFormulaObject(latex, display, false, report).rtf;
 }
 
 std::string FieldResult(const std::string& latex) {

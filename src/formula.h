@@ -53,9 +53,26 @@ math::Parsed ParseFormulaLines(const std::string& latex, bool report);
 // cannot misplace.
 std::string FormulaRtf(const math::Node& root, bool display);
 
-// FormulaRtf of the inline object for the formula `latex`, parsed as
-// ParseFormula(latex, display, report) parses it: the same text in the same
-// place gives the same object (and the same warnings) however often it comes.
+// A formula written as one object, with what its parse found for the
+// number of a display (see math::Parsed).
+struct FormulaObject {
+  std::string rtf;
+  std::string label;
+  bool no_number = false;
+  std::optional<std::string> tag;
+  bool tag_starred = false;
+};
+
+// The object for the formula `latex`, parsed as ParseFormula(latex,
+// display, report) parses it and written as FormulaRtf(root, zone): the
+// same text in the same place gives the same object (and the same warnings)
+// however often it comes, while the user commands it uses keep their
+// definitions. Valid until the next call.
+const FormulaObject& MadeFormulaObject(const std::string& latex, bool display, bool zone,
+                                       bool report);
+
+// The RTF of MadeFormulaObject(latex, display, false, report): an inline
+// object.
 std::string InlineFormulaRtf(const std::string& latex, bool display, bool report);
 
 // The result of an EQ field for the formula `latex`: an inline object (or

@@ -194,6 +194,21 @@ TEST(MathModes, RepeatedFormulasFollowWhereTheyStand) {
       {"omml",
        "$\\frac{a}{b}$ \\begin{tabular}{c} $\\frac{a}{b}$ \\end{tabular} $\\frac{a}{b}$",
        {"{\\mnum{\\mr a}}", "{a/b}", "{\\mnum{\\mr a}}"}},
+      // a display's object, and a command defined, or given arguments, later
+      {"omml",
+       "\\[ \\X \\] \\renewcommand{\\X}{b}\\[ \\X \\] \\[ \\X \\]",
+       {"\\moMath{\\mr a}", "\\moMath{\\mr b}", "\\moMath{\\mr b}"}},
+      {"omml",
+       "$\\Y$ \\newcommand{\\Y}{c}$\\Y$ $\\Y$",
+       {"{\\mr\\mnor Y}", "\\moMath{\\mr c}", "\\moMath{\\mr c}"}},
+      {"omml",
+       "$\\X{d}$ \\renewcommand{\\X}[1]{#1e}$\\X{d}$ $\\X{d}$",
+       {"{\\mr a}{\\mr d}", "{\\mr d}{\\mr e}", "{\\mr d}{\\mr e}"}},
+      // what a display's number takes from its formula, each time
+      {"omml",
+       "\\[ x \\tag{A} \\] \\[ x \\tag{A} \\] \\begin{equation} y \\label{q} \\end{equation}"
+       "\\begin{equation} y \\label{q} \\end{equation}",
+       {"(A)", "(A)", "PR_q", "LBL_q}1", "PR_q", "LBL_q}2"}},
   };
   for (const Case& c : cases) {
     const std::string out = Body(c.body, c.mode, "\\newcommand{\\X}{a}");
