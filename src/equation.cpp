@@ -118,20 +118,27 @@ void WriteJoined(std::initializer_list<std::string_view> pieces) {
 // the loop a formula's text would start ends the conversion.
 constexpr int kShallowLoops = 100;
 
-// The RTF the character loop writes for `text` in a formula, when the text
-// is plain (above), added to `out`; returns how many characters it counts
-// for the tab stops (those that are not blanks), or -1, with nothing added,
-// for other text and wherever the loop would do more: outside a formula,
-// while it traces, with a short verbatim character or a false branch
-// pending, deep in nested loops.
-int AddPlainFormula(std::string_view text, RtfPieces& out) {
-  if (text.empty() || TraceShown(3) || ConditionalSkipPending() || LoopDepth() >= kShallowLoops)
-    return -1;
+// Whether the character loop, at this point, would do nothing for plain
+// formula text but write it: in a formula, with no trace to give, no false
+// branch pending, and far from the nesting limit.
+bool PlainFormulaWritable() {
+  if (TraceShown(3) || ConditionalSkipPending() || LoopDepth() >= kShallowLoops) return false;
   const int mode = GetTexMode();
-  if (mode != MODE_MATH && mode != MODE_DISPLAYMATH) return -1;
+  return mode == MODE_MATH || mode == MODE_DISPLAYMATH;
+}
+
+// Whether `text` is all plain formula text, none of it a short verbatim
+// character.
+bool IsPlainFormula(std::string_view text) {
   const bool verbs = AnyShortVerb();
   for (char c : text)
-    if (!kPlainFormula.is[static_cast<unsigned char>(c)] || (verbs && IsShortVerb(c))) return -1;
+    if (!kPlainFormula.is[static_cast<unsigned char>(c)] || (verbs && IsShortVerb(c))) return false;
+  return true;
+}
+
+// Adds what the character loop writes for the plain formula text `text`;
+// returns how many characters it counts for the tab stops (all but blanks).
+int AddPlainText(std::string_view text, RtfPieces& out) {
   const bool in_field = Flags().processing_fields != 0;
   int counted = 0;
   for (char c : text) {
@@ -149,16 +156,37 @@ int AddPlainFormula(std::string_view text, RtfPieces& out) {
   return counted;
 }
 
-// ConvertString for the text of a formula, written at once when it is plain.
-void ConvertFormulaText(const std::string& text) {
+// AddPlainText for `text` where the character loop would only write it;
+// -1, with nothing added, for other text and elsewhere.
+int AddPlainFormula(std::string_view text, RtfPieces& out) {
+  if (text.empty() || !PlainFormulaWritable() || !IsPlainFormula(text)) return -1;
+  return AddPlainText(text, out);
+}
+
+// The pieces of a field, each one write of it, go out together (see
+// RtfPieces): text the field writes as it stands, and the text of a
+// formula, added when it is plain, else converted after what came before.
+void AddFieldPiece(std::string_view rtf) {
+  RtfPieces& out = S().pieces;
+  out.Add(rtf);
+  out.EndPiece();
+}
+void AddFormulaText(const std::string& text) {
   RtfPieces& out = S().pieces;
   const int counted = AddPlainFormula(text, out);
-  if (counted < 0) {
-    ConvertString(text);
+  if (counted >= 0) {
+    CountTabCharacters(counted);
     return;
   }
   out.Write();
-  CountTabCharacters(counted);
+  ConvertString(text);
+}
+void WriteFieldPieces() { S().pieces.Write(); }
+
+// ConvertString for the text of a formula, written at once when it is plain.
+void ConvertFormulaText(const std::string& text) {
+  AddFormulaText(text);
+  WriteFieldPieces();
 }
 
 // A delimiter given by name (\langle, \rbrace): the whole name is read, so
@@ -394,6 +422,80 @@ void WriteScript(bool up) {
   fprintRTF("}");
 }
 
+// The plain argument of the script whose '^' or '_' stands before `at` in
+// `text`, as getBraceParam reads it there: a plain character right after
+// it, or plain text between braces; the argument and where the script
+// ends, nullopt for any other.
+std::optional<std::pair<std::string_view, size_t>> PlainScriptArgument(std::string_view text,
+                                                                       size_t at) {
+  if (at >= text.size() || text[at] == ' ') return std::nullopt;
+  if (text[at] != '{') {
+    if (!IsPlainFormula(text.substr(at, 1))) return std::nullopt;
+    return std::make_pair(text.substr(at, 1), at + 1);
+  }
+  const size_t close = text.find('}', at);
+  if (close == std::string_view::npos || close == at + 1) return std::nullopt;
+  const std::string_view argument = text.substr(at + 1, close - at - 1);
+  if (!IsPlainFormula(argument)) return std::nullopt;
+  return std::make_pair(argument, close + 1);
+}
+
+// In an inline formula just opened by "$": when its text up to the closing
+// "$" on the same line is plain text and scripts of plain text, it is
+// written at once, as the character loop and WriteScript would write it,
+// and read; the closing "$" is left to the loop.
+void WritePlainInlineAhead() {
+  if (!PlainFormulaWritable() || AnyShortVerb()) return;
+  const std::string_view ahead = PeekSourceText();
+  size_t end = 0;
+  for (; end < ahead.size() && ahead[end] != '$'; ++end) {
+    const char c = ahead[end];
+    if (!kPlainFormula.is[static_cast<unsigned char>(c)] && c != '^' && c != '_' && c != '{' &&
+        c != '}')
+      return;
+  }
+  if (end == 0 || end == ahead.size()) return;
+  const std::string_view body = ahead.substr(0, end);
+  for (size_t i = 0; i < body.size();) {
+    if (body[i] == '{' || body[i] == '}') return;
+    if (body[i] != '^' && body[i] != '_') {
+      ++i;
+      continue;
+    }
+    const auto script = PlainScriptArgument(body, i + 1);
+    if (!script) return;
+    i = script->second;
+  }
+  RtfPieces& out = S().pieces;
+  const int size = CurrentFontSize();
+  int counted = 0;
+  size_t run = 0;  // where the text before the next script starts
+  for (size_t i = 0; i < body.size();) {
+    if (body[i] != '^' && body[i] != '_') {
+      ++i;
+      continue;
+    }
+    counted += AddPlainText(body.substr(run, i - run), out) + 1;
+    const auto script = PlainScriptArgument(body, i + 1);
+    out.Add(ScriptStart(body[i] == '^', size));
+    counted += AddPlainText(script->first, out);
+    out.AddChar('}');
+    i = run = script->second;
+  }
+  counted += AddPlainText(body.substr(run), out);
+  out.Write();
+  CountTabCharacters(counted);
+  // read as the loop reads it: the text at once, each '^' (no ^^ notation
+  // here) as getTexChar reads it
+  size_t from = 0;
+  for (size_t i = 0; i <= body.size(); ++i) {
+    if (i < body.size() && body[i] != '^') continue;
+    SkipSourceText(i - from);
+    if (i < body.size()) getTexChar();
+    from = i + 1;
+  }
+}
+
 }  // namespace
 
 void CmdMath(int code) {
@@ -410,7 +512,10 @@ void CmdMath(int code) {
         Opened(S().g_open_inline);
         fprintRTF("{");
         SetTexMode(MODE_MATH);
-        if (Omml()) WriteFormulaObject("$", false);
+        if (Omml())
+          WriteFormulaObject("$", false);
+        else
+          WritePlainInlineAhead();
       }
       break;
     case 3:
@@ -582,12 +687,12 @@ void CmdFraction(int code) {
   skipSpaces();
   std::string denominator = getBraceParam();
   ++Flags().processing_fields;
-  fprintRTF("{\\field{\\*\\fldinst  EQ \\\\F(");
-  ConvertFormulaText(numerator);
-  fprintRTF("%c", kFieldSeparator);
-  ConvertFormulaText(denominator);
-  WriteJoined(
-      {")}{\\fldrslt ", FieldResult("\\frac{" + numerator + "}{" + denominator + "}"), "}}"});
+  AddFieldPiece("{\\field{\\*\\fldinst  EQ \\\\F(");
+  AddFormulaText(numerator);
+  AddFieldPiece(std::string_view(&kFieldSeparator, 1));
+  AddFormulaText(denominator);
+  const std::string& result = FieldResult("\\frac{" + numerator + "}{" + denominator + "}");
+  WriteJoined({")}{\\fldrslt ", result, "}}"});
   LeaveField();
 }
 
@@ -844,10 +949,10 @@ void CmdRoot(int) {
   std::optional<std::string> index = getBracketParam();
   std::string radicand = getBraceParam();
   ++Flags().processing_fields;
-  fprintRTF("{\\field{\\*\\fldinst  EQ \\\\R(");
-  if (index && !index->empty()) ConvertFormulaText(*index);
-  fprintRTF("%c", kFieldSeparator);
-  ConvertFormulaText(radicand);
+  AddFieldPiece("{\\field{\\*\\fldinst  EQ \\\\R(");
+  if (index && !index->empty()) AddFormulaText(*index);
+  AddFieldPiece(std::string_view(&kFieldSeparator, 1));
+  AddFormulaText(radicand);
   const std::string degree = index && !index->empty() ? "[" + *index + "]" : std::string();
   WriteJoined({")}{\\fldrslt ", FieldResult("\\sqrt" + degree + "{" + radicand + "}"), "}}"});
   LeaveField();
@@ -872,16 +977,11 @@ void CmdIntegral(int code) {
   if (read_limit()) read_limit();
 
   ++Flags().processing_fields;
-  fprintRTF("{\\field{\\*\\fldinst  EQ \\\\I");
-  if (code == 1)
-    fprintRTF("\\\\su(");
-  else if (code == 2)
-    fprintRTF("\\\\pr(");
-  else
-    fprintRTF("\\\\in(");
-  if (lower) ConvertFormulaText(*lower);
-  fprintRTF("%c", kFieldSeparator);
-  if (upper) ConvertFormulaText(*upper);
+  AddFieldPiece("{\\field{\\*\\fldinst  EQ \\\\I");
+  AddFieldPiece(code == 1 ? "\\\\su(" : code == 2 ? "\\\\pr(" : "\\\\in(");
+  if (lower) AddFormulaText(*lower);
+  AddFieldPiece(std::string_view(&kFieldSeparator, 1));
+  if (upper) AddFormulaText(*upper);
   std::string latex = code == 1 ? "\\sum" : code == 2 ? "\\prod" : "\\int";
   if (lower) latex += "_{" + *lower + "}";
   if (upper) latex += "^{" + *upper + "}";

@@ -264,6 +264,8 @@ struct FormulaState {
   size_t kept = 0;
   // The object last made that was not kept.
   FormulaObject made;
+  // The result of a field that has none.
+  const std::string no_result;
 };
 
 FormulaState* NewState(FormulaState*) { return new FormulaState(); }
@@ -329,12 +331,12 @@ std::string InlineFormulaRtf(const std::string& latex, bool display, bool report
   return MadeFormulaObject(latex, display, false, report).rtf;
 }
 
-std::string FieldResult(const std::string& latex) {
+const std::string& FieldResult(const std::string& latex) {
   // A field inside another's instruction has no result of its own: the
   // outer result holds the whole formula, and a reader would show both.
-  if (Flags().math_output == MATH_EQ || Flags().processing_fields > 1) return std::string();
+  if (Flags().math_output == MATH_EQ || Flags().processing_fields > 1) return S().no_result;
   // the field's own conversion gives the warnings
-  return InlineFormulaRtf(latex, GetTexMode() == MODE_DISPLAYMATH, false);
+  return MadeFormulaObject(latex, GetTexMode() == MODE_DISPLAYMATH, false, false).rtf;
 }
 
 namespace {

@@ -78,8 +78,9 @@ std::string InlineFormulaRtf(const std::string& latex, bool display, bool report
 // The result of an EQ field for the formula `latex`: an inline object (or
 // linear text, as above), limits placed as in a display while one is
 // converted; empty in eq mode and for a field inside another's instruction
-// (Flags().processing_fields counts the field itself).
-std::string FieldResult(const std::string& latex);
+// (Flags().processing_fields counts the field itself). Valid until the next
+// call.
+const std::string& FieldResult(const std::string& latex);
 
 // The source of an alignment body split into lines at "\\" and cells at
 // "&" (outside braces and inner environments), with \label, \tag,

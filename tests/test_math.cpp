@@ -328,8 +328,12 @@ TEST(MathDocument, PlainFormulaTextAsTheCharacterLoopWritesIt) {
       "\\textsuperscript{1} x^2 _a text",
       "\\MakeShortVerb{\\|} $a_|b| + c^{|d|}$ \\DeleteShortVerb{\\|} $a_| b$",
       "\\iffalse $x_1$ \\fi $y_2$",
+      // whole inline formulas: plain, and each way of being not quite
+      "$a_6 + y^2$ $x^{a+b}_{c}$ $x'' = -y$ $x_$ $x^{}$ $x^ 2$ $x_{y$ z} $x^^41$",
+      "$a_1\n+ b$ $a^b^c$ $x_{a_b}$ $x_\\alpha$ $x_{\\alpha}$ $a&b$ $x~y$ \\(a_1\\)",
       // a tab stop set after the formula stands where its characters end
       "\\begin{tabbing} $x_{a b c d e f g h i j k l} y_m$ \\= b \\\\ \\end{tabbing}",
+      "\\begin{tabbing} $x_a y_b z_c w_d u_e v_f$ \\= b \\\\ \\end{tabbing}",
   };
   for (const char* mode : {"field", "eq"}) {
     for (const char* body : bodies) {
