@@ -130,7 +130,16 @@ constexpr struct PlainBytes {
   }
 } kPlain;
 
-bool IsPlain(char c) { return kPlain.is[static_cast<unsigned char>(c)]; }
+// The bytes a run writes as they stand, whatever comes before them: the
+// plain ones, and the field separator outside fields ([0]) or not ([1]).
+struct AsItStandsBytes {
+  bool is[256] = {};
+  constexpr explicit AsItStandsBytes(bool fields) {
+    for (int c = 0; c < 256; ++c) is[c] = kPlain.is[c];
+    if (!fields) is[static_cast<unsigned char>(kFieldSeparator)] = true;
+  }
+};
+constexpr AsItStandsBytes kAsItStands[2] = {AsItStandsBytes(false), AsItStandsBytes(true)};
 
 // Whether getTexChar reads `c` as it stands, so that reading it ahead and
 // putting it back changes nothing: comments, ^^ notation, tabs, carriage
@@ -155,19 +164,20 @@ constexpr struct RunStarts {
 } kRunStart;
 
 // `first` has just been read outside a formula, in the loop whose last
-// character was `previous`: it and the text that follows it in the source,
+// character was `previous`, in a mode where a blank is written as it stands
+// or not (restricted horizontal mode): it and the text that follows it in the source,
 // up to the next character that asks for more than writing, are converted
 // in one step, with the RTF and the characters counted on the line that the
 // loop would have had for them one character at a time. False, with
 // nothing done, when the loop is to convert `first` itself; else `previous`
 // is the last character converted.
-bool ConvertTextRun(char first, char& previous) {
+bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
   const std::string_view ahead = PeekSourceTextFrom(first).substr(0, kMaxRun);
   if (ahead.empty()) return false;
-  const bool blank_as_it_stands = GetTexMode() != MODE_RESTRICTED_HORIZONTAL;
   const char* const blank = blank_as_it_stands ? " " : "\\~";
-  const bool fields = Flags().processing_fields;
+  const bool* const as_it_stands = kAsItStands[Flags().processing_fields ? 1 : 0].is;
   const bool short_verbs = AnyShortVerb();
+  const char* const end = ahead.data() + ahead.size();
   std::string& rtf = S().run_rtf;
   rtf.clear();
   char before = previous;
@@ -175,20 +185,26 @@ bool ConvertTextRun(char first, char& previous) {
   // The loop's steps since the last line end: a run of dashes or quotes is
   // one step.
   int steps = 0;
-  bool line_ended = false;
+  int line_ends = 0;
   while (i < ahead.size()) {
     const char c = ahead[i];
     if (short_verbs && IsShortVerb(c)) break;
     size_t n = 1;  // the characters this step reads
     // Characters written as they stand: taken at once, when none may start
-    // verbatim text.
-    auto as_it_stands = [&](char d, char last) {
-      return IsPlain(d) || (d == kFieldSeparator && !fields) ||
-             (d == ' ' && blank_as_it_stands && last != ' ' && last != '\n');
-    };
-    if (as_it_stands(c, before)) {
-      if (!short_verbs)
-        while (i + n < ahead.size() && as_it_stands(ahead[i + n], ahead[i + n - 1])) ++n;
+    // verbatim text. A blank is one unless it follows a blank or line end.
+    if (as_it_stands[static_cast<unsigned char>(c)] ||
+        (c == ' ' && blank_as_it_stands && before != ' ' && before != '\n')) {
+      if (!short_verbs) {
+        const char* at = ahead.data() + i + 1;
+        while (at < end) {
+          if (as_it_stands[static_cast<unsigned char>(*at)] ||
+              (*at == ' ' && blank_as_it_stands && at[-1] != ' '))
+            ++at;
+          else
+            break;
+        }
+        n = static_cast<size_t>(at - (ahead.data() + i));
+      }
       rtf.append(ahead.data() + i, n);
       steps += static_cast<int>(n);
       before = ahead[i + n - 1];
@@ -203,7 +219,7 @@ bool ConvertTextRun(char first, char& previous) {
       // next line, or a second line end, are left to the loop.
       if (i + 1 == ahead.size() || ahead[i + 1] == ' ' || !ReadAsItStands(ahead[i + 1])) break;
       if (before != ' ') rtf += ' ';
-      line_ended = true;
+      ++line_ends;
       steps = 0;
     } else {
       // The loop reads the character after these to see what they are.
@@ -245,8 +261,8 @@ bool ConvertTextRun(char first, char& previous) {
   }
   if (i == 0) return false;
   // `first` was read already
-  SkipSourceText(i - 1);
-  if (line_ended)
+  SkipCountedSourceText(i - 1, line_ends);
+  if (line_ends > 0)
     SetTabCounter(steps);
   else
     CountTabCharacters(steps);
@@ -369,7 +385,7 @@ void Convert() {
     if (!math && kRunStart.is[static_cast<unsigned char>(c)] && (c != ' ' || mode != MODE_VERTICAL) &&
         !TraceShown(5)) {
       if (c != ' ') ToHorizontal();
-      if (ConvertTextRun(c, previous)) {
+      if (ConvertTextRun(c, previous, mode != MODE_RESTRICTED_HORIZONTAL)) {
         if (loop.ended) {
           diagnostics(5, "Exiting Convert: its group has closed");
           return;

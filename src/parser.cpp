@@ -199,60 +199,82 @@ char ReadCaretNotation() {
 
 }  // namespace
 
+namespace {
+
+// The slot of a string to be pushed, with its file name and line. They are
+// read before the slot is filled: they come from the source on top now.
+InputStackType& NextStringSlot(int first_line) {
+  const int line = first_line > 0 ? first_line : CurrentLineNumber();
+  const std::string_view name = CurrentFileNameView();
+  const InputStackType* below = Top();
+  InputStackType& entry = NextSlot();
+  if (below && name.data() == below->Name().data())
+    entry.shared_name = &below->Name();
+  else
+    entry.file_name.assign(name.data(), name.size());
+  entry.line = line;
+  return entry;
+}
+
+// Opens the string source NextStringSlot gave, its text in place.
+void OpenString() {
+  OpenNextSlot();
+  Trace(5, "Opening Source string <", TraceText{Top()->text.c_str(), 25}, ">");
+}
+
+}  // namespace
+
+int PushString(const std::string& text, int first_line) {
+  InputStackType& entry = NextStringSlot(first_line);
+  // the text as its C string reads it: up to a NUL in it
+  const size_t length = strlen(text.c_str());
+  if (length == text.size())
+    entry.text = text;
+  else
+    entry.text.assign(text.data(), length);
+  OpenString();
+  return 1;
+}
+
 int PushSource(const char* file_name, const char* string, int first_line, std::string* contents,
                bool named_by_document) {
-  // The file name and line of a string are read before the slot is filled:
-  // they come from the source on top now.
   if (!file_name) {
-    const int line = first_line > 0 ? first_line : CurrentLineNumber();
-    const std::string_view name = CurrentFileNameView();
-    const InputStackType* below = Top();
-    InputStackType& entry = NextSlot();
-    if (below && name.data() == below->Name().data())
-      entry.shared_name = &below->Name();
-    else
-      entry.file_name.assign(name.data(), name.size());
-    entry.line = line;
+    InputStackType& entry = NextStringSlot(first_line);
     if (string)
       entry.text.assign(string);
     else
       entry.text.clear();
+    OpenString();
+    return 1;
+  }
+  InputStackType& entry = NextSlot();
+  if (contents) {
+    entry.text = std::move(*contents);
   } else {
-    InputStackType& entry = NextSlot();
-    if (contents) {
-      entry.text = std::move(*contents);
-    } else {
-      entry.text.clear();
-      switch (ReadInputFile(file_name, named_by_document, entry.text)) {
-        case InputRead::kRead: break;
-        case InputRead::kMissing: {
-          // The reason is the file system's, unless a library caller's
-          // resolver answered. Without the document's own file there is
-          // nothing to convert.
-          const int error = errno;
-          const std::string reason = HasFileResolver() ? "" : std::string(": ") + strerror(error);
-          diagnostics(ReadingDocumentFile() ? 0 : 1, "Cannot open <%s>%s\n", file_name,
-                      reason.c_str());
-          return 0;
-        }
-        case InputRead::kSkipped: return 0;
+    entry.text.clear();
+    switch (ReadInputFile(file_name, named_by_document, entry.text)) {
+      case InputRead::kRead: break;
+      case InputRead::kMissing: {
+        // The reason is the file system's, unless a library caller's
+        // resolver answered. Without the document's own file there is
+        // nothing to convert.
+        const int error = errno;
+        const std::string reason = HasFileResolver() ? "" : std::string(": ") + strerror(error);
+        diagnostics(ReadingDocumentFile() ? 0 : 1, "Cannot open <%s>%s\n", file_name,
+                    reason.c_str());
+        return 0;
       }
+      case InputRead::kSkipped: return 0;
     }
-    DropNulBytes(entry.text);
-    entry.text = PrepareFileText(std::move(entry.text), FileEncodingToRead());
-    entry.is_file = true;
-    entry.whole_file = true;
-    entry.file_name = file_name;
   }
+  DropNulBytes(entry.text);
+  entry.text = PrepareFileText(std::move(entry.text), FileEncodingToRead());
+  entry.is_file = true;
+  entry.whole_file = true;
+  entry.file_name = file_name;
   OpenNextSlot();
-  if (file_name) ++S().g_parser_include_level;
-  InputStackType* top = Top();
-  if (TraceShown(5)) {
-    if (top->is_file)
-      diagnostics(5, "Opening Source File %s", top->file_name.c_str());
-    else
-      Trace(5, "Opening Source string <", TraceText{top->text.c_str(), 25}, ">");
-  }
+  ++S().g_parser_include_level;
+  diagnostics(5, "Opening Source File %s", Top()->file_name.c_str());
   return 1;
 }
 
@@ -718,8 +740,9 @@ namespace {
 // one at a time. What is passed is appended to `result`; true when the
 // closing delimiter was read too. A comment, ^^ notation, tab, carriage
 // return, and a line end that shows progress are left to the reader.
-bool TakeDelimitedRun(ParserState& s, const DelimitedStops& stops, char left, char right,
-                      int& depth, char& previous, std::string& result) {
+__attribute__((always_inline)) inline bool TakeDelimitedRun(ParserState& s, const DelimitedStops& stops,
+                                                             char left, char right, int& depth,
+                                                             char& previous, std::string& result) {
   InputStackType* top = s.top;
   if (!top || !top->pushback.empty() || top->pos >= top->text.size()) return false;
   const char* const begin = top->text.data() + top->pos;
@@ -822,8 +845,27 @@ std::optional<std::string> getBracketParam() {
   return std::nullopt;
 }
 
-std::string getBraceParam() {
+namespace {
+
+// getBraceParam's argument when it is no braced text: a command's name, or
+// the one character `c` (none at the end of the text).
+std::string UnbracedParam(char c) {
   std::string result;
+  if (c == '\\') {
+    ungetTexChar(c);
+    result = getSimpleCommand().value_or(std::string());
+    // Blanks after a command name belong to the name, as everywhere in TeX:
+    // ma\^\i tre is one word.
+    if (result.size() > 1) skipSpaces();
+  } else if (c != '\0') {
+    result = std::string(1, c);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string getBraceParam() {
   char c;
   ParserState& s = S();
   if (const std::string_view ahead = PeekTop(s); !ahead.empty() && ahead[0] == '{' && !TraceShown(6)) {
@@ -836,17 +878,7 @@ std::string getBraceParam() {
     c = getNonSpace();
     if (c == '\n') c = getNonSpace();
   }
-  if (c == '\\') {
-    ungetTexChar(c);
-    result = getSimpleCommand().value_or(std::string());
-    // Blanks after a command name belong to the name, as everywhere in TeX:
-    // ma\^\i tre is one word.
-    if (result.size() > 1) skipSpaces();
-  } else if (c == '{') {
-    result = getDelimitedText('{', '}', false);
-  } else if (c != '\0') {
-    result = std::string(1, c);
-  }
+  std::string result = c == '{' ? getDelimitedText('{', '}', false) : UnbracedParam(c);
   diagnostics(5, "Leaving getBraceParam {%s}", result.c_str());
   return result;
 }
@@ -1442,6 +1474,20 @@ void SkipSourceText(size_t n) {
     if ((++top->line & 63) == 0 && top->is_file) ShowProgress(DocumentFractionRead());
   }
   top->pos = end;
+}
+
+void SkipCountedSourceText(size_t n, int line_ends) {
+  ParserState& s = S();
+  InputStackType* top = s.top;
+  // no line among them shows progress: the line moves at once
+  if (top && n > 0 && (top->line & 63) + line_ends < 64 && n <= top->text.size() - top->pos) {
+    s.g_parser_pinned_line = 0;
+    s.g_parser_backslashes = 0;
+    top->pos += n;
+    top->line += line_ends;
+    return;
+  }
+  SkipSourceText(n);
 }
 
 std::string_view PeekSourceText() { return PeekTop(S()); }

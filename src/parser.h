@@ -15,9 +15,8 @@
 int PushSource(const char* file_name, const char* string, int first_line = 0,
                std::string* contents = nullptr, bool named_by_document = false);
 inline int PushSource(const std::string& file_name) { return PushSource(file_name.c_str(), nullptr); }
-inline int PushString(const std::string& text, int first_line = 0) {
-  return PushSource(nullptr, text.c_str(), first_line);
-}
+// PushSource(nullptr, text.c_str(), first_line), the text copied at once.
+int PushString(const std::string& text, int first_line = 0);
 void PopSource();
 // Text read as if it stood in the current file at this point: it pops
 // itself at its end, and the file goes on after it.
@@ -90,6 +89,9 @@ std::string_view PeekSourceTextFrom(char c);
 // reads them one at a time; none of them may be a '%', '^', backslash, tab
 // or carriage return, which that reader would not take as they stand.
 void SkipSourceText(size_t n);
+// SkipSourceText(n) where the caller has counted the line ends among the
+// characters: `line_ends`.
+void SkipCountedSourceText(size_t n, int line_ends);
 
 // The file named by \input or \include: german.sty and french.sty select
 // the language mode; any other name (".tex" added) is pushed as a source,

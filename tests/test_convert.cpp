@@ -188,6 +188,8 @@ TEST(PlainRuns, WriteWhatTheLoopWritesOneCharacterAtATime) {
   std::string long_argument = "\\textbf{";  // its line ends pass a progress step
   for (int i = 0; i < 150; ++i) long_argument += "line\n";
   long_argument += "} after.";
+  std::string long_paragraph;  // one run over lines that pass progress steps
+  for (int i = 0; i < 150; ++i) long_paragraph += "a line of words, and: marks!\n";
   const std::string bodies[] = {
       "Plain words, with commas; and semicolons (and brackets) [1] and digits 42.\n",
       "Blanks  between   words and a line end\nwithin a paragraph.\n\nA new one.",
@@ -214,6 +216,7 @@ TEST(PlainRuns, WriteWhatTheLoopWritesOneCharacterAtATime) {
       "\\textbf{a\\^^41b ^^41 \\\\^^41} and \\textbf{tab\tand\rcr} and \\textbf\n  {next line}.",
       "\\begin{itemize}\\item[a [b] c] x \\item[{d]}] y \\item[[e]] z\\end{itemize}",
       long_argument,
+      long_paragraph,
   };
   for (const std::string& body : bodies) {
     RunResult fast = ConvertBody(body + "\n\\unknowncommand\n");
