@@ -144,8 +144,35 @@ bool TryEnvironmentCommand(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// The argument of \begin and \end, read as getBraceParam reads it; a name
+// of letters in braces, as nearly every one is, is taken from the source
+// at once (unless the reader's steps are traced).
+std::string ReadEnvironmentName() {
+  auto in_name = [](char c) {
+    const char lower = static_cast<char>(c | 0x20);
+    return (lower >= 'a' && lower <= 'z') || c == '*';
+  };
+  if (!TraceShown(5)) {
+    const std::string_view ahead = PeekSourceText();
+    if (!ahead.empty() && ahead[0] == '{') {
+      size_t end = 1;
+      while (end < ahead.size() && in_name(ahead[end])) ++end;
+      if (end > 1 && end < ahead.size() && ahead[end] == '}') {
+        std::string name(ahead.substr(1, end - 1));
+        SkipSourceText(end + 1);
+        return name;
+      }
+    }
+  }
+  return getBraceParam();
+}
+
+}  // namespace
+
 void CmdBeginEnd(int code) {
-  std::string name = getBraceParam();
+  std::string name = ReadEnvironmentName();
   // \let\X\document makes \begin{X} begin the document
   if (existsEnvironment(name) < 0)
     if (const std::string* meaning = LetAlias(name)) name = *meaning;

@@ -1101,9 +1101,10 @@ bool TranslateOneCharacter(char c, int mode) {
 }
 
 // CallCommandFunc with the index of the user's definition of `name` known
-// already (kLookUp when it is still to be looked up).
+// already (kLookUp when it is still to be looked up). `name` is read
+// only until a handler or an expansion runs.
 constexpr int kLookUp = -2;
-int CallCommand(const std::string& name, int definition);
+int CallCommand(std::string_view name, int definition);
 
 // Blanks and at most one line feed after a command name are TeX's to drop.
 void SkipAfterName(char c) {
@@ -1158,7 +1159,8 @@ struct NameAhead {
 // already, and SkipAfterName would leave what follows it in place; then
 // `name` says where it ends. Otherwise (and at an '@', which may be a
 // letter) the reader's own path reads it, a character at a time.
-bool NameInPlace(std::string_view ahead, size_t from, NameAhead& name) {
+inline __attribute__((always_inline)) bool NameInPlace(std::string_view ahead, size_t from,
+                                                      NameAhead& name) {
   const char* text = ahead.data();
   const size_t size = ahead.size();
   size_t end = from;
@@ -1217,9 +1219,12 @@ std::string ReadCommandName(char first) {
 }
 
 // Converts the command `name`, read in TeX mode `mode`: a user definition,
-// a table entry, and then the rest TranslateCommand names.
-void DispatchName(std::string& name, int mode) {
-  Trace(5, "TranslateCommand() <", TraceString(name), ">");
+// a table entry, and then the rest TranslateCommand names. `name` may be a
+// view of the source text it was read from: passing over a name that does
+// not end the text leaves that text in place, and nothing reads on before
+// a handler runs.
+void DispatchName(std::string_view name, int mode) {
+  if (TraceShown(5)) Trace(5, "TranslateCommand() <", TraceText{name.data(), name.size()}, ">");
   // The one lookup of the user's definitions serves the call too, unless
   // each lookup is traced.
   int definition = existsDefinition(name);
@@ -1233,40 +1238,30 @@ void DispatchName(std::string& name, int mode) {
 
   if (CallCommand(name, definition)) return;
 
-  if (TryDirectConvert(name)) return;
-  if (TryVariableIgnore(name)) return;
-  if (TryConditionalName(name)) return;
-  if (TryEnvironmentCommand(name)) return;
+  const std::string command(name);
+  if (TryDirectConvert(command)) return;
+  if (TryVariableIgnore(command)) return;
+  if (TryConditionalName(command)) return;
+  if (TryEnvironmentCommand(command)) return;
   // \thesection, \thetheorem ...: the printed value of a counter
-  if (name.size() > 3 && name.compare(0, 3, "the") == 0 && CounterExists(name.substr(3))) {
+  if (command.size() > 3 && command.compare(0, 3, "the") == 0 && CounterExists(command.substr(3))) {
     ToHorizontal(mode);
-    fprintRTF("%s", CounterText(name.substr(3)).c_str());
+    fprintRTF("%s", CounterText(command.substr(3)).c_str());
     return;
   }
   ++S().unknown_commands;
-  if (NoteSkipped(Skipped::kUnknownCommand, "\\" + name))
-    diagnostics(1, "Command \\%s not found - ignored", name.c_str());
+  if (NoteSkipped(Skipped::kUnknownCommand, "\\" + command))
+    diagnostics(1, "Command \\%s not found - ignored", command.c_str());
 }
 
 }  // namespace
 
-void TranslateCommand() {
-  // A name of letters that stands whole in the source, with what ends it,
-  // is taken at once; the traces of each step want the reader's path.
-  if (!TraceShown(5)) {
-    const std::string_view ahead = PeekSourceText();
-    NameAhead in_place;
-    if (!ahead.empty() && IsAsciiLetter(ahead[0]) && NameInPlace(ahead, 1, in_place)) {
-      std::string name(ahead.data(), std::min(in_place.end, kMaxNameLength));
-      SkipSourceText(in_place.end + in_place.blanks);
-      // the command stands on the line of its name, before the line end
-      // among the blanks after it
-      PinLineNumber(CurrentLineNumber() - (in_place.line_end ? 1 : 0), SourceSerial());
-      DispatchName(name, GetTexMode());
-      return;
-    }
-  }
+namespace {
 
+// TranslateCommand a character at a time, as the reader reads: a one-
+// character command, or a name that does not stand whole in the source.
+// Out of line, since its frame is larger than the common case needs.
+__attribute__((noinline)) void TranslateCommandSlowly() {
   char c = getTexChar();
   const int mode = GetTexMode();
   Trace(5, "Beginning TranslateCommand() \\", c);
@@ -1287,6 +1282,27 @@ void TranslateCommand() {
   DispatchName(name, mode);
 }
 
+}  // namespace
+
+void TranslateCommand() {
+  // A name of letters that stands whole in the source, with what ends it,
+  // is taken at once; the traces of each step want the reader's path.
+  if (!TraceShown(5)) {
+    const std::string_view ahead = PeekSourceText();
+    NameAhead in_place;
+    if (!ahead.empty() && IsAsciiLetter(ahead[0]) && NameInPlace(ahead, 1, in_place)) {
+      const std::string_view name = ahead.substr(0, std::min(in_place.end, kMaxNameLength));
+      SkipSourceText(in_place.end + in_place.blanks);
+      // the command stands on the line of its name, before the line end
+      // among the blanks after it
+      PinLineNumber(CurrentLineNumber() - (in_place.line_end ? 1 : 0), SourceSerial());
+      DispatchName(name, GetTexMode());
+      return;
+    }
+  }
+  TranslateCommandSlowly();
+}
+
 void CountSkippedEnvironment() { ++S().skipped_environments; }
 int UnknownCommandCount() { return S().unknown_commands; }
 int SkippedEnvironmentCount() { return S().skipped_environments; }
@@ -1304,9 +1320,11 @@ bool IsKnownCommand(const std::string& name) {
 
 namespace {
 
-int CallCommand(const std::string& name, int definition) {
+// Inline: it is the last step of every command dispatched.
+inline __attribute__((always_inline)) int CallCommand(std::string_view name, int definition) {
   if (TraceShown(5))
-    Trace(5, "CallCommandFunc <", TraceString(name), ">, iEnvCount = ", S().iEnvCount);
+    Trace(5, "CallCommandFunc <", TraceText{name.data(), name.size()}, ">, iEnvCount = ",
+          S().iEnvCount);
   const int index = definition == kLookUp ? existsDefinition(name) : definition;
   if (index >= 0) {
     expandDefinition(index);
@@ -1316,11 +1334,14 @@ int CallCommand(const std::string& name, int definition) {
   if (!row) return 0;
   for (int i = S().iEnvCount - 1; i >= 0; --i) {
     if (const CommandArray* entry = row->in[S().environment_ids[i]]) {
-      if (entry->func == CmdIgnoreParameter &&
-          NoteSkipped(Skipped::kIgnoredCommand, "\\" + name))
-        diagnostics(1, "Command \\%s ignored", name.c_str());
-      diagnostics(5, "CallCommandFunc Found %s iEnvCount=%d number=%d", name.c_str(), S().iEnvCount,
-                  entry->param);
+      if (entry->func == CmdIgnoreParameter || TraceShown(5)) {
+        const std::string command(name);
+        if (entry->func == CmdIgnoreParameter &&
+            NoteSkipped(Skipped::kIgnoredCommand, "\\" + command))
+          diagnostics(1, "Command \\%s ignored", command.c_str());
+        diagnostics(5, "CallCommandFunc Found %s iEnvCount=%d number=%d", command.c_str(),
+                    S().iEnvCount, entry->param);
+      }
       entry->func(entry->param);
       return 1;
     }

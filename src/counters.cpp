@@ -193,17 +193,31 @@ std::optional<std::string_view> ParentOf(std::string_view name) {
   return std::nullopt;
 }
 
-std::string CounterTextAt(const std::string& name, int depth) {
+// CounterTextAt(name, depth) appended to `text`: the parents' numbers
+// first, each followed by a point, in one string.
+void AppendCounterText(std::string_view name, int depth, std::string& text) {
+  std::string own_name(name);
   if (depth < kMaxCounterTextDepth) {
-    if (std::optional<std::string> format = DefinitionText("the" + name))
-      return EvaluateCounterFormat(*format, depth);
+    if (std::optional<std::string> format = DefinitionText("the" + own_name)) {
+      text += EvaluateCounterFormat(*format, depth);
+      return;
+    }
   }
-  const int value = CounterExists(name) ? getCounter(name) : 0;
+  const int index = existsCounter(own_name);
+  const int value = index >= 0 ? S().Counters[static_cast<size_t>(index)].number : 0;
+  if (depth < kMaxCounterTextDepth)
+    if (std::optional<std::string_view> parent = ParentOf(name)) {
+      AppendCounterText(*parent, depth + 1, text);
+      text += '.';
+    }
   // LaTeX numbers parts in capital Roman numerals, everything else in digits
-  std::string own = name == "part" ? Roman(value, true) : std::to_string(value);
-  std::optional<std::string_view> parent = ParentOf(name);
-  if (!parent || depth >= kMaxCounterTextDepth) return own;
-  return CounterTextAt(std::string(*parent), depth + 1) + "." + own;
+  text += name == "part" ? Roman(value, true) : std::to_string(value);
+}
+
+std::string CounterTextAt(const std::string& name, int depth) {
+  std::string text;
+  AppendCounterText(name, depth, text);
+  return text;
 }
 
 // The counters numbered within `name`, directly or through others; the

@@ -2,6 +2,8 @@
 
 #include <bitset>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -101,19 +103,19 @@ int iNewEnvironmentCount() { return static_cast<int>(S().NewEnvironments.size())
 // The walk with a trace of every entry passed over, for the most detailed
 // trace level only.
 template <typename Entry>
-int TracedLookup(const std::vector<Entry>& table, const std::string& name) {
+int TracedLookup(const std::vector<Entry>& table, std::string_view name) {
   for (size_t i = 0; i < table.size(); ++i) {
     if (table[i].name == name) return static_cast<int>(i);
-    Trace(6, "seeking=<", TraceString(name), ">, i=", static_cast<int>(i), ", current=<",
-          TraceString(table[i].name), ">");
+    Trace(6, "seeking=<", TraceText{name.data(), name.size()}, ">, i=", static_cast<int>(i),
+          ", current=<", TraceString(table[i].name), ">");
   }
   return -1;
 }
 
 // The bit of `name` in DefinitionsState::defined_bits and environment_bits:
-// from its length and
-// its first and last letters, which tell most command names apart.
-size_t NameBit(const std::string& name) {
+// from its length and its first and last letters, which tell most command
+// names apart.
+size_t NameBit(std::string_view name) {
   if (name.empty()) return 0;
   return (name.size() * 263 + static_cast<unsigned char>(name.front()) * 31 +
           static_cast<unsigned char>(name.back())) &
@@ -163,20 +165,21 @@ namespace {
 
 // existsDefinition past its bit: out of line, so that the answer for a name
 // never defined, nearly every name asked, takes few steps.
-__attribute__((noinline)) int DefinitionIndex(const std::string& name) {
+__attribute__((noinline)) int DefinitionIndex(std::string_view name) {
   if (Flags().verbosity_level >= 6) return TracedLookup(S().Definitions, name);
-  return FirstIndex(S().g_first_definition, name);
+  return FirstIndex(S().g_first_definition, std::string(name));
 }
 
 }  // namespace
 
-int existsDefinition(const std::string& name) {
+int existsDefinition(std::string_view name) {
   // the traced walk is asked of every name, whatever its bit
   if (!S().defined_bits[NameBit(name)] && Flags().verbosity_level < 6) return -1;
   return DefinitionIndex(name);
 }
 
 std::optional<std::string> DefinitionText(const std::string& name) {
+  if (!S().defined_bits[NameBit(name)]) return std::nullopt;
   int index = FirstIndex(S().g_first_definition, name);
   if (index < 0) return std::nullopt;
   return S().Definitions[static_cast<size_t>(index)].def;
@@ -449,15 +452,15 @@ namespace {
 
 // LetAlias once a \let has made an alias: out of line, since it is asked
 // of every command and most documents make none.
-__attribute__((noinline)) const std::string* FindLetAlias(const std::string& name) {
+__attribute__((noinline)) const std::string* FindLetAlias(std::string_view name) {
   const auto& aliases = S().let_aliases;
-  auto found = aliases.find(name);
+  auto found = aliases.find(std::string(name));
   return found == aliases.end() ? nullptr : &found->second;
 }
 
 }  // namespace
 
-const std::string* LetAlias(const std::string& name) {
+const std::string* LetAlias(std::string_view name) {
   return S().let_aliases.empty() ? nullptr : FindLetAlias(name);
 }
 

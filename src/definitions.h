@@ -2,9 +2,10 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The first command of that name (no backslash), or -1.
-int existsDefinition(const std::string& name);
+int existsDefinition(std::string_view name);
 // The replacement text of the user command `name` (no backslash), if any.
 std::optional<std::string> DefinitionText(const std::string& name);
 // Appends; a later entry of a name already defined is never found. With
@@ -42,7 +43,7 @@ void CmdIgnoreDef(int code);
 void CmdLet(int code);
 // The name that \let made `name` stand for, if any: valid until the next
 // \let or definition.
-const std::string* LetAlias(const std::string& name);
+const std::string* LetAlias(std::string_view name);
 
 // \chardef\name=number: \name writes that character.
 void CmdChardef(int code);

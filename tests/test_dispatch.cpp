@@ -1,5 +1,6 @@
 // Command dispatch: one-character commands, reading a command name, the
 // order of lookups, and the messages for unknown and ignored commands.
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,30 @@ TEST(DispatchRun, UnknownCommandArgumentsAreConvertedAsText) {
   EXPECT_NE(r.messages.find("Command \\zzunknown not found - ignored"), std::string::npos);
   EXPECT_NE(r.rtf.find("argument"), std::string::npos);
   EXPECT_NE(r.rtf.find("text"), std::string::npos);
+}
+
+// The same for whole texts: commands and environment names taken from the
+// source at once convert as the reader's own steps convert them, with the
+// same warnings (the full trace adds its own lines between them).
+TEST(DispatchRun, TextsConvertAlikeAtOnceAndCharByChar) {
+  auto convert = [](const std::string& text, const std::vector<std::string>& args) {
+    const RunResult r = ConvertBody(text, "", args);
+    EXPECT_EQ(r.status, 0) << text;
+    std::string result = AfterHeader(r.rtf);
+    std::istringstream lines(r.messages);
+    for (std::string line; std::getline(lines, line);)
+      if (line.compare(0, 8, "Warning ") == 0) result += "\n" + line;
+    return result;
+  };
+  for (const char* text :
+       {"\\begin{itemize}\\item a \\item  b\n\\end{itemize}", "\\begin {center}x\\end {center}",
+        "\\begin{center}x\\end{center}after", "\\begin{figure*}x\\end{figure*}",
+        "\\begin{quote}%c\nx\\end{quote}", "\\begin{}x\\end{}", "\\begin{a b}x\\end{a b}",
+        "\\begin{enumerate}\\item[\\textbf {x}]y\\end{enumerate}", "\\textbf  {x}\\emph\n{y}z",
+        "\\newcommand{\\zzmac}[1]{<#1>}\\zzmac{a}\\zzmac b \\zzmac\n{c}",
+        "\\newenvironment{zzbox}{[}{]}\\begin{zzbox}in\\end{zzbox}", "\\ldots\\ldots  \\ldots."}) {
+    EXPECT_EQ(convert(text, {}), convert(text, {"-d6"})) << text;
+  }
 }
 
 }  // namespace
