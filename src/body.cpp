@@ -82,10 +82,11 @@ void RunEnvironmentCode(const std::string& name, bool begin) {
 
 // Closes the groups opened inside environment `name` and still open, as
 // TeX does after it has reported them: an environment's own end runs first.
-void CloseGroupsInside(const std::string& name) {
+// Returns the index of the environment's group then, or -1.
+int CloseGroupsInside(const std::string& name) {
   for (;;) {
     int at = FindOpenEnvironment(name);
-    if (at < 0 || at == OpenGroupCount() - 1) return;
+    if (at < 0 || at == OpenGroupCount() - 1) return at;
     const OpenGroupT inner = *InnermostGroup();
     const int before = OpenGroupCount();
     if (inner.kind == GroupKind::kEnvironment) {
@@ -106,8 +107,7 @@ void EndEnvironment(const std::string& name) {
     // A user environment's end code closes what its begin code opened.
     const bool defined = existsEnvironment(name) >= 0;
     if (defined) RunEnvironmentCode(name, false);
-    CloseGroupsInside(name);
-    if (FindOpenEnvironment(name) >= 0) {
+    if (CloseGroupsInside(name) >= 0) {
       if (!defined) RunEnvironmentCode(name, false);
       CloseInnermostGroup();
     }
