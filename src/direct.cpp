@@ -1,5 +1,7 @@
 #include "direct.h"
 
+#include <string_view>
+
 #include "cfg.h"
 #include "convert.h"
 #include "driver.h"
@@ -14,23 +16,23 @@ constexpr size_t kMaxFontName = 100;
 
 // `value[at]` follows an asterisk; writes the escape and returns the index
 // after it.
-size_t WriteFontName(const std::string& value, size_t at) {
+size_t WriteFontName(std::string_view value, size_t at) {
   if (at < value.size() && value[at] == '*') {
     fprintRTF("*");
     return at + 1;
   }
   size_t close = value.find('*', at);
-  if (close == std::string::npos || close - at > kMaxFontName) {
+  if (close == std::string_view::npos || close - at > kMaxFontName) {
     Fatal("%s: ERROR: Invalid fontname in direct command", Flags().progname.c_str());
   }
-  fprintRTF("%u", static_cast<unsigned>(RtfFontNumber(value.substr(at, close - at))));
+  fprintRTF("%u", static_cast<unsigned>(RtfFontNumber(std::string(value.substr(at, close - at)))));
   return close + 1;
 }
 
 // Whether the groups of `value` close in order, escaped braces not counted:
 // an entry that closed a group of the document, or left one of its own
 // open, would unbalance what follows it.
-bool GroupsBalanced(const std::string& value) {
+bool GroupsBalanced(std::string_view value) {
   int depth = 0;
   for (size_t i = 0; i < value.size(); ++i) {
     if (value[i] == '\\')
@@ -43,6 +45,14 @@ bool GroupsBalanced(const std::string& value) {
   return depth == 0;
 }
 
+// Whether a control word of `value` is one the font monitor reads, looked
+// for after every backslash.
+bool HoldsFontWord(const char* value) {
+  for (const char* at = value; *at; ++at)
+    if (*at == '\\' && ChangesFont(at)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool TryDirectConvert(const std::string& name) {
@@ -53,15 +63,22 @@ bool TryDirectConvert(const std::string& name) {
   std::string key = "\\" + name;
   const char* found = SearchRtfCmd(key, CFG_DIRECT);
   if (!found) return false;
-  std::string value = found;
-  diagnostics(4, "Directly converting %s to %s", key.c_str(), value.c_str());
+  const std::string_view value(found);
+  diagnostics(4, "Directly converting %s to %s", key.c_str(), found);
   if (!GroupsBalanced(value))
     Fatal("%s: direct.cfg: the braces of %s do not pair", Flags().progname.c_str(), key.c_str());
   // A symbol that begins a paragraph begins it: written before the
   // paragraph's start, it would stand in the previous one.
   if (!Flags().processing_preamble && GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);
-  // One character at a time, so braces move the font levels and 8-bit bytes
-  // are translated like any other RTF text.
+  // Tracked text, so braces move the font levels and 8-bit bytes are
+  // translated like any other RTF text; written a character at a time, its
+  // control words are shown to the font monitor one backslash each, which
+  // sets no font. An entry with no font escape and no control word that the
+  // monitor would read goes out in one piece, to the same effect.
+  if (value.find('*') == std::string_view::npos && !TraceShown(6) && !HoldsFontWord(found)) {
+    fprintRTF("%s", found);
+    return true;
+  }
   size_t i = 0;
   while (i < value.size()) {
     char c = value[i++];

@@ -34,6 +34,7 @@
 #include "theorems.h"
 #include "runreport.h"
 #include "util.h"
+#include "writer.h"
 
 // This module's part of a converter: what one conversion changes here.
 struct VerbatimState {
@@ -108,6 +109,24 @@ void WriteListingCaption(const std::string& caption, const std::string& label) {
   SetAlignment(saved_alignment);
 }
 
+// Whether putRtfSourceChar writes `c` as more than the byte itself.
+inline bool NeedsEscape(char c) {
+  return c == '\\' || c == '{' || c == '}' || c == '\n' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Writes source text as putRtfSourceChar writes it a character at a time: a
+// run of bytes with nothing to escape or translate goes out in one piece.
+void WriteSourceText(const char* text, size_t length) {
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (!NeedsEscape(text[i])) continue;
+    if (i > start) WriteRtfRaw(text + start, i - start);
+    putRtfSourceChar(text[i]);
+    start = i + 1;
+  }
+  if (length > start) WriteRtfRaw(text + start, length - start);
+}
+
 }  // namespace
 
 void CmdVerbatim(int code) {
@@ -142,7 +161,7 @@ void CmdVerbatim(int code) {
   if (kind == 3) {
     ConvertAllttString(text);
   } else {
-    for (char c : text) putRtfSourceChar(c);
+    WriteSourceText(text.data(), text.size());
   }
 }
 
@@ -151,11 +170,20 @@ namespace {
 // Copies raw text up to `delimiter` and closes the group of its font.
 void WriteVerbUpTo(char delimiter) {
   if (delimiter != '\0') {
+    // read a character at a time, as the text may go on past an \input
+    // file's end; written in runs
+    char run[256];
+    size_t n = 0;
     for (;;) {
       char c = getRawTexChar();
       if (c == '\0' || c == delimiter) break;
-      putRtfSourceChar(c);
+      run[n++] = c;
+      if (n == sizeof run) {
+        WriteSourceText(run, n);
+        n = 0;
+      }
     }
+    WriteSourceText(run, n);
   }
   fprintRTF("}");
 }

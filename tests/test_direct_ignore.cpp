@@ -26,7 +26,10 @@ class DirectIgnoreTest : public CfgDirTest {
                "\\stars,a**b**.\n"
                "\\open,x*Symbol.\n"
                "\\longfont,*" + std::string(101, 'F') + "*.\n"
-               "\\both,DIRECT.\n"},
+               "\\both,DIRECT.\n"
+               "\\ital,\\i x.\n"
+               "\\bold,{\\b y}\\scaps0 z.\n"
+               "\\symbol,\\u945?{\\'e5}.\n"},
               {"ignore.cfg",
                "\\inum,NUMBER.\n\\imeas,MEASURE.\n\\iother,OTHER.\n\\icmd,COMMAND.\n"
                "\\isingle,SINGLE.\n\\iparam,PARAMETER.\n\\ienv,ENVIRONMENT.\n"
@@ -43,6 +46,30 @@ TEST_F(DirectIgnoreTest, FontEscapesWriteFontNumbers) {
   EXPECT_EQ(Output(), "{\\f" + std::to_string(RtfFontNumber("No Such Font")) + "x}");
   EXPECT_TRUE(TryDirectConvert("stars"));
   EXPECT_EQ(Output(), "a*b*");
+}
+
+// An entry goes out as it stands, whether in one piece or a character at a
+// time, and its control words set no font: written a character at a time
+// they never did, and the font state must go on as it was.
+TEST_F(DirectIgnoreTest, EntriesSetNoFont) {
+  InitializeDocumentFont(4, 20, kShapeUpright, kSeriesMedium);
+  SetTexMode(MODE_HORIZONTAL);
+  fprintRTF("{");
+  Output();
+  const struct {
+    const char* name;
+    const char* rtf;
+  } cases[] = {
+      {"ital", "\\i x"},
+      {"bold", "{\\b y}\\scaps0 z"},
+      {"symbol", "\\u945?{\\'e5}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(TryDirectConvert(c.name));
+    EXPECT_EQ(Output(), c.rtf) << c.name;
+    EXPECT_EQ(CurrentFontShape(), kShapeUpright) << c.name;
+    EXPECT_EQ(CurrentFontSeries(), kSeriesMedium) << c.name;
+  }
 }
 
 TEST_F(DirectIgnoreTest, BrokenFontEscapeEndsTheRun) {
