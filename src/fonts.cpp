@@ -1,6 +1,5 @@
 #include "fonts.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -44,9 +43,10 @@ constexpr int kFirstFontNumber = 3;
 // The number that the digits at `digits` spell, if one stands there; those
 // past a million are read and not counted.
 std::optional<int> DigitsAt(const char* digits) {
-  if (!isdigit(static_cast<unsigned char>(*digits))) return std::nullopt;
+  using font_monitor_internal::IsDigit;
+  if (!IsDigit(*digits)) return std::nullopt;
   long value = 0;
-  for (; isdigit(static_cast<unsigned char>(*digits)); ++digits)
+  for (; IsDigit(*digits); ++digits)
     if (value < 1000000) value = value * 10 + (*digits - '0');
   return static_cast<int>(value);
 }
@@ -193,26 +193,51 @@ void InitializeDocumentFont(int family, int size, int shape, int series) {
               f.size, f.shape, f.series);
 }
 
+namespace {
+
+// The font stack's faults (fatal errors: nothing follows them) and traces,
+// out of the way of the writer's path, which pushes and pops at every brace.
+__attribute__((noinline, cold)) void FontStackTooDeep() {
+  diagnostics(0, "FontInfoDepth too large, cannot PushFontSettings()!");
+}
+__attribute__((noinline, cold)) void FontStackEmpty() {
+  diagnostics(0, "FontInfoDepth = 0, cannot PopFontSettings()!");
+}
+__attribute__((noinline, cold)) void TraceFontDepth(bool pushed, int depth) {
+  if (pushed)
+    Trace(6, "PushFontSettings depth=", depth);
+  else
+    Trace(6, "PopFontSettings depth=", depth);
+}
+
+}  // namespace
+
 void PushFontSettings() {
   FontsState& s = S();
-  if (s.FontInfoDepth >= kMaxFontDepth)
-    diagnostics(0, "FontInfoDepth too large, cannot PushFontSettings()!");
+  if (s.FontInfoDepth >= kMaxFontDepth) return FontStackTooDeep();
   s.RtfFontInfo[s.FontInfoDepth + 1] = s.RtfFontInfo[s.FontInfoDepth];
   ++s.FontInfoDepth;
-  Trace(6, "PushFontSettings depth=", s.FontInfoDepth);
+  if (TraceShown(6)) TraceFontDepth(true, s.FontInfoDepth);
 }
 
 void PopFontSettings() {
   FontsState& s = S();
-  if (s.FontInfoDepth <= 0) diagnostics(0, "FontInfoDepth = 0, cannot PopFontSettings()!");
+  if (s.FontInfoDepth <= 0) return FontStackEmpty();
   --s.FontInfoDepth;
-  Trace(6, "PopFontSettings depth=", s.FontInfoDepth);
+  if (TraceShown(6)) TraceFontDepth(false, s.FontInfoDepth);
 }
+
+namespace {
+
+__attribute__((noinline, cold)) void TraceMonitoredWord(const char* text) {
+  Trace(6, "MonitorFontChanges <", TraceText{text, 20}, ">");
+}
+
+}  // namespace
 
 void MonitorFontChanges(const char* text) {
   FontsState& s = S();
   RtfFontInfoType& f = s.RtfFontInfo[s.FontInfoDepth];
-  Trace(6, "MonitorFontChanges <", TraceText{text, 20}, ">");
   // The control word is told by its first letter: this runs at every one
   // written.
   switch (text[1]) {
@@ -223,7 +248,7 @@ void MonitorFontChanges(const char* text) {
       if (const int on = SwitchAt(text + 2); on >= 0) f.shape = on ? kShapeItalic : kShapeUpright;
       break;
     case 's':
-      if (strncmp(text + 1, "scaps", 5) == 0)
+      if (text[2] == 'c' && text[3] == 'a' && text[4] == 'p' && text[5] == 's')
         if (const int on = SwitchAt(text + 6); on >= 0) f.shape = on ? kShapeSmallCaps : kShapeUpright;
       break;
     case 'f':
@@ -234,10 +259,11 @@ void MonitorFontChanges(const char* text) {
       }
       break;
     case 'p':
-      if (strncmp(text + 1, "plain", 5) == 0) f = s.RtfFontInfo[0];
+      if (text[2] == 'l' && text[3] == 'a' && text[4] == 'i' && text[5] == 'n') f = s.RtfFontInfo[0];
       break;
     default: break;
   }
+  if (TraceShown(6)) TraceMonitoredWord(text);
 }
 
 int CurrentFontFamily() {
