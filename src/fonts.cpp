@@ -1,5 +1,6 @@
 #include "fonts.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "commands.h"
 #include "convert.h"
 #include "converter.h"
+#include "paragraphs.h"
 #include "parser.h"
 #include "util.h"
 
@@ -65,8 +67,24 @@ void TraceState(const char* name, const char* when) {
               S().FontInfoDepth, f.family, f.size, f.shape, f.series);
 }
 
+// The longest argument looked at for plain text.
+constexpr size_t kMostPlainArgument = 256;
+
+// Writes `open`, the braced argument that stands next in the source and
+// "}" as converting the argument would, when the argument is plain text
+// (see WritePlainText); false, with nothing read or written, otherwise.
+bool WritePlainArgumentIn(const char* open) {
+  const std::string_view ahead = PeekSourceText().substr(0, kMostPlainArgument);
+  if (ahead.empty() || ahead[0] != '{') return false;
+  const std::optional<size_t> written = WritePlainText(open, ahead.substr(1), '}', "}");
+  if (!written) return false;
+  SkipSourceText(*written + 2);
+  return true;
+}
+
 // Writes `open`, the converted brace argument and "}".
 void ConvertArgumentIn(const char* open) {
+  if (WritePlainArgumentIn(open)) return;
   std::string text = getBraceParam();
   fprintRTF("%s", open);
   ConvertString(text);
@@ -310,10 +328,9 @@ void CmdFontFamily(int code) {
       case 1: fprintRTF("\\f%d ", number); break;
       case 2: fprintRTF("\\i0\\scaps0\\b0\\f%d ", number); break;
       default: {
-        std::string text = getBraceParam();
-        fprintRTF("{\\f%d ", number);
-        ConvertString(text);
-        fprintRTF("}");
+        char open[16];
+        snprintf(open, sizeof open, "{\\f%d ", number);
+        ConvertArgumentIn(open);
         break;
       }
     }

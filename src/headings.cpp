@@ -92,6 +92,12 @@ void WriteContentsBookmark(const std::string& bookmark) {
   fprintRTF("{\\*\\bkmkstart %s}{\\*\\bkmkend %s}", bookmark.c_str(), bookmark.c_str());
 }
 
+// Converts a heading's or a caption's text, written at once when it is
+// plain text.
+void ConvertTitle(const std::string& title) {
+  if (!WritePlainText({}, title, '\0', {})) ConvertString(title);
+}
+
 }  // namespace
 
 void CmdStartSection(int) {
@@ -161,7 +167,7 @@ void CmdSection(int code) {
   const auto WriteTitleParagraph = [&](const char* close) {
     WriteContentsBookmark(bookmark);
     PushParagraphStyle(ParagraphStyle::kNormal);  // the heading's style holds, not a quote's
-    ConvertString(title);
+    ConvertTitle(title);
     CmdEndParagraph(0);
     PopParagraphStyle();
     fprintRTF("%s", close);
@@ -234,7 +240,7 @@ void CmdSection(int code) {
         fprintRTF("  ");
       }
       WriteContentsBookmark(bookmark);
-      ConvertString(title);
+      ConvertTitle(title);
       fprintRTF("}  ");
       break;
   }
@@ -322,7 +328,7 @@ void CmdCaption(int) {
   if (label) fprintRTF("{\\*\\bkmkend LBL_%s}", label->c_str());
   fprintRTF(":  ");
 
-  ConvertString(text);
+  ConvertTitle(text);
   // the paragraph ends in the group, so that the style ends with it
   CmdEndParagraph(0);
   fprintRTF("}");

@@ -1,10 +1,12 @@
 #include "paragraphs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <set>
@@ -14,6 +16,7 @@
 
 #include "cfg.h"
 #include "commands.h"
+#include "conditionals.h"
 #include "convert.h"
 #include "converter.h"
 #include "counters.h"
@@ -35,6 +38,8 @@
 #include "theorems.h"
 #include "runreport.h"
 #include "util.h"
+#include "verbatim.h"
+#include "writer.h"
 
 // This module's part of a converter: what one conversion changes here.
 struct ParagraphState {
@@ -324,3 +329,88 @@ void Cmd_OptParam_Without_braces(int) {
 
 void CmdBottom(int) {}
 
+namespace {
+
+// Below these depths the loop and the source that text is converted in
+// cannot reach the limits at which they end the conversion.
+constexpr int kPlainLoopDepth = 100;
+constexpr int kPlainSourceDepth = 30;
+// The longest text written so, and what opens and closes it.
+constexpr size_t kMostPlainText = 256;
+constexpr size_t kMostPlainAround = 32;
+
+// How the character loop writes a byte of plain text.
+enum class PlainKind : unsigned char { kNone, kAsItStands, kBlank, kColon, kPeriod };
+constexpr struct PlainKinds {
+  PlainKind of[256] = {};
+  constexpr PlainKinds() {
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = PlainKind::kAsItStands;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = PlainKind::kAsItStands;
+    for (int c = '0'; c <= '9'; ++c) of[c] = PlainKind::kAsItStands;
+    of[static_cast<unsigned char>(' ')] = PlainKind::kBlank;
+    of[static_cast<unsigned char>(':')] = PlainKind::kColon;
+    of[static_cast<unsigned char>('.')] = PlainKind::kPeriod;
+  }
+} kPlainKinds;
+
+}  // namespace
+
+std::optional<size_t> WritePlainText(std::string_view open, std::string_view text, char end,
+                                     std::string_view close) {
+  const int mode = GetTexMode();
+  const bool starts = mode == MODE_VERTICAL;
+  if (!starts && mode != MODE_HORIZONTAL && mode != MODE_RESTRICTED_HORIZONTAL) return std::nullopt;
+  if (TraceShown(3) || AnyShortVerb() || ConditionalSkipPending() ||
+      LoopDepth() >= kPlainLoopDepth || SourceDepth() >= kPlainSourceDepth)
+    return std::nullopt;
+  if (open.size() > kMostPlainAround || close.size() > kMostPlainAround) return std::nullopt;
+  const size_t most = std::min(text.size(), kMostPlainText);
+  const bool blank_as_it_stands = mode != MODE_RESTRICTED_HORIZONTAL;
+  char rtf[2 * kMostPlainAround + 2 * kMostPlainText + 1];
+  memcpy(rtf, open.data(), open.size());
+  char* at = rtf + open.size();
+  char previous = '\0';
+  size_t i = 0;
+  for (; i < most; ++i) {
+    const char c = text[i];
+    const PlainKind kind = kPlainKinds.of[static_cast<unsigned char>(c)];
+    if (kind == PlainKind::kAsItStands) {
+      *at++ = c;
+    } else if (c == end) {
+      break;
+    } else if (kind == PlainKind::kBlank) {
+      // a blank where a paragraph starts is dropped, and counts nothing
+      if (!blank_as_it_stands || (starts && i == 0)) return std::nullopt;
+      if (previous != ' ') *at++ = ' ';
+    } else if (kind == PlainKind::kColon) {
+      *at++ = ':';
+      *at++ = ' ';
+    } else if (kind == PlainKind::kPeriod) {
+      *at++ = '.';
+      if (i + 1 < text.size() && text[i + 1] == ' ' && previous >= 'a' && previous <= 'z')
+        *at++ = ' ';
+    } else {
+      return std::nullopt;
+    }
+    previous = c;
+  }
+  if (i == most && (end != '\0' || most < text.size())) return std::nullopt;
+  memcpy(at, close.data(), close.size());
+  at[close.size()] = '\0';
+  // the loop counts each character it reads, a blank it drops as well
+  CountTabCharacters(static_cast<int>(i));
+  const char* from = rtf;
+  if (starts && i > 0) {
+    // the paragraph starts at the first character, after what opens it
+    if (!open.empty()) {
+      const char first = rtf[open.size()];
+      rtf[open.size()] = '\0';
+      fprintRTF("%s", rtf);
+      rtf[open.size()] = first;
+      from += open.size();
+    }
+    SetTexMode(MODE_HORIZONTAL);
+  }
+  fprintRTF("%s", from);
+  return i;
+}

@@ -2,6 +2,10 @@
 // the moment, vertical and horizontal space, breaks and columns.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
 #include "styles.h"
 
 // The letter after "\q" at each paragraph start: j, c, l or r.
@@ -63,3 +67,16 @@ void CmdSpace(float kk);
 void Cmd_OptParam_Without_braces(int code);
 // \flushbottom and \raggedbottom: nothing to write.
 void CmdBottom(int code);
+
+// Plain text: letters, digits, blanks, colons and periods, which the
+// character loop writes as they stand or nearly. Writes `open`, the text of
+// `text` up to the first `end` (to its end for '\0') and `close` as
+// converting that text between the other two would, in one piece, when it
+// is plain and the loop would convert it here only by writing it, tracing
+// nothing: in a paragraph or a box, or where text starts one (then after
+// `open`, and not with a blank), with no short verbatim character, no
+// false branch pending, and the loops and sources far from their limits.
+// Returns the length of the text written; nothing, with nothing written,
+// otherwise (also when no `end` comes).
+std::optional<size_t> WritePlainText(std::string_view open, std::string_view text, char end,
+                                     std::string_view close);

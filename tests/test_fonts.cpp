@@ -188,6 +188,31 @@ TEST_F(Fonts, EmphasisTurnsTheShapeAround) {
   EXPECT_EQ(Run("{\\scshape \\em x}"), "{\\scaps \\i0 x}");
 }
 
+// A font command's plain argument is written at once unless the character
+// loop traces what it does (-d3 and up): both ways write the same RTF, in
+// and out of paragraphs, boxes, tabbing and the table cells.
+TEST(FontArguments, WrittenAtOnceAsTheLoopWritesThem) {
+  const char* const bodies[] = {
+      "A \\emph{wax} and \\textbf{two words}, \\textit{ lead  and trail }.",
+      "A\n\n\\emph{wax} starts a paragraph.\n\n\\textbf{ blank} does too.",
+      "A \\emph{} b\n\n\\emph{} c\n\n\\textbf{Warning:} d \\textbf{x:y:}",
+      "\\textit{Note.} a \\textbf{end. Next} \\textit{a.b} \\emph{A. b} \\emph{ab.}",
+      "\\mbox{\\textbf{a b}} \\mbox{\\textbf{ab:c.}} \\texttt{on} \\textsf{x1} \\underline{u}",
+      "\\emph{a\nb} \\emph {c} \\emph{d\\,e} \\textbf{f{g}} \\emph{h%\n}",
+      "\\begin{tabbing}a \\emph{bc} \\= d\\\\ \\textbf{e} \\> f\\\\\n\\end{tabbing}",
+      "\\begin{tabular}{ll}\\emph{a} & \\textbf{b c}\\\\\n\\end{tabular}",
+      "\\begin{itemize}\\item \\emph{first} \\item[\\textbf{x}] y\\end{itemize}",
+      "\\section{\\emph{Title} words} \\footnote{\\textbf{in} a note} $x \\mbox{\\emph{y}}$",
+      "\\MakeShortVerb{\\|} \\emph{x} |y| \\textbf{z}",
+  };
+  for (const char* body : bodies) {
+    const RunResult quick = ConvertBody(body);
+    const RunResult traced = ConvertBody(body, "", {"-d3"});
+    ASSERT_EQ(quick.status, 0) << body << quick.messages;
+    EXPECT_EQ(quick.rtf, traced.rtf) << body;
+  }
+}
+
 TEST_F(Fonts, SizesScaleFromTheDocumentSizeRoundingHalfUp) {
   struct Case {
     const char* command;
