@@ -208,12 +208,20 @@ void ComputeEdges(int width, bool fixed) {
 }
 
 // `border` is the control words of one side's border, its width to follow.
-void AddBorder(RtfPieces& out, std::string_view border, int width) {
+inline void AddBorder(RtfPieces& out, std::string_view border, int width) {
   if (width <= 0) return;
   out.Add(border);
   out.AddNumber(width);
   out.EndPiece();
 }
+
+// A bar's border, whose width is known: one piece as it stands.
+inline void AddBar(RtfPieces& out, std::string_view border_and_width, bool bar) {
+  if (!bar) return;
+  out.Add(border_and_width);
+  out.EndPiece();
+}
+static_assert(kBarWidth == 8, "the bars below are written with this width");
 
 void AddRowDefinition(RtfPieces& out) {
   TableLayout& t = S();
@@ -231,9 +239,9 @@ void AddRowDefinition(RtfPieces& out) {
       out.EndPiece();
     }
     AddBorder(out, "\\clbrdrt\\brdrs\\brdrw", t.top[c]);
-    AddBorder(out, "\\clbrdrl\\brdrs\\brdrw", t.bars[c - 1] ? kBarWidth : 0);
+    AddBar(out, "\\clbrdrl\\brdrs\\brdrw8", t.bars[c - 1]);
     AddBorder(out, "\\clbrdrb\\brdrs\\brdrw", t.bottom[c]);
-    AddBorder(out, "\\clbrdrr\\brdrs\\brdrw", t.bars[c] ? kBarWidth : 0);
+    AddBar(out, "\\clbrdrr\\brdrs\\brdrw8", t.bars[c]);
     out.Add("\\cellx");
     out.AddNumber(t.edges[c]);
     out.AddChar(' ');

@@ -642,12 +642,17 @@ std::vector<std::string> SplitOutsideBraces(const std::string& text, const char*
 
 std::string strdup_together(const std::string& a, const std::string& b) { return a + b; }
 
+namespace {
+
+bool IsNameBlank(char c) { return c == ' ' || c == '\n'; }
+
+}  // namespace
+
+// Keys and labels are short and mostly hold no blank: one copy, then the
+// blanks squeezed out in place.
 std::string strdup_noblanks(const std::string& text) {
-  std::string result;
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\n')) ++i;
-  for (; i < text.size(); ++i)
-    if (text[i] != ' ' && text[i] != '\n') result += text[i];
+  std::string result = text;
+  result.erase(std::remove_if(result.begin(), result.end(), IsNameBlank), result.end());
   return result;
 }
 

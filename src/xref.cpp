@@ -567,21 +567,38 @@ void CmdFootNote(int code) {
   const int size = CurrentFontSize();
   const int raise = static_cast<int>(size * 0.8);
 
+  // the mark: its raised number, which the word processor counts
+  RtfPieces& out = S().field;
+  const auto AddMark = [&out, raise](const char* after) {
+    out.Add("{\\up");
+    out.AddNumber(raise);
+    out.Add("\\chftn}");
+    out.Add(after);
+    out.EndPiece();
+  };
   switch (code) {
     case 1:
     case 3:
       // \thanks too: a word processor numbers every footnote itself, and a
       // mark of our own would show beside its number
       ToHorizontal();
-      fprintRTF("{\\up%d\\chftn}\n", raise);
+      AddMark("\n");
       break;
     case 2: break;  // \footnotetext: the mark is elsewhere
     default: return;
   }
-  fprintRTF("{\\*\\footnote \\pard\\plain");
+  out.Add("{\\*\\footnote \\pard\\plain");
+  out.EndPiece();
+  out.Write();
   WriteParagraphStyle(ParagraphStyle::kFootnoteText);
-  fprintRTF("\\f%d\\fs%d ", font, size);
-  if (code != 2) fprintRTF("{\\up%d\\chftn}", raise);
+  out.Add("\\f");
+  out.AddNumber(font);
+  out.Add("\\fs");
+  out.AddNumber(size);
+  out.AddChar(' ');
+  out.EndPiece();
+  if (code != 2) AddMark("");
+  out.Write();
   PushParagraphStyle(ParagraphStyle::kFootnoteText);
   SuspendParagraphSkip(true);  // LaTeX sets a note's text as in a box
   Convert();
