@@ -5,7 +5,7 @@
 void RtfPieces::WriteUnwritten() {
   if (length_ == written_) return;
   text_[length_] = '\0';
-  fprintRTF("%s", text_.c_str() + written_);
+  WriteRtfText(text_.data() + written_, length_ - written_);
   written_ = length_;
 }
 

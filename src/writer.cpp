@@ -727,6 +727,8 @@ void fprintRTF(const char* format, ...) {
 
 void writeRTF(const std::string& text) { WriteTracked(S(), text.data(), text.size()); }
 
+void WriteRtfText(const char* text, size_t length) { WriteTracked(S(), text, length); }
+
 void putRtfChar(char c) {
   switch (c) {
     case '\\': WriteRtfRaw("\\\\", 2); break;

@@ -34,6 +34,8 @@ void fprintRTF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The same for a text that is already RTF (no formatting step).
 void writeRTF(const std::string& text);
+// writeRTF for the `length` bytes at `text`, which a NUL follows.
+void WriteRtfText(const char* text, size_t length);
 // The same for one character: fprintRTF("%c", c), the character loop's.
 void WriteRtfChar(char c);
 
