@@ -24,12 +24,16 @@ constexpr size_t kEntryStep = 1024;
 
 struct ConfigInfoT {
   const char* filename;
-  std::vector<ConfigEntryT> config_info;  // sorted by key
+  std::vector<ConfigEntryT> config_info;  // in the file's order
   bool read = false;
   // The entries by the hash of their keys, for search_rtf: open addressing,
   // a power of two slots, each an entry's position plus one (0: free). Of
-  // entries with one key only the first is there.
+  // entries with one key only the first line's is there.
   std::vector<uint32_t> slots;
+  // Key order, made when first asked for (few tables ever are): the
+  // entries' positions in it, and each entry's place there.
+  std::vector<uint32_t> order;
+  std::vector<uint32_t> rank;
 };
 
 }  // namespace
@@ -37,10 +41,10 @@ struct ConfigInfoT {
 // This module's part of a converter: what one conversion changes here.
 struct CfgState {
   ConfigInfoT configinfo[CONFIG_SIZE] = {
-      {"direct.cfg", {}, false, {}},
-      {"fonts.cfg", {}, false, {}},
-      {"ignore.cfg", {}, false, {}},
-      {"english.cfg", {}, false, {}},
+      {"direct.cfg", {}, false, {}, {}, {}},
+      {"fonts.cfg", {}, false, {}, {}, {}},
+      {"ignore.cfg", {}, false, {}, {}, {}},
+      {"english.cfg", {}, false, {}, {}, {}},
   };
 
   // Tables replaced by a later language file: kept so that a value handed out
@@ -59,7 +63,7 @@ namespace {
 // This module's state in the conversion running on this thread.
 CfgState& S() { return *ActiveConverter().cfg; }
 
-const ConfigInfoT* Table(int which) {
+ConfigInfoT* Table(int which) {
   if (which < 0 || which >= CONFIG_SIZE) return nullptr;
   return &S().configinfo[which];
 }
@@ -93,27 +97,20 @@ bool IsCfgSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A line's key and value, views of the file's text until they are sorted.
-// The first eight bytes of the key, the first the highest, padded with
-// zeros, order most keys with one comparison.
-struct RawEntry {
-  uint64_t prefix;
-  std::string_view key;
-  std::string_view value;
-};
-
-uint64_t KeyPrefix(std::string_view key) {
-  uint64_t prefix = 0;
-  for (size_t i = 0; i < 8; ++i)
-    prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
-  return prefix;
-}
-
-// cfg_compare: plain byte order, case-sensitive. A key holds no NUL, so
-// the padding sorts a shorter key before the longer ones it begins.
-bool KeyLess(const RawEntry& a, const RawEntry& b) {
-  if (a.prefix != b.prefix) return a.prefix < b.prefix;
-  return a.key < b.key;
+// The key order of `info` (see ConfigInfoT), made the first time.
+// cfg_compare: plain byte order, case-sensitive; of two lines with one key
+// the first comes first.
+ConfigInfoT& InKeyOrder(ConfigInfoT& info) {
+  const std::vector<ConfigEntryT>& entries = info.config_info;
+  if (info.order.size() == entries.size()) return info;
+  info.order.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) info.order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(info.order.begin(), info.order.end(), [&entries](uint32_t a, uint32_t b) {
+    return entries[a].TexCommand < entries[b].TexCommand;
+  });
+  info.rank.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) info.rank[info.order[i]] = static_cast<uint32_t>(i);
+  return info;
 }
 
 // Keys are a few bytes long: mixed eight at a time, the last eight (or,
@@ -156,11 +153,11 @@ void IndexEntries(ConfigInfoT& info) {
   const size_t mask = size - 1;
   for (size_t i = 0; i < info.config_info.size(); ++i) {
     const std::string& key = info.config_info[i].TexCommand;
-    // sorted and stable: a key met before is the first line that has it
-    if (i > 0 && info.config_info[i - 1].TexCommand == key) continue;
     size_t at = KeyHash(key) & mask;
-    while (info.slots[at] != 0) at = (at + 1) & mask;
-    info.slots[at] = static_cast<uint32_t>(i + 1);
+    // in the file's order: a key found is the first line's
+    while (info.slots[at] != 0 && info.config_info[info.slots[at] - 1].TexCommand != key)
+      at = (at + 1) & mask;
+    if (info.slots[at] == 0) info.slots[at] = static_cast<uint32_t>(i + 1);
   }
 }
 
@@ -227,8 +224,7 @@ int read_cfg(FILE* file, int which) {
   ConfigInfoT& info = S().configinfo[which];
   std::vector<ConfigEntryT> entries;
   try {
-    std::vector<RawEntry> raw_entries;
-    raw_entries.reserve(kEntryStep);
+    entries.reserve(kEntryStep);
     const std::string text = ReadRest(file);
     size_t start = 0;
     while (start < text.size()) {
@@ -254,22 +250,17 @@ int read_cfg(FILE* file, int which) {
       if (comma == std::string::npos)
         ParseError("Bad config file, missing ',' between elements\nBad line is\"%s\"",
                    std::string(line).c_str());
-      if (raw_entries.size() == raw_entries.capacity())
-        raw_entries.reserve(raw_entries.size() + kEntryStep);
-      const std::string_view key = line.substr(0, comma);
-      raw_entries.push_back({KeyPrefix(key), key, line.substr(comma + 1)});
+      if (entries.size() == entries.capacity()) entries.reserve(entries.size() + kEntryStep);
+      entries.push_back({std::string(line.substr(0, comma)), std::string(line.substr(comma + 1))});
     }
-    // Stable, so that of two lines with one key the first is the one found.
-    std::stable_sort(raw_entries.begin(), raw_entries.end(), KeyLess);
-    entries.reserve(raw_entries.size());
-    for (const RawEntry& entry : raw_entries)
-      entries.push_back({std::string(entry.key), std::string(entry.value)});
   } catch (const std::bad_alloc&) {
     ParseError("Cannot allocate memory for config entry");
   }
   if (info.read) S().g_retired.push_back(std::move(info.config_info));
   info.config_info = std::move(entries);
   info.read = true;
+  info.order.clear();
+  info.rank.clear();
   IndexEntries(info);
   return static_cast<int>(info.config_info.size());
 }
@@ -301,7 +292,8 @@ const char* SearchRtfCmd(const std::string& key, int which) {
 int SearchRtfIndex(const std::string& key, int which) {
   const ConfigEntryT* entry = search_rtf(key, which);
   if (!entry) return 0;
-  return static_cast<int>(entry - Table(which)->config_info.data());
+  ConfigInfoT& info = InKeyOrder(*Table(which));
+  return static_cast<int>(info.rank[static_cast<size_t>(entry - info.config_info.data())]);
 }
 
 int CfgStartIterate(int) { return -1; }
@@ -314,10 +306,10 @@ int CfgNext(int which, int position) {
 }
 
 const ConfigEntryT* CfgEntry(int which, int position) {
-  const ConfigInfoT* info = Table(which);
+  ConfigInfoT* info = Table(which);
   if (!info || position < 0 || position >= static_cast<int>(info->config_info.size()))
     return nullptr;
-  return &info->config_info[static_cast<size_t>(position)];
+  return &info->config_info[InKeyOrder(*info).order[static_cast<size_t>(position)]];
 }
 
 void ReadLanguage(const std::string& language) {
