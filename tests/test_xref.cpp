@@ -222,13 +222,16 @@ TEST(XrefRun, ReferencesInADocument) {
   EXPECT_EQ(r.messages.find("No .aux file.", first + 1), std::string::npos);
 }
 
-// Labels, references, citations, headings and spaces are written in one
-// piece each, and traced (-d6) in the pieces each trace quotes: the RTF is
-// the same either way.
+// Labels, references, citations, footnotes, headings, paragraphs and spaces
+// are written in one piece each, and traced (-d6) in the pieces each trace
+// quotes: the RTF is the same either way.
 TEST(XrefRun, TracedReferencesWriteTheSameRtf) {
   const std::string tex =
-      "\\documentclass{article}\n\\begin{document}\n\\section{Intro}\\label{sec:intro}\n"
+      "\\documentclass{article}\n\\setlength{\\parskip}{6pt}\n\\begin{document}\n"
+      "\\section{Intro}\\label{sec:intro}\n"
       "See \\ref{sec:intro}, \\eqref{eq}, \\pageref{sec:intro} and \\cite[p.~2]{a,b}.\\label{here}\n"
+      "A note\\footnote{Its text.} and its text\\footnotetext{Apart.}.\n\n"
+      "\\begin{quote}Quoted\\end{quote}\n"
       "\\bigskip\n\\subsection{More}\\vspace{1cm}Text\\par\\noindent Flush\n\\end{document}\n";
   const RunResult plain = ConvertTex(tex, {}, {{"doc.aux", kAux}});
   const RunResult traced = ConvertTex(tex, {"-d6"}, {{"doc.aux", kAux}});
