@@ -37,6 +37,7 @@ struct KnownFormat {
   FormatKind kind = FormatKind::kText;
   // A text of no byte the tracking acts on, and not empty: written as it stands.
   bool plain = false;
+  bool inked = false;  // holds a byte other than blanks and line feeds
   // A text that tracking writes as it stands, unless it follows a backslash
   // or the font monitor traces every control word (see QuietText).
   bool quiet = false;
@@ -187,19 +188,32 @@ __attribute__((noinline)) void EmitElsewhere(WriterState& s, const char* text, s
   s.pending_size += length;
 }
 
-// Writes bytes with no tracking and no check for a pending character.
-inline void Emit(WriterState& s, const char* text, size_t length) {
+// Writes bytes with no tracking and no check for a pending character;
+// `inked`: they hold a byte other than blanks and line feeds.
+inline void EmitInked(WriterState& s, const char* text, size_t length, bool inked) {
   // Captured text counts as well: it takes memory until it is written. The
   // bytes are counted in one call for many writes.
   s.uncounted += length;
   if (s.uncounted > s.allowed) CountBytes(s);
-  s.ink += HasInk(text, length);
+  s.ink += inked;
   if (s.pending_size + length > s.buffer_limit) {
     EmitElsewhere(s, text, length);
     return;
   }
   CopyShort(s.pending + s.pending_size, text, length);
   s.pending_size += length;
+}
+
+inline void Emit(WriterState& s, const char* text, size_t length) {
+  EmitInked(s, text, length, HasInk(text, length));
+}
+
+// Emit for one byte.
+inline void EmitByte(WriterState& s, char c) {
+  if (++s.uncounted > s.allowed) CountBytes(s);
+  s.ink += c != ' ' && c != '\n';
+  if (s.pending_size + 1 > s.buffer_limit) return EmitElsewhere(s, &c, 1);
+  s.pending[s.pending_size++] = c;
 }
 
 void NoteSink(WriterState& s) {
@@ -215,7 +229,7 @@ void EmitCharacter(char32_t c) {
 }
 
 // A character begun and not finished when other text comes is one U+FFFD.
-void FlushPendingCharacter() {
+__attribute__((noinline)) void FlushPendingCharacter() {
   char32_t c;
   if (S().utf8.Finish(&c)) EmitCharacter(c);
 }
@@ -224,6 +238,12 @@ void FlushPendingCharacter() {
 inline void EmitRaw(WriterState& s, const char* text, size_t length) {
   if (s.utf8.Pending()) FlushPendingCharacter();
   Emit(s, text, length);
+}
+
+// EmitRaw for one byte.
+inline void EmitRawByte(WriterState& s, char c) {
+  if (s.utf8.Pending()) FlushPendingCharacter();
+  EmitByte(s, c);
 }
 
 // Eight bytes of text as a number, the first in the lowest byte.
@@ -272,7 +292,7 @@ inline size_t NextSpecial(const char* text, size_t i, size_t length) {
 
 // One byte of 0x80 and above: part of a UTF-8 character, or a byte of the
 // selected code page.
-void WriteHighByte(char byte) {
+__attribute__((noinline)) void WriteHighByte(char byte) {
   if (!ReadingUtf8()) {
     WriteEightBitChar(byte);
     return;
@@ -353,6 +373,21 @@ inline uint32_t SpecialBytesOf(const char* block) {
 #endif
 }
 
+// What the byte after a backslash tells TrackInBuffer: the first letter of
+// a control word that may change the font (those ChangesFont takes), a
+// special byte that the backslash escapes, or the NUL after the text; 0 for
+// every other byte, whose control word or escape the tracking passes over
+// (a byte of 0x80 and above is not escaped, and is acted on by itself).
+enum : uint8_t { kFontWordLetter = 1, kEscapedSpecial, kTextEnd };
+constexpr struct AfterBackslash {
+  uint8_t of[256] = {};
+  constexpr AfterBackslash() {
+    for (const char c : {'b', 'i', 's', 'f', 'p'}) of[static_cast<unsigned char>(c)] = kFontWordLetter;
+    for (const char c : {'{', '}', '\\'}) of[static_cast<unsigned char>(c)] = kEscapedSpecial;
+    of[0] = kTextEnd;
+  }
+} kAfterBackslash;
+
 // Whether WriteTrackedText may take its way through the buffer for a text of
 // `length`: the buffer takes it whole with a block to spare, no character is
 // begun, and the output bound is not reached by it.
@@ -395,13 +430,18 @@ void TrackInBuffer(WriterState& s, const char* text, size_t length, size_t i) {
       const size_t at = block + static_cast<size_t>(__builtin_ctz(special));
       const unsigned char c = static_cast<unsigned char>(text[at]);
       if (c == '\\') {
-        if (ChangesFont(text + at) || monitor_all) MonitorFontChanges(text + at);
-        if (at + 1 == length) {
-          s.after_backslash = true;
-        } else if (static_cast<unsigned char>(text[at + 1]) < 0x80) {
-          // the escaped byte or the control word's first letter stands as it is
+        // Most control words start with a letter that no font word starts
+        // with: nothing is done for them.
+        const uint8_t next = kAfterBackslash.of[static_cast<unsigned char>(text[at + 1])];
+        if (next == 0 && !monitor_all) continue;
+        if (monitor_all || (next == kFontWordLetter && ChangesFont(text + at)))
+          MonitorFontChanges(text + at);
+        if (next == kEscapedSpecial) {
+          // an escaped brace or backslash stands as it is
           i = at + 2;
           special &= ~(uint32_t{1} << (at + 1 - block));
+        } else if (next == kTextEnd && at + 1 == length) {
+          s.after_backslash = true;
         }
         continue;
       }
@@ -447,23 +487,18 @@ void WriteTrackedByte(WriterState& s, const char* text) {
   }
   if (s.after_backslash || !kSpecial.is[c]) {
     s.after_backslash = false;
-    EmitRaw(s, text, 1);
+    EmitRawByte(s, static_cast<char>(c));
     return;
   }
   if (c == '\\') {
     if (TraceShown(6)) MonitorFontChanges(text);
     s.after_backslash = true;
-    EmitRaw(s, text, 1);
+    EmitRawByte(s, static_cast<char>(c));
     return;
   }
-  if (c == '{') {
-    EmitRaw(s, text, 1);
-    ++s.group_depth;
-    PushFontSettings();
-  } else if (s.group_depth > 0) {
-    EmitRaw(s, text, 1);
-    --s.group_depth;
-    PopFontSettings();
+  if (c == '{' || s.group_depth > 0) {
+    EmitRawByte(s, static_cast<char>(c));
+    TrackBrace(s, c);
   }
 }
 
@@ -522,6 +557,7 @@ __attribute__((noinline)) const KnownFormat& AddKnownFormat(WriterState& s, cons
     for (size_t k = 0; k < known.length; ++k)
       if (kSpecial.is[static_cast<unsigned char>(format[k])]) known.plain = false;
     known.quiet = QuietText(format, known.length);
+    known.inked = HasInk(format, known.length);
   } else if (strcmp(format, "%s") == 0) {
     known.kind = FormatKind::kString;
   } else if (strcmp(format, "%c") == 0) {
@@ -593,7 +629,7 @@ void WriteRtfChar(char c) {
     return;
   }
   s.after_backslash = false;
-  Emit(s, &c, 1);
+  EmitByte(s, c);
 }
 
 bool HoldBackRtf() {
@@ -671,22 +707,23 @@ __attribute__((noinline)) void WriteKnownText(WriterState& s, const KnownFormat&
   if (known.plain || (known.quiet && !s.after_backslash && !TraceShown(6))) {
     // what WriteTracked does with such a text, in short
     s.after_backslash = false;
-    EmitRaw(s, known.format, known.length);
+    if (s.utf8.Pending()) FlushPendingCharacter();
+    EmitInked(s, known.format, known.length, known.inked);
   } else {
     WriteTracked(s, known.format, known.length);
   }
 }
 
-// fprintRTF for a format with conversions, filled in from `args`.
+// fprintRTF("%s", text).
+__attribute__((noinline)) void WriteString(WriterState& s, const char* text) {
+  if (!text) text = "(null)";  // as the C library writes it
+  WriteTracked(s, text, strlen(text));
+}
+
+// fprintRTF for a format with conversions but "%s", filled in from `args`.
 __attribute__((noinline)) void WriteFormatted(WriterState& s, const KnownFormat& known,
                                               va_list args) {
   switch (known.kind) {
-    case FormatKind::kString: {
-      const char* text = va_arg(args, const char*);
-      if (!text) text = "(null)";  // as the C library writes it
-      WriteTracked(s, text, strlen(text));
-      break;
-    }
     case FormatKind::kChar: {
       const char text[2] = {static_cast<char>(va_arg(args, int)), '\0'};
       WriteTracked(s, text, 1);
@@ -721,6 +758,11 @@ void fprintRTF(const char* format, ...) {
   if (known.kind == FormatKind::kText) return WriteKnownText(s, known);
   va_list args;
   va_start(args, format);
+  if (known.kind == FormatKind::kString) {
+    const char* text = va_arg(args, const char*);
+    va_end(args);
+    return WriteString(s, text);
+  }
   WriteFormatted(s, known, args);
   va_end(args);
 }
@@ -730,12 +772,13 @@ void writeRTF(const std::string& text) { WriteTracked(S(), text.data(), text.siz
 void WriteRtfText(const char* text, size_t length) { WriteTracked(S(), text, length); }
 
 void putRtfChar(char c) {
+  WriterState& s = S();
   switch (c) {
-    case '\\': WriteRtfRaw("\\\\", 2); break;
-    case '{': WriteRtfRaw("\\{", 2); break;
-    case '}': WriteRtfRaw("\\}", 2); break;
-    case '\n': WriteRtfRaw("\n\\par ", 6); break;
-    default: WriteRtfRaw(&c, 1); break;
+    case '\\': EmitRaw(s, "\\\\", 2); break;
+    case '{': EmitRaw(s, "\\{", 2); break;
+    case '}': EmitRaw(s, "\\}", 2); break;
+    case '\n': EmitRaw(s, "\n\\par ", 6); break;
+    default: EmitRawByte(s, c); break;
   }
 }
 

@@ -252,6 +252,10 @@ TEST_F(Tracking, BufferedAndCapturedTextsAreTrackedAlike) {
   texts.push_back("\\");
   texts.push_back("");
   texts.push_back("{\\i x}");
+  // a control word of every first letter, in the forms that change the font
+  for (char letter = 'a'; letter <= 'z'; ++letter)
+    for (const char* rest : {" ", "0 ", "12 ", "s12 ", "caps ", "caps0", "lain "})
+      texts.push_back(std::string("x\\") + letter + rest);
   const Tracked buffered = TrackTexts(texts, false);
   const Tracked captured = TrackTexts(texts, true);
   EXPECT_EQ(buffered.rtf, captured.rtf);
