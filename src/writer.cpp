@@ -44,7 +44,7 @@ struct KnownFormat {
   const PreparedFormat* prepared = nullptr;
 };
 
-constexpr size_t kFirstKnownFormats = 256;
+constexpr size_t kFirstKnownFormats = 1024;
 
 }  // namespace
 
@@ -87,7 +87,7 @@ struct WriterState {
   // those of the character begun.
   Utf8Decoder utf8;
   // What the formats given to fprintRTF hold, by their place (see
-  // KnownFormatOf): open addressing, a power of two slots, at most half used.
+  // KnownFormatOf): open addressing, a power of two slots, at most a quarter used.
   std::vector<KnownFormat> known_formats = std::vector<KnownFormat>(kFirstKnownFormats);
   size_t known_count = 0;
   std::vector<std::unique_ptr<PreparedFormat>> prepared_formats;
@@ -534,7 +534,7 @@ size_t FormatSlot(const char* format, size_t slots) {
 // Reads `format` into the free slot at `slot` (see KnownFormatOf).
 __attribute__((noinline)) const KnownFormat& AddKnownFormat(WriterState& s, const char* format,
                                                             size_t slot) {
-  if (2 * (s.known_count + 1) > s.known_formats.size()) {
+  if (4 * (s.known_count + 1) > s.known_formats.size()) {
     std::vector<KnownFormat> old(2 * s.known_formats.size());
     old.swap(s.known_formats);
     const size_t mask = s.known_formats.size() - 1;
