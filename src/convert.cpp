@@ -289,6 +289,11 @@ bool LoopEnded() { return !S().loops.empty() && S().loops.back()->ended; }
 
 int LoopDepth() { return static_cast<int>(S().loops.size()); }
 
+TraceNesting CurrentTraceNesting() {
+  const ConvertState& s = S();
+  return {static_cast<int>(s.loops.size()), static_cast<int>(s.open_groups.size())};
+}
+
 void OpenGroup(GroupKind kind, const std::string& environment) {
   SetFloorBelow(OpenGroupCount());
   S().open_groups.push_back({kind, environment, CurrentLineNumber(), RtfGroupDepth()});

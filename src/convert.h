@@ -23,6 +23,13 @@ void Convert();
 bool LoopEnded();
 // How many character loops are running, one inside another.
 int LoopDepth();
+// What the prefix of every trace shows of the loops and groups.
+struct TraceNesting {
+  int loops;   // LoopDepth()
+  int groups;  // OpenGroupCount()
+};
+// Both at once: every trace asks.
+TraceNesting CurrentTraceNesting();
 
 // The groups the document has open, innermost last: what a '}', a closing
 // '$' or an \end{X} may close. A close with no opener of its kind is the

@@ -377,11 +377,24 @@ int StillSource() {
   return top->pos < top->text.size() ? 1 : 0;
 }
 
-int CurrentLineNumber() {
-  if (S().g_parser_pinned_line > 0) return S().g_parser_pinned_line;
-  const InputStackType* top = Top();
-  return top ? top->line : 1;
+namespace {
+
+int LineNumber(const ParserState& s) {
+  if (s.g_parser_pinned_line > 0) return s.g_parser_pinned_line;
+  return s.top ? s.top->line : 1;
 }
+
+// Whether the name of the file read is that of the file popped last: a
+// command name that ended its last line is reported there.
+bool NamesPoppedFile(const ParserState& s) {
+  return s.g_parser_pinned_line > 0 && s.g_parser_pinned_source != 0 &&
+         s.g_parser_pinned_source == s.g_parser_popped_serial &&
+         (s.top ? s.top->serial : 0) != s.g_parser_popped_serial;
+}
+
+}  // namespace
+
+int CurrentLineNumber() { return LineNumber(S()); }
 
 void PinLineNumber(int line, unsigned long source) {
   S().g_parser_pinned_line = line;
@@ -397,12 +410,19 @@ std::string CurrentFileName() { return std::string(CurrentFileNameView()); }
 
 std::string_view CurrentFileNameView() {
   const ParserState& s = S();
-  if (s.g_parser_pinned_line > 0 && s.g_parser_pinned_source != 0 &&
-      s.g_parser_pinned_source == s.g_parser_popped_serial && SourceSerial() != s.g_parser_popped_serial)
-    return s.g_parser_popped_name;
-  InputStackType* top = Top();
+  if (NamesPoppedFile(s)) return s.g_parser_popped_name;
   // never a null view: callers copy and compare it as text
-  return top ? std::string_view(top->Name()) : std::string_view("", 0);
+  return s.top ? std::string_view(s.top->Name()) : std::string_view("", 0);
+}
+
+// A source's name stays as it is while the source is open, and the name of
+// the file popped last goes with its serial: a serial tells the name.
+TracePlace CurrentTracePlace() {
+  const ParserState& s = S();
+  const unsigned long file = NamesPoppedFile(s) ? 2 * s.g_parser_popped_serial + 1
+                             : s.top            ? 2 * s.top->serial
+                                                : 0;
+  return {file, LineNumber(s)};
 }
 
 int SourceDepth() { return static_cast<int>(S().depth); }
@@ -483,21 +503,30 @@ inline std::string_view PeekTop(const ParserState& s) {
   return std::string_view(top->text).substr(top->pos);
 }
 
-// getTexChar past an ordinary character: comments, ^^ notation, a
-// backslash, and the trace of each character.
+// The count of backslashes after `c`, and the trace of each character.
+inline char CountAndTrace(ParserState& s, char c) {
+  if (c == '\\')
+    ++s.g_parser_backslashes;
+  else
+    s.g_parser_backslashes = 0;
+  Trace(6, "after getTexChar=<", c, "> backslashes=", s.g_parser_backslashes,
+        " line=", LineNumber(s));
+  return c;
+}
+
+// getTexChar of an ordinary character when every character is traced.
+__attribute__((noinline)) char ReadTracedChar(ParserState& s, char c) {
+  return CountAndTrace(s, c);
+}
+
+// getTexChar past a comment or a '^'.
 __attribute__((noinline)) char ReadTexSlow(ParserState& s, char c) {
   while (c == '%' && !(s.g_parser_backslashes & 1)) {
     skipToEOL();
     c = ReadRaw(s);
   }
   if (c == '^' && !(s.g_parser_backslashes & 1)) c = ReadCaretNotation();
-  if (c == '\\')
-    ++s.g_parser_backslashes;
-  else
-    s.g_parser_backslashes = 0;
-  Trace(6, "after getTexChar=<", c, "> backslashes=", s.g_parser_backslashes, " line=",
-        CurrentLineNumber());
-  return c;
+  return CountAndTrace(s, c);
 }
 
 }  // namespace
@@ -525,7 +554,8 @@ namespace {
 // character to be traced.
 __attribute__((noinline)) char ReadTexCharSlow(ParserState& s) {
   const char c = ReadRaw(s);
-  if (c == '%' || c == '^' || TraceShown(6)) return ReadTexSlow(s, c);
+  if (c == '%' || c == '^') return ReadTexSlow(s, c);
+  if (TraceShown(6)) return ReadTracedChar(s, c);
   if (c == '\\')
     ++s.g_parser_backslashes;
   else
@@ -879,7 +909,7 @@ std::string getBraceParam() {
     if (c == '\n') c = getNonSpace();
   }
   std::string result = c == '{' ? getDelimitedText('{', '}', false) : UnbracedParam(c);
-  diagnostics(5, "Leaving getBraceParam {%s}", result.c_str());
+  Trace(5, "Leaving getBraceParam {", TraceString(result), "}");
   return result;
 }
 
@@ -898,7 +928,7 @@ std::optional<std::string> getSimpleCommand() {
     }
   }
   ungetTexChar(c);
-  diagnostics(5, "getSimpleCommand result <%s>", result.c_str());
+  Trace(5, "getSimpleCommand result <", TraceString(result), ">");
   return result;
 }
 

@@ -47,6 +47,14 @@ unsigned long SourceSerial();
 std::string CurrentFileName();
 // CurrentFileName() without a copy: valid until the sources next change.
 std::string_view CurrentFileNameView();
+// Where the reader stands, as the prefix of every trace shows it.
+struct TracePlace {
+  unsigned long file;  // a number: the same number, the same CurrentFileName()
+  int line;            // CurrentLineNumber()
+};
+// The place now: the file only as a number, so that the name need be
+// compared only when the number changes.
+TracePlace CurrentTracePlace();
 int SourceDepth();  // number of sources on the stack
 // How much of the source at the bottom of the stack (the document's own
 // file) has been read, from 0 to 1; 0 when none is open.

@@ -132,16 +132,23 @@ struct KeptFormat {
   std::unique_ptr<PreparedFormat> prepared;
 };
 
-// The prefix of the traces, kept while the place it shows stays the same.
+// The prefix of the traces, kept while the place it shows stays the same:
+// "<file> <line, 4 wide> rec=<depth> <a brace a group><blanks>".
 struct TracePrefix {
+  // The file as CurrentTracePlace() numbers it: while the number stays,
+  // so does the name.
+  unsigned long file_number = 0;
   std::string file;
   int line = -1;
   int depth = -1;
   int groups = -1;
   std::vector<char> text;  // the first `length` bytes, with room for CopyInBlocks
   size_t length = 0;
-  // The line's number alone, which the traces of reading repeat.
-  char line_digits[88] = {};
+  size_t line_at = 0;  // where the line's number starts in `text`
+  size_t rec_at = 0;   // where " rec=" starts
+  // The line's number alone, which the traces of reading repeat; 16 bytes
+  // are copied.
+  char line_digits[16] = {};
   size_t line_length = 0;
 };
 
@@ -182,8 +189,13 @@ struct UtilState {
   FILE* Stream() const { return g_message_stream ? g_message_stream : stderr; }
   // Where `n` more bytes of message text go, after the text kept.
   char* Room(size_t n) {
-    if (pending.size() - used < n) pending.resize(std::max(2 * pending.size(), used + n));
+    if (pending.size() - used < n) Grow(n);
     return pending.data() + used;
+  }
+  // Room for `n` more bytes, at least twice as much as before: kept apart
+  // from Room, which every trace asks.
+  __attribute__((noinline)) void Grow(size_t n) {
+    pending.resize(std::max(2 * pending.size(), used + n));
   }
 };
 
@@ -317,63 +329,111 @@ __attribute__((format(printf, 1, 0))) void WriteMessageFormatted(const char* for
     WriteMessageText(FormatV(format, args));
 }
 
-// Whether `a` and `b` hold the same text: asked at every trace, so eight
-// bytes are compared at a time, the last eight overlapping the ones before.
-bool SameText(std::string_view a, const std::string& b) {
-  const size_t n = a.size();
-  if (n != b.size()) return false;
-  const char* x = a.data();
-  const char* y = b.data();
-  if (n < 8) {
-    for (size_t i = 0; i < n; ++i)
-      if (x[i] != y[i]) return false;
-    return true;
+// The two digits of each number below 100, for PutDigits.
+struct DigitPairs {
+  char text[200];
+};
+constexpr DigitPairs MakeDigitPairs() {
+  DigitPairs pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs.text[2 * i] = static_cast<char>('0' + i / 10);
+    pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
-  uint64_t u;
-  uint64_t v;
-  for (size_t i = 0; i + 8 < n; i += 8) {
-    memcpy(&u, x + i, 8);
-    memcpy(&v, y + i, 8);
-    if (u != v) return false;
-  }
-  memcpy(&u, x + n - 8, 8);
-  memcpy(&v, y + n - 8, 8);
-  return u == v;
+  return pairs;
 }
+constexpr DigitPairs kDigitPairs = MakeDigitPairs();
 
 // A prefix up to this long (most are) is copied in one piece of this size.
 constexpr size_t kShortPrefix = 64;
 
-// Writes the prefix of the traces at the place given: asked for once a
-// place, so kept apart from the path of every trace.
-__attribute__((noinline)) void MakeTracePrefix(TracePrefix& prefix, std::string_view file,
-                                               int line, int depth, int groups) {
-  prefix.file = file;
-  prefix.line = line;
+// Writes `value` in decimal at `at`, where 16 bytes may be written (it takes
+// at most 11); returns its length. Digits two at a time from the last: line numbers and depths
+// have a few, and the general formatter's width and sign cost more.
+size_t PutDigits(char* at, int value) {
+  if (value < 0) return FormatNumber(value, 0, at);
+  unsigned rest = static_cast<unsigned>(value);
+  size_t digits = rest < 100 ? 2 : rest < 1000 ? 3 : rest < 10000 ? 4 : 5;
+  for (unsigned bound = 100000; digits < 10 && rest >= bound; bound *= 10) ++digits;
+  if (rest < 10) digits = 1;
+  char* out = at + digits;
+  for (; rest >= 100; rest /= 100) {
+    out -= 2;
+    memcpy(out, kDigitPairs.text + 2 * (rest % 100), 2);
+  }
+  if (rest >= 10)
+    memcpy(out - 2, kDigitPairs.text + 2 * rest, 2);
+  else
+    out[-1] = static_cast<char>('0' + rest);
+  return digits;
+}
+
+// Fills `n` bytes at `at` with `c`, in blocks of 16: the prefix has room.
+void FillInBlocks(char* at, char c, size_t n) {
+  char block[16];
+  memset(block, c, sizeof block);
+  for (size_t k = 0; k < n; k += sizeof block) memcpy(at + k, block, sizeof block);
+}
+
+// Writes the prefix from the loop depth on: " rec=D ", the braces, the indent.
+void MakePrefixNesting(TracePrefix& prefix, int depth, int groups) {
   prefix.depth = depth;
   prefix.groups = groups;
-  const size_t name = strnlen(file.data(), file.size());
   const size_t braces = static_cast<size_t>(std::max(groups, 0));
   const size_t blanks = (braces < 8 ? 8 - braces : 0) + 2 * static_cast<size_t>(std::max(depth, 0));
-  // the name, two numbers with their blanks and " rec=", and a block's copy
-  const size_t most = std::max(name + 2 * 88 + 8 + braces + blanks + kCopyBlock, kShortPrefix);
+  // " rec=", a number, a blank, a block's overrun of each fill, and at
+  // least the piece a short prefix is copied in
+  const size_t most =
+      std::max(prefix.rec_at + 5 + 16 + 1 + braces + blanks + 2 * kCopyBlock, kShortPrefix);
   if (prefix.text.size() < most) prefix.text.resize(most);
   char* const start = prefix.text.data();
-  char* at = start;
-  memcpy(at, file.data(), name);
-  at += name;
-  *at++ = ' ';
-  at += FormatNumber(line, 4, at);
+  char* at = start + prefix.rec_at;
   memcpy(at, " rec=", 5);
   at += 5;
-  at += FormatNumber(depth, 0, at);
+  at += PutDigits(at, depth);
   *at++ = ' ';
-  memset(at, '{', braces);
+  FillInBlocks(at, '{', braces);
   at += braces;
-  memset(at, ' ', blanks);
+  FillInBlocks(at, ' ', blanks);
   at += blanks;
   prefix.length = static_cast<size_t>(at - start);
-  prefix.line_length = FormatNumber(line, 0, prefix.line_digits);
+}
+
+// Writes the prefix from the line's number on.
+void MakePrefixLine(TracePrefix& prefix, int line, int depth, int groups) {
+  prefix.line = line;
+  prefix.line_length = PutDigits(prefix.line_digits, line);
+  const size_t pad = prefix.line_length < 4 ? 4 - prefix.line_length : 0;
+  // the name, a blank, the number padded and copied whole
+  const size_t most = prefix.line_at + pad + sizeof prefix.line_digits;
+  if (prefix.text.size() < most) prefix.text.resize(most);
+  char* at = prefix.text.data() + prefix.line_at;
+  memset(at, ' ', pad);
+  memcpy(at + pad, prefix.line_digits, sizeof prefix.line_digits);
+  prefix.rec_at = prefix.line_at + pad + prefix.line_length;
+  MakePrefixNesting(prefix, depth, groups);
+}
+
+// Brings the prefix of the traces to the place given, writing only the
+// part that changed: asked for once a place, so kept apart from the path of
+// every trace.
+__attribute__((noinline)) void UpdateTracePrefix(TracePrefix& prefix, const TracePlace& place,
+                                                 int depth, int groups) {
+  if (place.file != prefix.file_number || prefix.text.empty()) {
+    const bool first = prefix.text.empty();
+    prefix.file_number = place.file;
+    const std::string_view file = CurrentFileNameView();
+    if (first || file != prefix.file) {
+      prefix.file = file;
+      const size_t name = strnlen(file.data(), file.size());
+      if (prefix.text.size() < name + 1) prefix.text.resize(name + 1);
+      memcpy(prefix.text.data(), file.data(), name);
+      prefix.text[name] = ' ';
+      prefix.line_at = name + 1;
+      return MakePrefixLine(prefix, place.line, depth, groups);
+    }
+  }
+  if (place.line != prefix.line) return MakePrefixLine(prefix, place.line, depth, groups);
+  if (depth != prefix.depth || groups != prefix.groups) MakePrefixNesting(prefix, depth, groups);
 }
 
 // Starts a trace on the message stream: its prefix (file, line, loop
@@ -382,13 +442,11 @@ __attribute__((noinline)) void MakeTracePrefix(TracePrefix& prefix, std::string_
 __attribute__((always_inline)) inline char* StartTraceLine(UtilState& s, size_t room) {
   if (s.used + s.message_line_open >= kMessageFlushSize) BeginMessage();
   TracePrefix& prefix = s.prefix;
-  const std::string_view file = CurrentFileNameView();
-  const int line = CurrentLineNumber();
-  const int depth = LoopDepth();
-  const int groups = OpenGroupCount();
-  if (((line ^ prefix.line) | (depth ^ prefix.depth) | (groups ^ prefix.groups)) != 0 ||
-      !SameText(file, prefix.file))
-    MakeTracePrefix(prefix, file, line, depth, groups);
+  const TracePlace place = CurrentTracePlace();
+  const TraceNesting nesting = CurrentTraceNesting();
+  if (place.file != prefix.file_number || place.line != prefix.line ||
+      nesting.loops != prefix.depth || nesting.groups != prefix.groups)
+    UpdateTracePrefix(prefix, place, nesting.loops, nesting.groups);
   // the line end of the line before, when it has none, then the prefix
   char* at = s.Room(1 + kShortPrefix + prefix.length + room);
   *at = '\n';
@@ -545,49 +603,16 @@ void EndTraceText(const char* end, const char* nul) {
   EndTraceLine(s, nul ? nul : end);  // the stream takes a message up to a NUL
 }
 
-namespace {
-
-// The two digits of each number below 100, for PutNumber.
-struct DigitPairs {
-  char text[200];
-};
-constexpr DigitPairs MakeDigitPairs() {
-  DigitPairs pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs.text[2 * i] = static_cast<char>('0' + i / 10);
-    pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}
-constexpr DigitPairs kDigitPairs = MakeDigitPairs();
-
-}  // namespace
-
 namespace trace_piece {
 
-// Line numbers and depths: a few digits, two at a time from the last,
-// without the general formatter's width and sign.
+// The line's number is the one most written: the prefix has its digits.
 size_t PutNumber(char* at, int value) {
   const TracePrefix& prefix = S().prefix;
   if (value == prefix.line) {
     memcpy(at, prefix.line_digits, 16);
     return prefix.line_length;
   }
-  if (value < 0) return FormatNumber(value, 0, at);
-  unsigned rest = static_cast<unsigned>(value);
-  size_t digits = rest < 100 ? 2 : rest < 1000 ? 3 : rest < 10000 ? 4 : 5;
-  for (unsigned bound = 100000; digits < 10 && rest >= bound; bound *= 10) ++digits;
-  if (rest < 10) digits = 1;
-  char* out = at + digits;
-  for (; rest >= 100; rest /= 100) {
-    out -= 2;
-    memcpy(out, kDigitPairs.text + 2 * (rest % 100), 2);
-  }
-  if (rest >= 10)
-    memcpy(out - 2, kDigitPairs.text + 2 * rest, 2);
-  else
-    out[-1] = static_cast<char>('0' + rest);
-  return digits;
+  return PutDigits(at, value);
 }
 
 void Put(TraceCursor& cursor, TraceText piece) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,6 +92,71 @@ TEST_F(Traces, PrefixShowsEveryOpenGroup) {
     EXPECT_EQ(lines[0], expected) << groups;
   }
   while (OpenGroupCount() > 0) CloseGroup();
+}
+
+// The prefix of a trace written from scratch: the file's name, the line 4
+// wide, the loop depth, a brace a group and the indent.
+std::string PrefixAt(const std::string& file, int line, int depth, int groups) {
+  char number[16];
+  snprintf(number, sizeof number, "%4d", line);
+  const size_t braces = static_cast<size_t>(groups);
+  return file + " " + number + " rec=" + std::to_string(depth) + " " + std::string(braces, '{') +
+         std::string((braces < 8 ? 8 - braces : 0) + 2 * static_cast<size_t>(depth), ' ');
+}
+
+TEST_F(Traces, PrefixFollowsThePlace) {
+  // each step changes the place the way the reader does; the trace after it
+  // shows the place as it is then, however little changed
+  unsigned long inner = 0;
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"a file", [] { PushFileText("outer.tex", "ab\ncd\nef\n"); }},
+      {"a line further",
+       [] {
+         for (int i = 0; i < 3; ++i) getTexChar();
+       }},
+      {"a string in it", [] { PushString("xy"); }},
+      {"a string of another line", [] { PushString("z", 12345); }},
+      {"back to the first string", [] { PopSource(); }},
+      {"back to the file", [] { PopSource(); }},
+      {"a group", [] { OpenGroup(GroupKind::kBrace); }},
+      {"another file in the same place",
+       [&inner] {
+         PushFileText("inner.tex", "i");
+         inner = SourceSerial();
+       }},
+      {"the same name again",
+       [] {
+         PopSource();
+         PushFileText("inner.tex", "j");
+       }},
+      {"a name as long, one byte else",
+       [] {
+         PopSource();
+         PushFileText("innex.tex", "k");
+       }},
+      {"back to the file", [] { PopSource(); }},
+      {"a command that ended the file popped",
+       [&inner] {
+         PushFileText("inner.tex", "l");
+         inner = SourceSerial();
+         PopSource();
+         PinLineNumber(9, inner);
+       }},
+      {"the next character read", [] { getTexChar(); }},
+      {"the group closed", [] { CloseGroup(); }},
+      {"every source closed", [] { PopSource(); }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    NewLines();
+    Trace(6, "here");
+    const std::vector<std::string> lines = NewLines();
+    ASSERT_EQ(lines.size(), 1u) << what;
+    EXPECT_EQ(
+        lines[0],
+        PrefixAt(CurrentFileName(), CurrentLineNumber(), LoopDepth(), OpenGroupCount()) + "here")
+        << what;
+  }
 }
 
 }  // namespace
