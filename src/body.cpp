@@ -161,7 +161,7 @@ std::string ReadEnvironmentName() {
       while (end < ahead.size() && in_name(ahead[end])) ++end;
       if (end > 1 && end < ahead.size() && ahead[end] == '}') {
         std::string name(ahead.substr(1, end - 1));
-        SkipSourceText(end + 1);
+        SkipCountedSourceText(end + 1, 0);
         return name;
       }
     }

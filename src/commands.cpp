@@ -1191,7 +1191,7 @@ std::string ReadCommandName(char first) {
     if (NameAhead in_place; NameInPlace(ahead, 0, in_place)) {
       std::string name(1, first);
       name.append(ahead.data(), std::min(in_place.end, kMaxNameLength - 1));
-      SkipSourceText(in_place.end + in_place.blanks);
+      SkipCountedSourceText(in_place.end + in_place.blanks, in_place.line_end ? 1 : 0);
       return name;
     }
   }
@@ -1208,7 +1208,7 @@ std::string ReadCommandName(char first) {
       const size_t take = std::min(n, sizeof letters - length);
       std::copy_n(ahead.data(), take, letters + length);
       length += take;
-      SkipSourceText(n);
+      SkipCountedSourceText(n, 0);
     }
     c = getRawTexChar();
     if (!(IsNameLetter(c) || c == '*')) break;
@@ -1292,7 +1292,7 @@ void TranslateCommand() {
     NameAhead in_place;
     if (!ahead.empty() && IsAsciiLetter(ahead[0]) && NameInPlace(ahead, 1, in_place)) {
       const std::string_view name = ahead.substr(0, std::min(in_place.end, kMaxNameLength));
-      SkipSourceText(in_place.end + in_place.blanks);
+      SkipCountedSourceText(in_place.end + in_place.blanks, in_place.line_end ? 1 : 0);
       // the command stands on the line of its name, before the line end
       // among the blanks after it
       PinLineNumber(CurrentLineNumber() - (in_place.line_end ? 1 : 0), SourceSerial());
