@@ -1,5 +1,6 @@
 #include "definitions.h"
 
+#include <array>
 #include <bitset>
 #include <optional>
 #include <string>
@@ -307,20 +308,20 @@ static void expandmacro(const std::string& text, int params,
     return;
   }
 
-  std::vector<std::string> args;
-  args.reserve(static_cast<size_t>(params));
+  // #1 to #9 can stand in the text; a \def may read more arguments
+  std::array<std::string, 9> args;
   size_t args_size = 0;
   for (int i = 1; i <= params; ++i) {
+    std::string arg;
     if (i == 1 && first_default) {
-      if (std::optional<std::string> given = getBracketParam())
-        args.push_back(std::move(*given));
-      else
-        args.push_back(*first_default);
+      std::optional<std::string> given = getBracketParam();
+      arg = given ? std::move(*given) : *first_default;
     } else {
-      args.push_back(getBraceParam());
+      arg = getBraceParam();
     }
-    args_size += args.back().size();
-    diagnostics(6, "argument #%d <%s>", i, args.back().c_str());
+    args_size += arg.size();
+    diagnostics(6, "argument #%d <%s>", i, arg.c_str());
+    if (i <= static_cast<int>(args.size())) args[static_cast<size_t>(i - 1)] = std::move(arg);
   }
 
   // The text as it stands, unless it names commands by \csname.
