@@ -68,10 +68,13 @@ struct EquationState {
   bool g_tag_starred = false;
   // RTF put together for one write, kept for its room; empty between writes.
   RtfPieces pieces;
-  // The starts of a superscript's and a subscript's group, made for the
-  // font size `script_size`.
-  std::optional<int> script_size;
-  std::string script_starts[2];
+  // The starts of a superscript's and a subscript's group, for each font
+  // size met (a script's own size is one more).
+  struct ScriptStarts {
+    int size;
+    std::string up, down;
+  };
+  std::vector<ScriptStarts> script_starts;
 };
 
 EquationState* NewState(EquationState*) { return new EquationState(); }
@@ -145,9 +148,8 @@ int AddPlainText(std::string_view text, RtfPieces& out) {
     if (c == ' ') continue;
     ++counted;
     if (IsAsciiLetter(c)) {
-      out.Add("{\\i ");
-      out.AddChar(c);
-      out.AddChar('}');
+      const char letter[] = {'{', '\\', 'i', ' ', c, '}'};
+      out.Add(std::string_view(letter, sizeof letter));
     } else {
       if (c == kFieldSeparator && in_field) out.Add("\\\\");
       out.AddChar(c);
@@ -163,10 +165,10 @@ int AddPlainFormula(std::string_view text, RtfPieces& out) {
   return AddPlainText(text, out);
 }
 
-// The pieces of a field, each one write of it, go out together (see
-// RtfPieces): text the field writes as it stands, and the text of a
+// The pieces of a field or a formula, each one write of it, go out
+// together (see RtfPieces): text written as it stands, and the text of a
 // formula, added when it is plain, else converted after what came before.
-void AddFieldPiece(std::string_view rtf) {
+void AddPiece(std::string_view rtf) {
   RtfPieces& out = S().pieces;
   out.Add(rtf);
   out.EndPiece();
@@ -181,12 +183,12 @@ void AddFormulaText(const std::string& text) {
   out.Write();
   ConvertString(text);
 }
-void WriteFieldPieces() { S().pieces.Write(); }
+void WritePieces() { S().pieces.Write(); }
 
 // ConvertString for the text of a formula, written at once when it is plain.
 void ConvertFormulaText(const std::string& text) {
   AddFormulaText(text);
-  WriteFieldPieces();
+  WritePieces();
 }
 
 // A delimiter given by name (\langle, \rbrace): the whole name is read, so
@@ -262,7 +264,7 @@ void CloseIfUnclosed(const FormulaSource& source, const std::string& closer) {
 void WriteFormulaObject(const std::string& closer, bool display) {
   FormulaSource source = ReadFormulaSource(closer, !display);
   if (!display) {
-    writeRTF(InlineFormulaRtf(source.text, false, true));
+    writeRTF(MadeFormulaObject(source.text, false, false, true).rtf);
     CloseIfUnclosed(source, closer);
     return;
   }
@@ -386,23 +388,16 @@ std::string ScriptArgument() {
 
 // The start of a superscript's (`up`) or a subscript's group in the font
 // size `size`: raised or lowered by a third of the size, in a size smaller
-// by a sixth. Made again only when the size changes.
+// by a sixth. Made once for each size.
 const std::string& ScriptStart(bool up, int size) {
-  EquationState& s = S();
-  if (s.script_size != size) {
-    s.script_size = size;
-    for (int k = 0; k < 2; ++k) {
-      std::string& start = s.script_starts[k];
-      start = k == 0 ? "{\\up" : "{\\dn";
-      start += std::to_string(size / 3);
-      start += "\\fs";
-      start += std::to_string(static_cast<int>(size / 1.2));
-      start += ' ';
-    }
-  }
-  return s.script_starts[up ? 0 : 1];
+  std::vector<EquationState::ScriptStarts>& starts = S().script_starts;
+  for (const EquationState::ScriptStarts& made : starts)
+    if (made.size == size) return up ? made.up : made.down;
+  const std::string numbers =
+      std::to_string(size / 3) + "\\fs" + std::to_string(static_cast<int>(size / 1.2)) + " ";
+  starts.push_back({size, "{\\up" + numbers, "{\\dn" + numbers});
+  return up ? starts.back().up : starts.back().down;
 }
-
 // Superscript and subscript.
 void WriteScript(bool up) {
   const std::string argument = ScriptArgument();
@@ -422,78 +417,77 @@ void WriteScript(bool up) {
   fprintRTF("}");
 }
 
-// The plain argument of the script whose '^' or '_' stands before `at` in
-// `text`, as getBraceParam reads it there: a plain character right after
-// it, or plain text between braces; the argument and where the script
-// ends, nullopt for any other.
-std::optional<std::pair<std::string_view, size_t>> PlainScriptArgument(std::string_view text,
-                                                                       size_t at) {
-  if (at >= text.size() || text[at] == ' ') return std::nullopt;
-  if (text[at] != '{') {
-    if (!IsPlainFormula(text.substr(at, 1))) return std::nullopt;
-    return std::make_pair(text.substr(at, 1), at + 1);
-  }
-  const size_t close = text.find('}', at);
-  if (close == std::string_view::npos || close == at + 1) return std::nullopt;
-  const std::string_view argument = text.substr(at + 1, close - at - 1);
-  if (!IsPlainFormula(argument)) return std::nullopt;
-  return std::make_pair(argument, close + 1);
-}
+// The most scripts an inline formula written at once may have.
+constexpr size_t kMostPlainScripts = 16;
 
 // In an inline formula just opened by "$": when its text up to the closing
-// "$" on the same line is plain text and scripts of plain text, it is
-// written at once, as the character loop and WriteScript would write it,
-// and read; the closing "$" is left to the loop.
-void WritePlainInlineAhead() {
+// "$" is plain text and scripts of plain text ("a_6 + y^2", "x^{n-1}"), it
+// is added to the pieces, as the character loop and WriteScript would
+// write it, and read; the closing "$" is left to the loop.
+void AddPlainInlineAhead() {
   if (!PlainFormulaWritable() || AnyShortVerb()) return;
   const std::string_view ahead = PeekSourceText();
-  size_t end = 0;
-  for (; end < ahead.size() && ahead[end] != '$'; ++end) {
-    const char c = ahead[end];
-    if (!kPlainFormula.is[static_cast<unsigned char>(c)] && c != '^' && c != '_' && c != '{' &&
-        c != '}')
-      return;
-  }
-  if (end == 0 || end == ahead.size()) return;
-  const std::string_view body = ahead.substr(0, end);
-  for (size_t i = 0; i < body.size();) {
-    if (body[i] == '{' || body[i] == '}') return;
-    if (body[i] != '^' && body[i] != '_') {
+  auto plain = [](char c) { return kPlainFormula.is[static_cast<unsigned char>(c)]; };
+  // a script: its '^' or '_' at `at`, its argument from `from` to `to`, as
+  // getBraceParam reads it there, and its end
+  struct Script {
+    size_t at, from, to, end;
+  } scripts[kMostPlainScripts];
+  size_t count = 0;
+  size_t i = 0;
+  for (;;) {
+    if (i == ahead.size()) return;
+    const char c = ahead[i];
+    if (c == '$') break;
+    if (c != '^' && c != '_') {
+      if (!plain(c)) return;
       ++i;
       continue;
     }
-    const auto script = PlainScriptArgument(body, i + 1);
-    if (!script) return;
-    i = script->second;
+    if (count == kMostPlainScripts) return;
+    Script& script = scripts[count++];
+    script.at = i;
+    size_t j = i + 1;
+    if (j < ahead.size() && ahead[j] == '{') {
+      script.from = ++j;
+      while (j < ahead.size() && plain(ahead[j])) ++j;
+      if (j == ahead.size() || ahead[j] != '}' || j == script.from) return;
+      script.to = j;
+      script.end = j + 1;
+    } else {
+      // a blank would be skipped, a line end read on
+      if (j == ahead.size() || !plain(ahead[j]) || ahead[j] == ' ') return;
+      script.from = j;
+      script.to = script.end = j + 1;
+    }
+    i = script.end;
   }
+  if (i == 0) return;
+  const std::string_view body = ahead.substr(0, i);
   RtfPieces& out = S().pieces;
   const int size = CurrentFontSize();
   int counted = 0;
   size_t run = 0;  // where the text before the next script starts
-  for (size_t i = 0; i < body.size();) {
-    if (body[i] != '^' && body[i] != '_') {
-      ++i;
-      continue;
-    }
-    counted += AddPlainText(body.substr(run, i - run), out) + 1;
-    const auto script = PlainScriptArgument(body, i + 1);
-    out.Add(ScriptStart(body[i] == '^', size));
-    counted += AddPlainText(script->first, out);
+  for (size_t k = 0; k < count; ++k) {
+    const Script& script = scripts[k];
+    counted += AddPlainText(body.substr(run, script.at - run), out) + 1;
+    out.Add(ScriptStart(body[script.at] == '^', size));
+    counted += AddPlainText(body.substr(script.from, script.to - script.from), out);
     out.AddChar('}');
-    i = run = script->second;
+    run = script.end;
   }
   counted += AddPlainText(body.substr(run), out);
-  out.Write();
   CountTabCharacters(counted);
   // read as the loop reads it: the text at once, each '^' (no ^^ notation
   // here) as getTexChar reads it
   size_t from = 0;
-  for (size_t i = 0; i <= body.size(); ++i) {
-    if (i < body.size() && body[i] != '^') continue;
-    SkipSourceText(i - from);
-    if (i < body.size()) getTexChar();
-    from = i + 1;
+  for (size_t k = 0; k < count; ++k) {
+    if (body[scripts[k].at] != '^') continue;
+    SkipSourceText(scripts[k].at - from);
+    getTexChar();
+    from = scripts[k].at + 1;
   }
+  SkipSourceText(body.size() - from);
 }
 
 }  // namespace
@@ -510,12 +504,16 @@ void CmdMath(int code) {
       } else {
         StartParagraphIfVertical();
         Opened(S().g_open_inline);
-        fprintRTF("{");
-        SetTexMode(MODE_MATH);
-        if (Omml())
+        if (Omml()) {
+          fprintRTF("{");
+          SetTexMode(MODE_MATH);
           WriteFormulaObject("$", false);
-        else
-          WritePlainInlineAhead();
+        } else {
+          AddPiece("{");
+          SetTexMode(MODE_MATH);
+          AddPlainInlineAhead();
+          WritePieces();
+        }
       }
       break;
     case 3:
@@ -687,9 +685,9 @@ void CmdFraction(int code) {
   skipSpaces();
   std::string denominator = getBraceParam();
   ++Flags().processing_fields;
-  AddFieldPiece("{\\field{\\*\\fldinst  EQ \\\\F(");
+  AddPiece("{\\field{\\*\\fldinst  EQ \\\\F(");
   AddFormulaText(numerator);
-  AddFieldPiece(std::string_view(&kFieldSeparator, 1));
+  AddPiece(std::string_view(&kFieldSeparator, 1));
   AddFormulaText(denominator);
   const std::string& result = FieldResult("\\frac{" + numerator + "}{" + denominator + "}");
   WriteJoined({")}{\\fldrslt ", result, "}}"});
@@ -949,9 +947,9 @@ void CmdRoot(int) {
   std::optional<std::string> index = getBracketParam();
   std::string radicand = getBraceParam();
   ++Flags().processing_fields;
-  AddFieldPiece("{\\field{\\*\\fldinst  EQ \\\\R(");
+  AddPiece("{\\field{\\*\\fldinst  EQ \\\\R(");
   if (index && !index->empty()) AddFormulaText(*index);
-  AddFieldPiece(std::string_view(&kFieldSeparator, 1));
+  AddPiece(std::string_view(&kFieldSeparator, 1));
   AddFormulaText(radicand);
   const std::string degree = index && !index->empty() ? "[" + *index + "]" : std::string();
   WriteJoined({")}{\\fldrslt ", FieldResult("\\sqrt" + degree + "{" + radicand + "}"), "}}"});
@@ -977,10 +975,10 @@ void CmdIntegral(int code) {
   if (read_limit()) read_limit();
 
   ++Flags().processing_fields;
-  AddFieldPiece("{\\field{\\*\\fldinst  EQ \\\\I");
-  AddFieldPiece(code == 1 ? "\\\\su(" : code == 2 ? "\\\\pr(" : "\\\\in(");
+  AddPiece("{\\field{\\*\\fldinst  EQ \\\\I");
+  AddPiece(code == 1 ? "\\\\su(" : code == 2 ? "\\\\pr(" : "\\\\in(");
   if (lower) AddFormulaText(*lower);
-  AddFieldPiece(std::string_view(&kFieldSeparator, 1));
+  AddPiece(std::string_view(&kFieldSeparator, 1));
   if (upper) AddFormulaText(*upper);
   std::string latex = code == 1 ? "\\sum" : code == 2 ? "\\prod" : "\\int";
   if (lower) latex += "_{" + *lower + "}";

@@ -264,6 +264,7 @@ struct FormulaState {
   size_t kept = 0;
   // The object last made that was not kept.
   FormulaObject made;
+  std::string key;  // the key looked up last, kept for its room
   // The result of a field that has none.
   const std::string no_result;
 };
@@ -282,9 +283,10 @@ FormulaState& S() { return *ActiveConverter().formula; }
 const FormulaObject& MadeFormulaObject(const std::string& latex, bool display, bool zone,
                                        bool report) {
   const bool in_cell = InTableCell();
-  std::string key(1, static_cast<char>('0' + (zone ? 4 : 0) + (display ? 2 : 0) + (in_cell ? 1 : 0)));
-  key += latex;
   FormulaState& s = S();
+  std::string& key = s.key;
+  key.assign(1, static_cast<char>('0' + (zone ? 4 : 0) + (display ? 2 : 0) + (in_cell ? 1 : 0)));
+  key += latex;
   // Checking a command's definition again traces the search at the most
   // detailed level: there an object is kept only when the parse looked up
   // none.
@@ -321,7 +323,7 @@ const FormulaObject& MadeFormulaObject(const std::string& latex, bool display, b
   made.size = size;
   if ((made.lookups.empty() || recheck) && s.kept + size <= kMaxKept) {
     s.kept += size;
-    return s.objects.emplace(std::move(key), std::move(made)).first->second.object;
+    return s.objects.emplace(key, std::move(made)).first->second.object;
   }
   s.made = std::move(made.object);
   return s.made;
