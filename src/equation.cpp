@@ -130,19 +130,67 @@ bool PlainFormulaWritable() {
   return mode == MODE_MATH || mode == MODE_DISPLAYMATH;
 }
 
-// Whether `text` is all plain formula text, none of it a short verbatim
-// character.
-bool IsPlainFormula(std::string_view text) {
+// The most scripts a formula's text written at once may have.
+constexpr size_t kMostPlainScripts = 16;
+
+// The text of a formula split into plain text and scripts of plain text
+// ("a_6 + y^2", "x^{n-1}"): each script's '^' or '_' at `at`, its argument
+// from `from` to `to` as getBraceParam reads it there, and where it ends.
+struct PlainSplit {
+  struct Script {
+    size_t at, from, to, end;
+  } scripts[kMostPlainScripts];
+  size_t count = 0;
+  size_t length = 0;  // of the text split
+};
+
+// Splits `text` (up to its first "$" with `to_dollar`, which must be there)
+// as above; false when it is anything else, when a short verbatim
+// character stands in it, or when it has more scripts than are kept.
+bool SplitPlainFormula(std::string_view text, bool to_dollar, PlainSplit& split) {
   const bool verbs = AnyShortVerb();
-  for (char c : text)
-    if (!kPlainFormula.is[static_cast<unsigned char>(c)] || (verbs && IsShortVerb(c))) return false;
-  return true;
+  auto plain = [verbs](char c) {
+    return kPlainFormula.is[static_cast<unsigned char>(c)] && !(verbs && IsShortVerb(c));
+  };
+  size_t i = 0;
+  for (;;) {
+    if (i == text.size()) {
+      if (to_dollar) return false;
+      break;
+    }
+    const char c = text[i];
+    if (c == '$' && to_dollar) break;
+    if (c != '^' && c != '_') {
+      if (!plain(c)) return false;
+      ++i;
+      continue;
+    }
+    if (split.count == kMostPlainScripts || (verbs && IsShortVerb(c))) return false;
+    PlainSplit::Script& script = split.scripts[split.count++];
+    script.at = i;
+    size_t j = i + 1;
+    if (j < text.size() && text[j] == '{') {
+      if (verbs && (IsShortVerb('{') || IsShortVerb('}'))) return false;
+      script.from = ++j;
+      while (j < text.size() && plain(text[j])) ++j;
+      if (j == text.size() || text[j] != '}' || j == script.from) return false;
+      script.to = j;
+      script.end = j + 1;
+    } else {
+      // a blank would be skipped, a line end read on
+      if (j == text.size() || !plain(text[j]) || text[j] == ' ') return false;
+      script.from = j;
+      script.to = script.end = j + 1;
+    }
+    i = script.end;
+  }
+  split.length = i;
+  return i > 0;
 }
 
-// Adds what the character loop writes for the plain formula text `text`;
+// Adds what the character loop writes for plain formula text (no scripts);
 // returns how many characters it counts for the tab stops (all but blanks).
-int AddPlainText(std::string_view text, RtfPieces& out) {
-  const bool in_field = Flags().processing_fields != 0;
+int AddPlainText(std::string_view text, bool in_field, RtfPieces& out) {
   int counted = 0;
   for (char c : text) {
     if (c == ' ') continue;
@@ -158,11 +206,57 @@ int AddPlainText(std::string_view text, RtfPieces& out) {
   return counted;
 }
 
-// AddPlainText for `text` where the character loop would only write it;
-// -1, with nothing added, for other text and elsewhere.
-int AddPlainFormula(std::string_view text, RtfPieces& out) {
-  if (text.empty() || !PlainFormulaWritable() || !IsPlainFormula(text)) return -1;
-  return AddPlainText(text, out);
+// The start of a superscript's (`up`) or a subscript's group in the font
+// size `size`: raised or lowered by a third of the size, in a size smaller
+// by a sixth. Made once for each size.
+const std::string& ScriptStart(bool up, int size) {
+  std::vector<EquationState::ScriptStarts>& starts = S().script_starts;
+  for (const EquationState::ScriptStarts& made : starts)
+    if (made.size == size) return up ? made.up : made.down;
+  const std::string numbers =
+      std::to_string(size / 3) + "\\fs" + std::to_string(static_cast<int>(size / 1.2)) + " ";
+  starts.push_back({size, "{\\up" + numbers, "{\\dn" + numbers});
+  return up ? starts.back().up : starts.back().down;
+}
+
+// The font size inside a script's group in the font size `size`, as the
+// font monitor reads it from the group's start.
+int ScriptSize(int size) { return static_cast<int>(size / 1.2); }
+
+// Adds what the character loop, with WriteScript for each script, writes
+// for the text `text` split in `split`, in the font size `size`; returns
+// the characters counted for the tab stops.
+int AddPlainSplit(std::string_view text, const PlainSplit& split, int size, RtfPieces& out) {
+  const bool in_field = Flags().processing_fields != 0;
+  int counted = 0;
+  size_t run = 0;  // where the text before the next script starts
+  for (size_t k = 0; k < split.count; ++k) {
+    const PlainSplit::Script& script = split.scripts[k];
+    counted += AddPlainText(text.substr(run, script.at - run), in_field, out) + 1;
+    out.Add(ScriptStart(text[script.at] == '^', size));
+    counted += AddPlainText(text.substr(script.from, script.to - script.from), in_field, out);
+    out.AddChar('}');
+    run = script.end;
+  }
+  return counted + AddPlainText(text.substr(run, split.length - run), in_field, out);
+}
+
+// Adds what the character loop writes for `text`, a formula's text in the
+// font size `size` (none: the current one), when the text is plain text and
+// scripts of plain text and the loop would only write it; returns the
+// characters counted for the tab stops, or -1, with nothing added.
+int AddPlainFormula(std::string_view text, std::optional<int> size, RtfPieces& out) {
+  if (!PlainFormulaWritable()) return -1;
+  if (text.size() == 1) {
+    // the most frequent: a script's letter or digit
+    const char c = text[0];
+    if (!kPlainFormula.is[static_cast<unsigned char>(c)] || (AnyShortVerb() && IsShortVerb(c)))
+      return -1;
+    return AddPlainText(text, Flags().processing_fields != 0, out);
+  }
+  PlainSplit split;
+  if (!SplitPlainFormula(text, false, split)) return -1;
+  return AddPlainSplit(text, split, size ? *size : CurrentFontSize(), out);
 }
 
 // The pieces of a field or a formula, each one write of it, go out
@@ -175,7 +269,8 @@ void AddPiece(std::string_view rtf) {
 }
 void AddFormulaText(const std::string& text) {
   RtfPieces& out = S().pieces;
-  const int counted = AddPlainFormula(text, out);
+  // what is held holds no font change: the size is the one it will have
+  const int counted = AddPlainFormula(text, std::nullopt, out);
   if (counted >= 0) {
     CountTabCharacters(counted);
     return;
@@ -189,6 +284,65 @@ void WritePieces() { S().pieces.Write(); }
 void ConvertFormulaText(const std::string& text) {
   AddFormulaText(text);
   WritePieces();
+}
+
+// The argument of a script, as getBraceParam reads it: one letter or digit,
+// bare or braced ("_3", "^{n}"), is taken at once.
+std::string ScriptArgument() {
+  if (!TraceShown(5)) {
+    const std::string_view ahead = PeekSourceText();
+    auto simple = [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); };
+    if (!ahead.empty() && simple(ahead[0])) return std::string(1, getTexChar());
+    if (ahead.size() >= 3 && ahead[0] == '{' && simple(ahead[1]) && ahead[2] == '}') {
+      const char c = ahead[1];
+      SkipSourceText(3);
+      return std::string(1, c);
+    }
+  }
+  return getBraceParam();
+}
+
+// Superscript and subscript.
+void WriteScript(bool up) {
+  const std::string argument = ScriptArgument();
+  StartParagraphIfVertical();
+  const int size = CurrentFontSize();
+  RtfPieces& out = S().pieces;
+  out.Add(ScriptStart(up, size));
+  const int counted = AddPlainFormula(argument, ScriptSize(size), out);
+  if (counted >= 0) {
+    out.AddChar('}');
+    out.Write();
+    CountTabCharacters(counted);
+    return;
+  }
+  out.Write();
+  ConvertString(argument);
+  fprintRTF("}");
+}
+
+// In an inline formula just opened by "$": when its text up to the closing
+// "$" is plain text and scripts of plain text, it is added to the pieces,
+// as the character loop and WriteScript would write it, and read; the
+// closing "$" is left to the loop.
+void AddPlainInlineAhead() {
+  if (!PlainFormulaWritable()) return;
+  const std::string_view ahead = PeekSourceText();
+  PlainSplit split;
+  if (!SplitPlainFormula(ahead, true, split)) return;
+  const std::string_view body = ahead.substr(0, split.length);
+  CountTabCharacters(AddPlainSplit(body, split, CurrentFontSize(), S().pieces));
+  // read as the loop reads it: the text at once, each '^' (no ^^ notation
+  // here) as getTexChar reads it
+  size_t from = 0;
+  for (size_t k = 0; k < split.count; ++k) {
+    const size_t at = split.scripts[k].at;
+    if (body[at] != '^') continue;
+    SkipSourceText(at - from);
+    getTexChar();
+    from = at + 1;
+  }
+  SkipSourceText(body.size() - from);
 }
 
 // A delimiter given by name (\langle, \rbrace): the whole name is read, so
@@ -368,126 +522,6 @@ void WriteEquationNumber(const char* open, const char* close) {
   if (!Flags().equation_label.empty()) fprintRTF("{\\*\\bkmkend LBL_%s}", Flags().equation_label.c_str());
   fprintRTF("%s", after.c_str());
   Flags().equation_label.clear();
-}
-
-// The argument of a script, as getBraceParam reads it: one letter or digit,
-// bare or braced ("_3", "^{n}"), is taken at once.
-std::string ScriptArgument() {
-  if (!TraceShown(5)) {
-    const std::string_view ahead = PeekSourceText();
-    auto simple = [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); };
-    if (!ahead.empty() && simple(ahead[0])) return std::string(1, getTexChar());
-    if (ahead.size() >= 3 && ahead[0] == '{' && simple(ahead[1]) && ahead[2] == '}') {
-      const char c = ahead[1];
-      SkipSourceText(3);
-      return std::string(1, c);
-    }
-  }
-  return getBraceParam();
-}
-
-// The start of a superscript's (`up`) or a subscript's group in the font
-// size `size`: raised or lowered by a third of the size, in a size smaller
-// by a sixth. Made once for each size.
-const std::string& ScriptStart(bool up, int size) {
-  std::vector<EquationState::ScriptStarts>& starts = S().script_starts;
-  for (const EquationState::ScriptStarts& made : starts)
-    if (made.size == size) return up ? made.up : made.down;
-  const std::string numbers =
-      std::to_string(size / 3) + "\\fs" + std::to_string(static_cast<int>(size / 1.2)) + " ";
-  starts.push_back({size, "{\\up" + numbers, "{\\dn" + numbers});
-  return up ? starts.back().up : starts.back().down;
-}
-// Superscript and subscript.
-void WriteScript(bool up) {
-  const std::string argument = ScriptArgument();
-  StartParagraphIfVertical();
-  const int size = CurrentFontSize();
-  RtfPieces& out = S().pieces;
-  out.Add(ScriptStart(up, size));
-  const int counted = AddPlainFormula(argument, out);
-  if (counted >= 0) {
-    out.AddChar('}');
-    out.Write();
-    CountTabCharacters(counted);
-    return;
-  }
-  out.Write();
-  ConvertString(argument);
-  fprintRTF("}");
-}
-
-// The most scripts an inline formula written at once may have.
-constexpr size_t kMostPlainScripts = 16;
-
-// In an inline formula just opened by "$": when its text up to the closing
-// "$" is plain text and scripts of plain text ("a_6 + y^2", "x^{n-1}"), it
-// is added to the pieces, as the character loop and WriteScript would
-// write it, and read; the closing "$" is left to the loop.
-void AddPlainInlineAhead() {
-  if (!PlainFormulaWritable() || AnyShortVerb()) return;
-  const std::string_view ahead = PeekSourceText();
-  auto plain = [](char c) { return kPlainFormula.is[static_cast<unsigned char>(c)]; };
-  // a script: its '^' or '_' at `at`, its argument from `from` to `to`, as
-  // getBraceParam reads it there, and its end
-  struct Script {
-    size_t at, from, to, end;
-  } scripts[kMostPlainScripts];
-  size_t count = 0;
-  size_t i = 0;
-  for (;;) {
-    if (i == ahead.size()) return;
-    const char c = ahead[i];
-    if (c == '$') break;
-    if (c != '^' && c != '_') {
-      if (!plain(c)) return;
-      ++i;
-      continue;
-    }
-    if (count == kMostPlainScripts) return;
-    Script& script = scripts[count++];
-    script.at = i;
-    size_t j = i + 1;
-    if (j < ahead.size() && ahead[j] == '{') {
-      script.from = ++j;
-      while (j < ahead.size() && plain(ahead[j])) ++j;
-      if (j == ahead.size() || ahead[j] != '}' || j == script.from) return;
-      script.to = j;
-      script.end = j + 1;
-    } else {
-      // a blank would be skipped, a line end read on
-      if (j == ahead.size() || !plain(ahead[j]) || ahead[j] == ' ') return;
-      script.from = j;
-      script.to = script.end = j + 1;
-    }
-    i = script.end;
-  }
-  if (i == 0) return;
-  const std::string_view body = ahead.substr(0, i);
-  RtfPieces& out = S().pieces;
-  const int size = CurrentFontSize();
-  int counted = 0;
-  size_t run = 0;  // where the text before the next script starts
-  for (size_t k = 0; k < count; ++k) {
-    const Script& script = scripts[k];
-    counted += AddPlainText(body.substr(run, script.at - run), out) + 1;
-    out.Add(ScriptStart(body[script.at] == '^', size));
-    counted += AddPlainText(body.substr(script.from, script.to - script.from), out);
-    out.AddChar('}');
-    run = script.end;
-  }
-  counted += AddPlainText(body.substr(run), out);
-  CountTabCharacters(counted);
-  // read as the loop reads it: the text at once, each '^' (no ^^ notation
-  // here) as getTexChar reads it
-  size_t from = 0;
-  for (size_t k = 0; k < count; ++k) {
-    if (body[scripts[k].at] != '^') continue;
-    SkipSourceText(scripts[k].at - from);
-    getTexChar();
-    from = scripts[k].at + 1;
-  }
-  SkipSourceText(body.size() - from);
 }
 
 }  // namespace

@@ -320,7 +320,7 @@ TEST(MathDocument, PlainFormulaTextAsTheCharacterLoopWritesIt) {
       "$\\frac{1}{n} + \\frac{a,b}{c;d} + \\frac{a}{\\alpha}$",
       "$\\int_0^1 f + \\sum_{k=1}^{n} a_k + \\prod_{i,j} b$",
       "$\\sqrt[3]{x} \\sqrt{2} \\binom{n}{k} \\boxed{a} \\overset{x}{y}$",
-      "\\[ e^{-x^2} \\lim_{n} x^{2} \\]",
+      "\\[ e^{-x^2} \\lim_{n} x^{2} \\frac{x^2}{y_{i+1}} e^{-x^{2}} e^{x_i^2} e^{x^} \\]",
       "\\begin{equation} a_1 = b^{c} \\end{equation}",
       "\\begin{align} a_1 &= b^2 \\\\ c &= d_{e} \\end{align}",
       "$\\begin{array}{cc} a_1 & b^2 \\\\ c & d \\end{array}$",
