@@ -511,16 +511,27 @@ void WriteEquationNumber(const char* open, const char* close) {
     number = NextEquationNumber(Flags().equation_label);
   }
   while (Flags().equation_column <= 2) {
-    fprintRTF("\\tab ");
+    AddPiece("\\tab ");
     ++Flags().equation_column;
   }
-  fprintRTF("%s", before.c_str());
-  if (!Flags().equation_label.empty()) fprintRTF("{\\*\\bkmkstart LBL_%s}", Flags().equation_label.c_str());
+  AddPiece(before);
+  const std::string& label = Flags().equation_label;
+  RtfPieces& out = S().pieces;
+  if (!label.empty()) {
+    out.Add("{\\*\\bkmkstart LBL_");
+    out.Add(label);
+    AddPiece("}");
+  }
   std::string rtf;
   math::AppendRtfText(rtf, number);
-  fprintRTF("%s", rtf.c_str());
-  if (!Flags().equation_label.empty()) fprintRTF("{\\*\\bkmkend LBL_%s}", Flags().equation_label.c_str());
-  fprintRTF("%s", after.c_str());
+  AddPiece(rtf);
+  if (!label.empty()) {
+    out.Add("{\\*\\bkmkend LBL_");
+    out.Add(label);
+    AddPiece("}");
+  }
+  AddPiece(after);
+  WritePieces();
   Flags().equation_label.clear();
 }
 
