@@ -92,13 +92,14 @@ FormulaSource ReadFormulaSource(const std::string& closer, bool stop_at_blank_li
   // Unless each character read is traced, the text up to the next one that
   // the reader or the search cares about is taken at once.
   const bool runs = !TraceShown(6);
+  const char last = closer.back();
   for (;;) {
     if (runs && backslashes == 0) {
       const std::string_view ahead = PeekSourceText();
       size_t n = 0;
       for (; n < ahead.size(); ++n) {
         const char c = ahead[n];
-        if (kFormulaStops.is[static_cast<unsigned char>(c)] || c == closer.back() ||
+        if (kFormulaStops.is[static_cast<unsigned char>(c)] || c == last ||
             (c == '\n' && stop_at_blank_line))
           break;
         if (c == '{') ++depth;
