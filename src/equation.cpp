@@ -68,6 +68,7 @@ struct EquationState {
   bool g_tag_starred = false;
   // RTF put together for one write, kept for its room; empty between writes.
   RtfPieces pieces;
+  std::string joined;  // see Joined
   // The starts of a superscript's and a subscript's group, for each font
   // size met (a script's own size is one more).
   struct ScriptStarts {
@@ -115,6 +116,15 @@ void WriteJoined(std::initializer_list<std::string_view> pieces) {
   RtfPieces& out = S().pieces;
   for (std::string_view piece : pieces) out.Add(piece);
   out.Write();
+}
+
+// `parts` one after another, in a text kept for its room: valid until the
+// next call.
+const std::string& Joined(std::initializer_list<std::string_view> parts) {
+  std::string& text = S().joined;
+  text.clear();
+  for (std::string_view part : parts) text += part;
+  return text;
 }
 
 // Far inside the limit on loops running one inside another, past which
@@ -392,7 +402,7 @@ std::string ResultAhead(const std::string& opener,
   std::string_view ahead = PeekSourceText();
   std::optional<size_t> end = end_of(ahead);
   if (!end) return std::string();
-  return FieldResult(opener + std::string(ahead.substr(0, *end)));
+  return FieldResult(Joined({opener, ahead.substr(0, *end)}));
 }
 
 bool Omml() { return Flags().math_output == MATH_OMML; }
@@ -734,7 +744,7 @@ void CmdFraction(int code) {
   AddFormulaText(numerator);
   AddPiece(std::string_view(&kFieldSeparator, 1));
   AddFormulaText(denominator);
-  const std::string& result = FieldResult("\\frac{" + numerator + "}{" + denominator + "}");
+  const std::string& result = FieldResult(Joined({"\\frac{", numerator, "}{", denominator, "}"}));
   WriteJoined({")}{\\fldrslt ", result, "}}"});
   LeaveField();
 }
@@ -817,7 +827,7 @@ void CmdMathConstruct(int code) {
       ++Flags().processing_fields;
       fprintRTF("{\\field{\\*\\fldinst  EQ \\\\x(");
       ConvertFormulaText(body);
-      WriteJoined({")}{\\fldrslt ", FieldResult("\\boxed{" + body + "}"), "}}"});
+      WriteJoined({")}{\\fldrslt ", FieldResult(Joined({"\\boxed{", body, "}"})), "}}"});
       LeaveField();
       return;
     }
@@ -996,8 +1006,10 @@ void CmdRoot(int) {
   if (index && !index->empty()) AddFormulaText(*index);
   AddPiece(std::string_view(&kFieldSeparator, 1));
   AddFormulaText(radicand);
-  const std::string degree = index && !index->empty() ? "[" + *index + "]" : std::string();
-  WriteJoined({")}{\\fldrslt ", FieldResult("\\sqrt" + degree + "{" + radicand + "}"), "}}"});
+  const bool degree = index && !index->empty();
+  const std::string& latex = Joined({"\\sqrt", degree ? "[" : "", degree ? std::string_view(*index) : "",
+                                     degree ? "]" : "", "{", radicand, "}"});
+  WriteJoined({")}{\\fldrslt ", FieldResult(latex), "}}"});
   LeaveField();
 }
 
@@ -1026,8 +1038,8 @@ void CmdIntegral(int code) {
   AddPiece(std::string_view(&kFieldSeparator, 1));
   if (upper) AddFormulaText(*upper);
   std::string latex = code == 1 ? "\\sum" : code == 2 ? "\\prod" : "\\int";
-  if (lower) latex += "_{" + *lower + "}";
-  if (upper) latex += "^{" + *upper + "}";
+  if (lower) latex.append("_{").append(*lower).append("}");
+  if (upper) latex.append("^{").append(*upper).append("}");
   WriteJoined({std::string_view(&kFieldSeparator, 1), " )}{\\fldrslt ", FieldResult(latex), "}}"});
   LeaveField();
 }
