@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,20 +34,22 @@ constexpr int kMaxMergedRows = 1000;
 }  // namespace
 
 // This module's part of a converter: the layout of the table being written.
+// EndTableLayout puts each member back as it starts. The flags are chars,
+// which a table's many small lists grow and read faster than bits.
 struct TableLayout {
   int columns = 0;
   std::vector<int> widths;    // by column from 1; 0: takes a share
-  std::vector<bool> flexible; // X columns
-  std::vector<bool> bars;     // by boundary from 0
+  std::vector<char> flexible; // X columns
+  std::vector<char> bars;     // by boundary from 0
   std::vector<int> edges;     // right edges by column from 1
   bool own_definitions = false;  // each row writes its definition at its end
   bool start_definition = false; // the table began with one shared definition
   int row = 1;
   std::vector<int> top, bottom;  // rule widths of the current row, by column
   std::vector<int> merge_left;   // rows still merged below, by column
-  std::vector<bool> merge_first; // a \multirow began here in this row
+  std::vector<char> merge_first; // a \multirow began here in this row
   bool header_row = false;
-  RtfPieces row_end;  // a row's end, written in one piece
+  RtfPieces row_end;  // a row's end, written in one piece; empty between rows
 };
 
 TableLayout* NewState(TableLayout*) { return new TableLayout(); }
@@ -261,13 +264,19 @@ void NextRow() {
   ++t.row;
 }
 
+// The three lists by column grow together, by at least half, as a column
+// format's letters and bars ask for one more each; what lies past the
+// columns is never read.
 void EnsureColumn(int column) {
   TableLayout& t = S();
   if (column < 1 || column > kMaxColumns + 1) return;  // the boundary after the last
   const size_t n = static_cast<size_t>(column) + 1;
-  if (t.widths.size() < n) t.widths.resize(n, 0);
-  if (t.flexible.size() < n) t.flexible.resize(n, false);
-  if (t.bars.size() < n) t.bars.resize(n, false);
+  if (t.widths.size() >= n) return;
+  const size_t grown =
+      std::max(n, std::min(t.widths.size() + t.widths.size() / 2 + 8, size_t{kMaxColumns} + 2));
+  t.widths.resize(grown, 0);
+  t.flexible.resize(grown, false);
+  t.bars.resize(grown, false);
 }
 
 }  // namespace
@@ -338,7 +347,7 @@ void EndTableRow(std::string_view row_end) {
   if (first_of_start_definition) {
     // what the first row learnt about its rules shows as the top of the next
     std::vector<int> carried = t.bottom;
-    std::vector<bool> merges = t.merge_first;
+    std::vector<char> merges = t.merge_first;
     NextRow();
     t.top = carried;
     for (int c = 1; c <= t.columns; ++c)
@@ -349,8 +358,16 @@ void EndTableRow(std::string_view row_end) {
 }
 
 void EndTableLayout() {
-  TableLayout columns_only;
-  S() = columns_only;
+  // as a new layout, the lists' memory kept for the next table
+  TableLayout& t = S();
+  for (std::vector<int>* list : {&t.widths, &t.edges, &t.top, &t.bottom, &t.merge_left})
+    list->clear();
+  for (std::vector<char>* list : {&t.flexible, &t.bars, &t.merge_first}) list->clear();
+  t.columns = 0;
+  t.own_definitions = false;
+  t.start_definition = false;
+  t.row = 1;
+  t.header_row = false;
 }
 
 void CmdTableRule(int code) {
