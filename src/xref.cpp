@@ -286,12 +286,13 @@ bool AuxLoaded() {
 // last one, valid until the next.
 const std::string& AuxPattern(const std::string& token, const std::string& reference) {
   std::string& pattern = S().aux_pattern;
-  pattern.clear();
-  pattern += '\\';
-  pattern += token;
-  pattern += '{';
-  pattern += reference;
-  pattern += '}';
+  pattern.resize(token.size() + reference.size() + 3);
+  char* at = pattern.data();
+  *at++ = '\\';
+  at = std::copy(token.begin(), token.end(), at);
+  *at++ = '{';
+  at = std::copy(reference.begin(), reference.end(), at);
+  *at = '}';
   return pattern;
 }
 
