@@ -45,12 +45,12 @@ bool GroupsBalanced(std::string_view value) {
   return depth == 0;
 }
 
-// Whether a control word of `value` is one the font monitor reads, looked
-// for after every backslash.
-bool HoldsFontWord(const char* value) {
+// Whether `value` holds no font escape and no control word that the font
+// monitor reads (looked for after every backslash).
+bool WrittenWhole(const char* value) {
   for (const char* at = value; *at; ++at)
-    if (*at == '\\' && ChangesFont(at)) return true;
-  return false;
+    if (*at == '*' || (*at == '\\' && ChangesFont(at))) return false;
+  return true;
 }
 
 }  // namespace
@@ -60,7 +60,8 @@ bool TryDirectConvert(const std::string& name) {
     diagnostics(1, "Command %s is too long (failed in TryDirectConvert)", name.c_str());
     return false;
   }
-  std::string key = "\\" + name;
+  std::string key(name.size() + 1, '\\');
+  name.copy(key.data() + 1, name.size());
   const char* found = SearchRtfCmd(key, CFG_DIRECT);
   if (!found) return false;
   const std::string_view value(found);
@@ -75,7 +76,7 @@ bool TryDirectConvert(const std::string& name) {
   // control words are shown to the font monitor one backslash each, which
   // sets no font. An entry with no font escape and no control word that the
   // monitor would read goes out in one piece, to the same effect.
-  if (value.find('*') == std::string_view::npos && !TraceShown(6) && !HoldsFontWord(found)) {
+  if (!TraceShown(6) && WrittenWhole(found)) {
     fprintRTF("%s", found);
     return true;
   }
