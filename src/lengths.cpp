@@ -84,6 +84,20 @@ int getLength(const std::string& name) {
   return S().Lengths[static_cast<size_t>(index)].distance;
 }
 
+int getLengthAt(int& place, std::string_view name) {
+  const std::vector<LengthEntry>& lengths = S().Lengths;
+  if (place >= 0 && static_cast<size_t>(place) < lengths.size() &&
+      lengths[static_cast<size_t>(place)].name == name)
+    return lengths[static_cast<size_t>(place)].distance;
+  const std::string key(name);
+  place = existsLength(key);
+  if (place < 0) {
+    diagnostics(1, "No length of type %s", key.c_str());
+    return 0;
+  }
+  return lengths[static_cast<size_t>(place)].distance;
+}
+
 void CmdLength(int code) {
   diagnostics(4, "CmdLength code=%d", code);
   if (code == 0) {

@@ -68,6 +68,11 @@ struct ParagraphState {
   // A paragraph's start and a vertical space, each written in one piece.
   RtfPieces start;
   RtfPieces space;
+  // Where the lengths that every paragraph start reads, and those of
+  // \smallskip, \medskip and \bigskip, were found.
+  int parindent_place = -1;
+  int parskip_place = -1;
+  int skip_places[3] = {-1, -1, -1};
 };
 
 ParagraphState* NewState(ParagraphState*) { return new ParagraphState(); }
@@ -116,12 +121,14 @@ void CmdStartParagraph(int) {
   AddSetting("\\li", S().indent);
   if (S().indent_right != 0) AddSetting("\\ri", S().indent_right);
   int first_line =
-      (S().g_paragraph_no_indent || S().g_paragraph_inhibit_indent) ? 0 : getLength("parindent");
+      (S().g_paragraph_no_indent || S().g_paragraph_inhibit_indent)
+          ? 0
+          : getLengthAt(S().parindent_place, "parindent");
   AddSetting("\\fi", first_line);
   // \parskip at its natural size, as space before: LaTeX puts it above each
   // paragraph, and the class's 0pt plus 1pt writes nothing
   const bool skipless = S().skipless > 0 || Flags().processing_tabular;
-  const int skip = skipless ? 0 : getLength("parskip");
+  const int skip = skipless ? 0 : getLengthAt(S().parskip_place, "parskip");
   if (skip > 0 || S().skip_written) {
     AddSetting("\\sb", skip > 0 ? skip : 0);
     S().skip_written = true;
@@ -169,9 +176,9 @@ void CmdVspace(int code) {
       if (c == '{') parseBrace();
       break;
     }
-    case 1: amount = getLength("smallskipamount"); break;
-    case 2: amount = getLength("medskipamount"); break;
-    case 3: amount = getLength("bigskipamount"); break;
+    case 1: amount = getLengthAt(S().skip_places[0], "smallskipamount"); break;
+    case 2: amount = getLengthAt(S().skip_places[1], "medskipamount"); break;
+    case 3: amount = getLengthAt(S().skip_places[2], "bigskipamount"); break;
     default: break;
   }
   if (amount < 0) amount = 0;

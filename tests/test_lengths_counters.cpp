@@ -168,6 +168,31 @@ TEST_F(Store, ValueInTheBodyWritesNothing) {
   EXPECT_EQ(Output(), "x");
 }
 
+// A length read at the place it was found before gives what getLength
+// gives: a changed value, another length at that place once the store is
+// new, and a missing length's warning at every reading.
+TEST_F(Store, LengthsReadAtTheirPlaceFollowTheStore) {
+  int place = -1;
+  EXPECT_EQ(getLengthAt(place, "parindent"), 300);
+  EXPECT_GE(place, 0);
+  setLength("parindent", 120);
+  EXPECT_EQ(getLengthAt(place, "parindent"), 120);
+  // the new store holds another length at the old place
+  ActiveConverter().lengths.Renew();
+  for (const char* name : {"a", "b", "c", "d", "e"}) setLength(name, 7);
+  setLength("parindent", 9);
+  EXPECT_EQ(getLengthAt(place, "parindent"), 9);
+  EXPECT_EQ(getLengthAt(place, "parindent"), 9);
+  int missing = -1;
+  Messages();
+  EXPECT_EQ(getLengthAt(missing, "nosuchlength"), 0);
+  EXPECT_EQ(getLengthAt(missing, "nosuchlength"), 0);
+  const std::string messages = Messages();
+  const size_t first = messages.find("No length of type nosuchlength");
+  ASSERT_NE(first, std::string::npos) << messages;
+  EXPECT_NE(messages.find("No length of type nosuchlength", first + 1), std::string::npos);
+}
+
 TEST_F(Store, TheStoresHoldTenThousandNames) {
   ActiveConverter().lengths.Renew();
   ActiveConverter().counters.Renew();
