@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,7 +49,7 @@ struct HeadingState {
   char oldalignment = 'j';  // alignment before the abstract
   std::string g_figure_label;
   std::string g_table_label;
-  RtfPieces number;  // a labelled heading's number in its bookmarks
+  RtfPieces heading;  // a heading's RTF around its number, in one write
 };
 
 HeadingState* NewState(HeadingState*) { return new HeadingState(); }
@@ -60,16 +61,17 @@ namespace {
 HeadingState& S() { return *ActiveConverter().headings; }
 
 
-// The heading number, wrapped in its bookmarks when the heading has a label.
-// The hidden form hides the page bookmark's group; the number stays visible
-// text, since a label must not make a heading lose its number.
-void WriteSectionNumber(const std::string& number, bool hidden) {
+// Adds the heading number to `out`, wrapped in its bookmarks when the
+// heading has a label. The hidden form hides the page bookmark's group; the
+// number stays visible text, since a label must not make a heading lose its
+// number.
+void AddSectionNumber(RtfPieces& out, const std::string& number, bool hidden) {
   if (Flags().section_label.empty()) {
-    fprintRTF("%s", number.c_str());
+    out.Add(number);
+    out.EndPiece();
     return;
   }
   const std::string& label = Flags().section_label;
-  RtfPieces& out = S().number;
   const auto AddBookmark = [&out, &label](const char* open, const char* close) {
     out.Add(open);
     out.Add(label);
@@ -82,14 +84,23 @@ void WriteSectionNumber(const std::string& number, bool hidden) {
   AddBookmark("{\\*\\bkmkend LBL_", "}}");
   AddBookmark(hidden ? "{\\v{\\*\\bkmkstart PR_" : "{{\\*\\bkmkstart PR_", "}");
   AddBookmark("{\\*\\bkmkend PR_", "}}");
-  out.Write();
 }
 
-// The place a contents entry links to, at the start of the heading's title:
-// after the paragraph's style, which a reader takes from where the
+// Adds `rtf` to `out` as a piece of its own.
+void AddPiece(RtfPieces& out, std::string_view rtf) {
+  out.Add(rtf);
+  out.EndPiece();
+}
+
+// Adds the place a contents entry links to, at the start of the heading's
+// title: after the paragraph's style, which a reader takes from where the
 // paragraph's first content stands.
-void WriteContentsBookmark(const std::string& bookmark) {
-  fprintRTF("{\\*\\bkmkstart %s}{\\*\\bkmkend %s}", bookmark.c_str(), bookmark.c_str());
+void AddContentsBookmark(RtfPieces& out, const std::string& bookmark) {
+  out.Add("{\\*\\bkmkstart ");
+  out.Add(bookmark);
+  out.Add("}{\\*\\bkmkend ");
+  out.Add(bookmark);
+  AddPiece(out, "}");
 }
 
 // Converts a heading's or a caption's text, written at once when it is
@@ -163,9 +174,12 @@ void CmdSection(int code) {
   const std::string bookmark =
       NextContentsBookmark(kCounters[level - 1], level > 1 ? counter_text : "", title);
 
-  // the title with its contents bookmark, ending the heading's paragraph
+  // The heading's own RTF between what other modules write (its style, its
+  // babel name) goes out in one write: its number with the bookmarks of its
+  // label, the blanks after it, the contents bookmark the title follows.
+  RtfPieces& out = S().heading;
+  // the title, ending the heading's paragraph
   const auto WriteTitleParagraph = [&](const char* close) {
-    WriteContentsBookmark(bookmark);
     PushParagraphStyle(ParagraphStyle::kNormal);  // the heading's style holds, not a quote's
     ConvertTitle(title);
     CmdEndParagraph(0);
@@ -182,6 +196,8 @@ void CmdSection(int code) {
         fprintRTF("%s\\par ", number.c_str());
       }
       WriteHeadingStyle(HeadingOutlineLevel(level));
+      AddContentsBookmark(out, bookmark);
+      out.Write();
       WriteTitleParagraph("}\n");
       // the part's page is its own
       if (new_section)
@@ -196,26 +212,31 @@ void CmdSection(int code) {
       // alone, where a numbered one has its chapter word
       if (numbered) {
         ConvertBabelName(S().appendix ? "APPENDIXNAME" : "CHAPTERNAME");
-        fprintRTF(" ");
-        WriteSectionNumber(number, true);
+        AddPiece(out, " ");
+        AddSectionNumber(out, number, true);
       }
-      fprintRTF("\\par\\par}");
+      AddPiece(out, "\\par\\par}");
       // the title paragraph is the heading: the navigator lists titles
-      fprintRTF("{\\fi0");
+      AddPiece(out, "{\\fi0");
+      out.Write();
       WriteHeadingStyle(HeadingOutlineLevel(level));
-      fprintRTF("\\plain\\b\\fs40\\kerning28 ");
+      AddPiece(out, "\\plain\\b\\fs40\\kerning28 ");
+      AddContentsBookmark(out, bookmark);
+      out.Write();
       WriteTitleParagraph("}");
       break;
     case 3:
       CmdVspace(3);
       fprintRTF("{");
       WriteHeadingStyle(HeadingOutlineLevel(level));
-      fprintRTF("\\plain\\b ");
+      AddPiece(out, "\\plain\\b ");
       if (numbered) {
-        fprintRTF("\\fs32 ");
-        WriteSectionNumber(number, true);
-        fprintRTF("  ");
+        AddPiece(out, "\\fs32 ");
+        AddSectionNumber(out, number, true);
+        AddPiece(out, "  ");
       }
+      AddContentsBookmark(out, bookmark);
+      out.Write();
       WriteTitleParagraph("}");
       CmdVspace(1);
       break;
@@ -224,22 +245,25 @@ void CmdSection(int code) {
       CmdVspace(2);
       fprintRTF("{");
       WriteHeadingStyle(HeadingOutlineLevel(level));
-      fprintRTF("\\plain\\b\\fs24 ");
+      AddPiece(out, "\\plain\\b\\fs24 ");
       if (numbered) {
-        WriteSectionNumber(number, level == 4);
-        fprintRTF("  ");
+        AddSectionNumber(out, number, level == 4);
+        AddPiece(out, "  ");
       }
+      AddContentsBookmark(out, bookmark);
+      out.Write();
       WriteTitleParagraph("}");
       CmdVspace(1);
       break;
     default:  // run-in headings: the text goes on in the same paragraph
       CmdVspace(2);
-      fprintRTF("{\\plain\\b ");
+      AddPiece(out, "{\\plain\\b ");
       if (numbered) {
-        WriteSectionNumber(number, false);
-        fprintRTF("  ");
+        AddSectionNumber(out, number, false);
+        AddPiece(out, "  ");
       }
-      WriteContentsBookmark(bookmark);
+      AddContentsBookmark(out, bookmark);
+      out.Write();
       ConvertTitle(title);
       fprintRTF("}  ");
       break;
@@ -314,7 +338,8 @@ void CmdCaption(int) {
   const std::string number = CounterText(counter);
   std::string text = getBraceParam();
   const std::string bookmark = NextContentsBookmark(counter, number, text);
-  WriteContentsBookmark(bookmark);
+  AddContentsBookmark(S().heading, bookmark);
+  S().heading.Write();
   if (Flags().processing_figure) {
     ConvertBabelName("FIGURENAME");
     if (!S().g_figure_label.empty()) label = &S().g_figure_label;
