@@ -89,6 +89,7 @@ struct WriterState {
   // What the formats given to fprintRTF hold, by their place (see
   // KnownFormatOf): open addressing, a power of two slots, at most a quarter used.
   std::vector<KnownFormat> known_formats = std::vector<KnownFormat>(kFirstKnownFormats);
+  size_t known_mask = kFirstKnownFormats - 1;  // the slots less one
   size_t known_count = 0;
   std::vector<std::unique_ptr<PreparedFormat>> prepared_formats;
 
@@ -414,16 +415,9 @@ void TrackInBuffer(WriterState& s, const char* text, size_t length, size_t i) {
     s.pending_size = base + end;
     start = end;
   };
-  for (size_t block = 0; block < length; block += kScanBlock) {
-    uint32_t special;
-    if (length - block >= kScanBlock) {
-      special = SpecialBytesOf(text + block);
-      memcpy(out + block, text + block, kScanBlock);
-    } else {
-      // the source ends within the block, the buffer not: the copy is read
-      CopyShort(out + block, text + block, length - block);
-      special = SpecialBytesOf(out + block) & ((uint32_t{1} << (length - block)) - 1);
-    }
+  // Acts on the special bytes of the block at `block`; false when the rest
+  // of the text is left to TrackPieces.
+  const auto act = [&](size_t block, uint32_t special) {
     // a backslash that ended the block before escapes this block's first byte
     if (i > block) special &= ~uint32_t{1};
     for (; special != 0; special &= special - 1) {
@@ -449,14 +443,32 @@ void TrackInBuffer(WriterState& s, const char* text, size_t length, size_t i) {
         end_piece(at + 1, true);
         TrackBrace(s, c);
         // the font state writes nothing but a fatal error, which ends all
-        if (s.pending_size != base + at + 1) return TrackPieces(s, text, length, at + 1, at + 1);
+        if (s.pending_size != base + at + 1) {
+          TrackPieces(s, text, length, at + 1, at + 1);
+          return false;
+        }
         continue;
       }
       if (c == '}' || c >= 0x80) {
         if (at > start) end_piece(at, false);
-        return TrackPieces(s, text, length, at, at);
+        TrackPieces(s, text, length, at, at);
+        return false;
       }
     }
+    return true;
+  };
+  size_t block = 0;
+  for (; length - block > kScanBlock; block += kScanBlock) {
+    const uint32_t special = SpecialBytesOf(text + block);
+    memcpy(out + block, text + block, kScanBlock);
+    if (special != 0 && !act(block, special)) return;
+  }
+  // the last block, whole or not: the source may end within it, the buffer
+  // not, so its copy is read
+  if (length > block) {
+    CopyShort(out + block, text + block, length - block);
+    const uint32_t special = SpecialBytesOf(out + block) & ((uint32_t{1} << (length - block)) - 1);
+    if (special != 0 && !act(block, special)) return;
   }
   if (length > start) end_piece(length, false);
 }
@@ -525,10 +537,11 @@ bool QuietText(const char* text, size_t length) {
   return true;
 }
 
-// The slot where the search for `format` starts, of a power of two `slots`.
-size_t FormatSlot(const char* format, size_t slots) {
+// The slot where the search for `format` starts, of a power of two slots
+// less one, `mask`.
+size_t FormatSlot(const char* format, size_t mask) {
   const auto place = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(format));
-  return static_cast<size_t>((place * 0x9E3779B97F4A7C15ULL) >> 32) & (slots - 1);
+  return static_cast<size_t>((place * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
 }
 
 // Reads `format` into the free slot at `slot` (see KnownFormatOf).
@@ -537,14 +550,14 @@ __attribute__((noinline)) const KnownFormat& AddKnownFormat(WriterState& s, cons
   if (4 * (s.known_count + 1) > s.known_formats.size()) {
     std::vector<KnownFormat> old(2 * s.known_formats.size());
     old.swap(s.known_formats);
-    const size_t mask = s.known_formats.size() - 1;
+    const size_t mask = s.known_mask = s.known_formats.size() - 1;
     for (const KnownFormat& known : old) {
       if (!known.format) continue;
-      size_t at = FormatSlot(known.format, s.known_formats.size());
+      size_t at = FormatSlot(known.format, mask);
       while (s.known_formats[at].format) at = (at + 1) & mask;
       s.known_formats[at] = known;
     }
-    slot = FormatSlot(format, s.known_formats.size());
+    slot = FormatSlot(format, mask);
     while (s.known_formats[slot].format) slot = (slot + 1) & mask;
   }
   ++s.known_count;
@@ -579,8 +592,8 @@ __attribute__((noinline)) const KnownFormat& AddKnownFormat(WriterState& s, cons
 // string literals (fprintRTF takes no other), so a place holds one text for
 // the program's run and its reading is kept by the place alone.
 inline const KnownFormat& KnownFormatOf(WriterState& s, const char* format) {
-  const size_t mask = s.known_formats.size() - 1;
-  size_t slot = FormatSlot(format, s.known_formats.size());
+  const size_t mask = s.known_mask;
+  size_t slot = FormatSlot(format, mask);
   for (; s.known_formats[slot].format; slot = (slot + 1) & mask)
     if (s.known_formats[slot].format == format) return s.known_formats[slot];
   return AddKnownFormat(s, format, slot);
