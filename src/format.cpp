@@ -50,8 +50,41 @@ constexpr char kDigitPairs[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
+// The digits of `magnitude`, written from the last at `end` back; returns
+// where the first stands. A number below 2^32, such as every line number, is
+// divided in 32 bits, the cheaper.
+template <typename Unsigned>
+char* PutDigitsBefore(char* end, Unsigned magnitude) {
+  char* at = end;
+  for (; magnitude >= 100; magnitude /= 100) {
+    at -= 2;
+    memcpy(at, kDigitPairs + 2 * (magnitude % 100), 2);
+  }
+  if (magnitude >= 10) {
+    at -= 2;
+    memcpy(at, kDigitPairs + 2 * magnitude, 2);
+  } else {
+    *--at = static_cast<char>('0' + magnitude);
+  }
+  return at;
+}
+
+// How many digits `value` has, counted without dividing.
+inline int DigitsOf(uint32_t value) {
+  if (value < 100000)
+    return value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : 5;
+  return value < 1000000 ? 6 : value < 10000000 ? 7 : value < 100000000 ? 8 : value < 1000000000 ? 9 : 10;
+}
+
+// Writes `value` in decimal at `out`; returns where it ends.
+inline char* PutUnsigned(char* out, uint32_t value) {
+  char* const end = out + DigitsOf(value);
+  PutDigitsBefore(end, value);
+  return end;
+}
+
 // Writes `magnitude` (with a minus sign when `negative`) right-aligned in
-// `width` columns at `out`, which has room for it.
+// `width` columns at `out`, which has room for it and for 16 bytes.
 char* PutDecimal(char* out, unsigned long long magnitude, bool negative, int width) {
   if (magnitude < 10 && !negative && width <= 1) {  // the most common, in traces
     *out = static_cast<char>('0' + magnitude);
@@ -61,18 +94,21 @@ char* PutDecimal(char* out, unsigned long long magnitude, bool negative, int wid
   int digits = magnitude < 100 ? 2 : magnitude < 1000 ? 3 : magnitude < 10000 ? 4 : 5;
   if (magnitude < 10) digits = 1;
   for (unsigned long long rest = magnitude / 100000; rest != 0; rest /= 10) ++digits;
-  for (int pad = width - digits - (negative ? 1 : 0); pad > 0; --pad) *out++ = ' ';
+  const int pad = width - digits - (negative ? 1 : 0);
+  if (pad > 16) {
+    memset(out, ' ', static_cast<size_t>(pad));
+    out += pad;
+  } else if (pad > 0) {
+    // a few blanks, written as sixteen: the digits are written over the rest
+    memcpy(out, "                ", 16);
+    out += pad;
+  }
   if (negative) *out++ = '-';
   char* const end = out + digits;
-  char* at = end;
-  for (; magnitude >= 100; magnitude /= 100) {
-    at -= 2;
-    memcpy(at, kDigitPairs + 2 * (magnitude % 100), 2);
-  }
-  if (magnitude >= 10)
-    memcpy(at - 2, kDigitPairs + 2 * magnitude, 2);
+  if (magnitude <= UINT32_MAX)
+    PutDigitsBefore(end, static_cast<uint32_t>(magnitude));
   else
-    at[-1] = static_cast<char>('0' + magnitude);
+    PutDigitsBefore(end, magnitude);
   return end;
 }
 
@@ -249,6 +285,8 @@ size_t PreparedFormat::FillText(va_list args, char* out, size_t size) const {
                                              : va_arg(args, int);
         if (piece.width == 0 && v > -10000 && v < 10000)
           at = PutShortNumber(at, static_cast<int>(v));
+        else if (piece.width == 0 && v >= 0 && v <= UINT32_MAX)  // a line number
+          at = PutUnsigned(at, static_cast<uint32_t>(v));
         else
           at += FormatNumber(v, piece.width, at);
         break;

@@ -74,6 +74,20 @@ TEST(FormatPlain, WritesWhatTheCLibraryWrites) {
   SAME("a run longer than one block of copying, then %c and %d", '!', 42);
 }
 
+// Numbers of every length, both sides of each power of ten, in columns
+// narrower and wider than they are.
+TEST(FormatPlain, WritesNumbersOfEveryLengthAsTheCLibraryDoes) {
+  for (long long power = 1; power <= LLONG_MAX / 10; power *= 10) {
+    for (const long long n : {power - 1, power, -power, 1 - power}) {
+      const int i = static_cast<int>(n);
+      const auto u = static_cast<unsigned long long>(n);
+      SAME("%lld|%3lld|%12lld|%25lld", n, n, n, n);
+      SAME("%d|%7d|%19d|%u", i, i, i, static_cast<unsigned>(i));
+      SAME("%llu|%18llu|%30llu", u, u, u);
+    }
+  }
+}
+
 TEST(FormatPlain, RefusesWhatItDoesNotTake) {
   for (const char* format : {"%02x", "%x", "%-4d", "%+d", "%5s", "%.3d", "%*d", "%f", "%lc",
                              "%lls", "%llld", "%p", "%100d"}) {
