@@ -42,6 +42,9 @@ struct KnownFormat {
   // or the font monitor traces every control word (see QuietText).
   bool quiet = false;
   const PreparedFormat* prepared = nullptr;
+  char brace = '\0';  // the text is this one brace
+  // A text of at most 16 bytes: the text, the rest NULs, to be copied whole.
+  char head[16] = {};
 };
 
 constexpr size_t kFirstKnownFormats = 1024;
@@ -571,6 +574,8 @@ __attribute__((noinline)) const KnownFormat& AddKnownFormat(WriterState& s, cons
       if (kSpecial.is[static_cast<unsigned char>(format[k])]) known.plain = false;
     known.quiet = QuietText(format, known.length);
     known.inked = HasInk(format, known.length);
+    if (known.length <= sizeof known.head) memcpy(known.head, format, known.length);
+    if (strcmp(format, "{") == 0 || strcmp(format, "}") == 0) known.brace = format[0];
   } else if (strcmp(format, "%s") == 0) {
     known.kind = FormatKind::kString;
   } else if (strcmp(format, "%c") == 0) {
@@ -717,10 +722,28 @@ namespace {
 // format up and hands it on, so that it saves few registers on the way of
 // every write.
 __attribute__((noinline)) void WriteKnownText(WriterState& s, const KnownFormat& known) {
+  if (known.brace && !s.after_backslash) {
+    // what WriteTrackedByte does with it
+    if (known.brace == '{' || s.group_depth > 0) {
+      EmitRawByte(s, known.brace);
+      TrackBrace(s, static_cast<unsigned char>(known.brace));
+    }
+    return;
+  }
   if (known.plain || (known.quiet && !s.after_backslash && !TraceShown(6))) {
     // what WriteTracked does with such a text, in short
     s.after_backslash = false;
     if (s.utf8.Pending()) FlushPendingCharacter();
+    constexpr size_t kHead = sizeof known.head;
+    if (known.length <= kHead && s.pending_size + kHead <= s.buffer_limit &&
+        s.uncounted + known.length <= s.allowed) {
+      // Emit's way, the copy of a fixed size
+      memcpy(s.pending + s.pending_size, known.head, kHead);
+      s.pending_size += known.length;
+      s.uncounted += known.length;
+      s.ink += known.inked;
+      return;
+    }
     EmitInked(s, known.format, known.length, known.inked);
   } else {
     WriteTracked(s, known.format, known.length);
