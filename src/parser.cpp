@@ -509,8 +509,7 @@ inline char CountAndTrace(ParserState& s, char c) {
     ++s.g_parser_backslashes;
   else
     s.g_parser_backslashes = 0;
-  Trace(6, "after getTexChar=<", c, "> backslashes=", s.g_parser_backslashes,
-        " line=", LineNumber(s));
+  if (TraceShown(6)) TraceCharRead(c, s.g_parser_backslashes, LineNumber(s));
   return c;
 }
 

@@ -176,7 +176,11 @@ struct UtilState {
   std::array<KeptFormat, kPreparedFormats> formats;
   TracePrefix prefix;
   // Where the text of the trace being written starts in `pending`.
-  size_t trace_text_start = 0;
+  const char* trace_text = nullptr;
+  // How far `pending` may fill with no more asked before a trace: not past
+  // its size, nor past the size at which it is written out. 0 until a trace
+  // has asked; `pending` never shrinks, so a bound once right stays so.
+  size_t trace_room = 0;
   // The text of a trace for the receiver, and the trace's level; 0: the
   // trace being written goes to the stream.
   std::vector<char> sink_text;
@@ -436,11 +440,18 @@ __attribute__((noinline)) void UpdateTracePrefix(TracePrefix& prefix, const Trac
   if (depth != prefix.depth || groups != prefix.groups) MakePrefixNesting(prefix, depth, groups);
 }
 
+// Writes the lines kept when they fill a buffer, and makes room for `need`
+// more bytes: asked only when `need` may not fit below trace_room.
+__attribute__((noinline)) void MakeTraceRoom(UtilState& s, size_t need) {
+  if (s.used + s.message_line_open >= kMessageFlushSize) BeginMessage();
+  s.Room(need);
+  s.trace_room = std::min(s.pending.size(), kMessageFlushSize);
+}
+
 // Starts a trace on the message stream: its prefix (file, line, loop
 // depth, open groups and an indent); returns where its text goes, with
 // room for `room` bytes. Inline in the two callers: it runs for every trace.
 __attribute__((always_inline)) inline char* StartTraceLine(UtilState& s, size_t room) {
-  if (s.used + s.message_line_open >= kMessageFlushSize) BeginMessage();
   TracePrefix& prefix = s.prefix;
   const TracePlace place = CurrentTracePlace();
   const TraceNesting nesting = CurrentTraceNesting();
@@ -448,7 +459,9 @@ __attribute__((always_inline)) inline char* StartTraceLine(UtilState& s, size_t 
       nesting.loops != prefix.depth || nesting.groups != prefix.groups)
     UpdateTracePrefix(prefix, place, nesting.loops, nesting.groups);
   // the line end of the line before, when it has none, then the prefix
-  char* at = s.Room(1 + kShortPrefix + prefix.length + room);
+  const size_t need = 1 + kShortPrefix + prefix.length + room;
+  if (s.used + need > s.trace_room) MakeTraceRoom(s, need);
+  char* at = s.pending.data() + s.used;
   *at = '\n';
   at += s.message_line_open;
   if (prefix.length <= kShortPrefix)
@@ -457,14 +470,13 @@ __attribute__((always_inline)) inline char* StartTraceLine(UtilState& s, size_t 
     CopyInBlocks(at, prefix.text.data(), prefix.length);
   at += prefix.length;
   s.message_line_open = true;
-  s.trace_text_start = static_cast<size_t>(at - s.pending.data());
+  s.trace_text = at;
   return at;
 }
 
 // Ends the trace begun by StartTraceLine, its text ending at `end`.
-void EndTraceLine(UtilState& s, const char* end) {
-  const char* const start = s.pending.data() + s.trace_text_start;
-  if (end > start) s.message_line_open = end[-1] != '\n';
+inline void EndTraceLine(UtilState& s, const char* end) {
+  if (end > s.trace_text) s.message_line_open = end[-1] != '\n';
   s.used = static_cast<size_t>(end - s.pending.data());
 }
 
@@ -601,6 +613,50 @@ void EndTraceText(const char* end, const char* nul) {
   UtilState& s = S();
   if (__builtin_expect(s.sink_level != 0, false)) return EndSinkTrace(s, end);
   EndTraceLine(s, nul ? nul : end);  // the stream takes a message up to a NUL
+}
+
+namespace trace_piece {
+
+// A line's number, most often the one the prefix shows, whose digits it has.
+struct PrefixLine {
+  const TracePrefix& prefix;
+  int line;
+};
+constexpr size_t Room(const PrefixLine&) { return 16; }
+inline void Put(TraceCursor& cursor, const PrefixLine& piece) {
+  if (piece.line == piece.prefix.line) {
+    memcpy(cursor.at, piece.prefix.line_digits, 16);
+    cursor.at += piece.prefix.line_length;
+  } else {
+    cursor.at += PutDigits(cursor.at, piece.line);
+  }
+}
+
+}  // namespace trace_piece
+
+namespace {
+
+// Trace, with the trace's start and end inline: for the trace of every
+// character read.
+template <typename... Pieces>
+__attribute__((always_inline)) inline void TraceHere(UtilState& s, int level,
+                                                     const Pieces&... pieces) {
+  const size_t room = (trace_piece::Room(pieces) + ... + 0);
+  const bool to_sink = __builtin_expect(static_cast<bool>(s.sink), false);
+  TraceCursor cursor{to_sink ? BeginSinkTrace(s, level, room) : StartTraceLine(s, room)};
+  (trace_piece::Put(cursor, pieces), ...);
+  if (to_sink)
+    EndSinkTrace(s, cursor.at);
+  else
+    EndTraceLine(s, cursor.nul ? cursor.nul : cursor.at);
+}
+
+}  // namespace
+
+void TraceCharRead(char c, int backslashes, int line) {
+  UtilState& s = S();
+  TraceHere(s, 6, "after getTexChar=<", c, "> backslashes=", backslashes,
+            " line=", trace_piece::PrefixLine{s.prefix, line});
 }
 
 namespace trace_piece {

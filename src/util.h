@@ -151,6 +151,11 @@ inline void Trace(int level, const Pieces&... pieces) {
   EndTraceText(cursor.at, cursor.nul);
 }
 
+// The trace of the character getTexChar read, as Trace(6, "after
+// getTexChar=<", c, "> backslashes=", backslashes, " line=", line) reports
+// it, in one call: the caller asks TraceShown(6) first.
+void TraceCharRead(char c, int backslashes, int line);
+
 // `text` without the blanks, tabs and line ends at either end.
 std::string TrimBlanks(const std::string& text);
 // `text` trimmed, without the one pair of braces around all of it that is

@@ -56,6 +56,47 @@ TEST_F(Traces, PiecesWriteWhatTheFormatWrites) {
   EXPECT_EQ(lines[0].find("after"), std::string::npos) << lines[0];
 }
 
+TEST_F(Traces, TheTraceOfACharacterReadIsTheTraceOfItsPieces) {
+  PushFileText("read.tex", "a\nb\n");
+  getTexChar();
+  getTexChar();  // on line 2 now
+  NewLines();
+  struct Case {
+    char c;
+    int backslashes;
+    int line;
+  };
+  // the line of the prefix and others; a NUL ends the text of both
+  for (const Case& test : std::vector<Case>{{'x', 0, 2},
+                                            {'\\', 1, 2},
+                                            {'\n', 0, 2},
+                                            {'y', 12, 2},
+                                            {'z', 0, 1},
+                                            {'z', 0, 123456},
+                                            {'z', 0, -3},
+                                            {'\0', 0, 2}}) {
+    TraceCharRead(test.c, test.backslashes, test.line);
+    Trace(6, "after getTexChar=<", test.c, "> backslashes=", test.backslashes, " line=", test.line);
+    const std::vector<std::string> lines = NewLines();
+    ASSERT_EQ(lines.size(), test.c == '\n' ? 4u : 2u) << test.line;
+    if (test.c == '\n')
+      EXPECT_EQ(lines[0] + lines[1], lines[2] + lines[3]);
+    else
+      EXPECT_EQ(lines[0], lines[1]) << test.line;
+  }
+  // and a receiver of messages is handed the same
+  std::vector<lorvane::Message> received;
+  SetMessageSink([&received](const lorvane::Message& message) { received.push_back(message); });
+  TraceCharRead('q', 3, 7);
+  Trace(6, "after getTexChar=<", 'q', "> backslashes=", 3, " line=", 7);
+  SetMessageSink(nullptr);
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].text, received[1].text);
+  EXPECT_EQ(received[0].line, received[1].line);
+  EXPECT_EQ(received[0].level, 6);
+  PopSource();
+}
+
 TEST_F(Traces, EachShowsItsOwnSourcesName) {
   // names of one length that differ in one byte only, in the first eight,
   // in the middle or in the last
