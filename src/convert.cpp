@@ -2,6 +2,9 @@
 
 #include <map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "body.h"
 #include "commands.h"
@@ -148,29 +151,55 @@ bool ReadAsItStands(char c) {
   return c != '%' && c != '^' && c != '\t' && c != '\r' && c != '\n' && c != '\0';
 }
 
+// How many of the 16 bytes at `at` are, from the first on, ASCII letters
+// and blanks that follow no blank (the byte before `at` counted): prose,
+// which a run passes sixteen bytes at a time. 0 without SSE2, which leaves
+// each byte to the run's own look.
+inline unsigned ProseBytesAt(const char* at) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // a letter in either case is from 'a' to 'z' with the case bit set; a byte
+  // of 0x80 and above is past them
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const __m128i past_a = _mm_sub_epi8(lower, _mm_set1_epi8('a'));
+  const __m128i letters =
+      _mm_cmpeq_epi8(_mm_subs_epu8(past_a, _mm_set1_epi8(25)), _mm_setzero_si128());
+  const __m128i blanks = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+  // a bit for each byte, the first byte's the lowest
+  const unsigned letter_bits = static_cast<unsigned>(_mm_movemask_epi8(letters));
+  const unsigned blank_bits = static_cast<unsigned>(_mm_movemask_epi8(blanks));
+  const unsigned after_blank = (blank_bits << 1) | (at[-1] == ' ' ? 1u : 0u);
+  const unsigned good = (letter_bits | blank_bits) & ~(blank_bits & after_blank);
+  return static_cast<unsigned>(__builtin_ctz(~good));
+#else
+  (void)at;
+  return 0;
+#endif
+}
+
 // A run is converted in pieces of at most this many characters, so that its
 // RTF takes little memory however long a paragraph is.
 constexpr size_t kMaxRun = 1 << 14;
 
-// Whether a run of text may begin with `c` outside a formula (a blank only
-// outside vertical mode): the characters ConvertTextRun takes as the loop
-// would.
+// Whether a run of text may begin with `c` outside a formula (a blank or a
+// line end only outside vertical mode): the characters ConvertTextRun takes
+// as the loop would.
 constexpr struct RunStarts {
   bool is[256] = {};
   constexpr RunStarts() {
     for (int c = 0; c < 256; ++c) is[c] = kPlain.is[c];
-    for (const char c : " .:!?-'`") is[static_cast<unsigned char>(c)] = true;
+    for (const char c : " \n.:!?-'`") is[static_cast<unsigned char>(c)] = true;
   }
 } kRunStart;
 
 // `first` has just been read outside a formula, in the loop whose last
 // character was `previous`, in a mode where a blank is written as it stands
-// or not (restricted horizontal mode): it and the text that follows it in the source,
-// up to the next character that asks for more than writing, are converted
-// in one step, with the RTF and the characters counted on the line that the
-// loop would have had for them one character at a time. False, with
-// nothing done, when the loop is to convert `first` itself; else `previous`
-// is the last character converted.
+// or not (restricted horizontal mode): it and the text that follows it in
+// the source, up to the next character that asks for more than writing, are
+// converted in one step, with the RTF and the characters counted on the
+// line that the loop would have had for them one character at a time.
+// False, with nothing done, when the loop is to convert `first` itself;
+// else `previous` is the last character converted.
 bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
   const std::string_view ahead = PeekSourceTextFrom(first).substr(0, kMaxRun);
   if (ahead.empty()) return false;
@@ -197,11 +226,17 @@ bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
       if (!short_verbs) {
         const char* at = ahead.data() + i + 1;
         while (at < end) {
-          if (as_it_stands[static_cast<unsigned char>(*at)] ||
-              (*at == ' ' && blank_as_it_stands && at[-1] != ' '))
+          if (blank_as_it_stands && end - at >= 16) {
+            const unsigned prose = ProseBytesAt(at);
+            at += prose;
+            if (prose == 16) continue;
+          }
+          // up to sixteen bytes one at a time, then prose again
+          const char* const stop = end - at > 16 ? at + 16 : end;
+          while (at < stop && (as_it_stands[static_cast<unsigned char>(*at)] ||
+                               (*at == ' ' && blank_as_it_stands && at[-1] != ' ')))
             ++at;
-          else
-            break;
+          if (at < stop) break;
         }
         n = static_cast<size_t>(at - (ahead.data() + i));
       }
@@ -261,7 +296,7 @@ bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
   }
   if (i == 0) return false;
   // `first` was read already
-  SkipCountedSourceText(i - 1, line_ends);
+  SkipCountedSourceText(i - 1, first == '\n' ? line_ends - 1 : line_ends);
   if (line_ends > 0)
     SetTabCounter(steps);
   else
@@ -387,9 +422,10 @@ void Convert() {
     const int mode = GetTexMode();
     const bool math = IsMath(mode);
     // Text is converted a run at a time, unless each character is traced.
-    if (!math && kRunStart.is[static_cast<unsigned char>(c)] && (c != ' ' || mode != MODE_VERTICAL) &&
+    const bool blank = c == ' ' || c == '\n';
+    if (!math && kRunStart.is[static_cast<unsigned char>(c)] && (!blank || mode != MODE_VERTICAL) &&
         !TraceShown(5)) {
-      if (c != ' ') ToHorizontal();
+      if (!blank) ToHorizontal();
       if (ConvertTextRun(c, previous, mode != MODE_RESTRICTED_HORIZONTAL)) {
         if (loop.ended) {
           diagnostics(5, "Exiting Convert: its group has closed");

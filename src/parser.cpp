@@ -1031,8 +1031,40 @@ std::string getEnvironmentText(const std::string& name) {
   }
 }
 
+namespace {
+
+// getTexUntil's raw search when the target stands in the text of the top
+// source, read as getRawTexChar reads it (a file's carriage returns and tabs
+// are read otherwise): the text before it, taken at once, and the reading
+// place and the saved position left as the search one character at a time
+// leaves them. Nothing, with nothing read, otherwise.
+std::optional<std::string> TakeRawUntil(ParserState& s, const std::string& target) {
+  InputStackType* top = s.top;
+  if (!top || !top->pushback.empty() || top->pos > top->text.size()) return std::nullopt;
+  const std::string_view rest = std::string_view(top->text).substr(top->pos);
+  const size_t found = rest.find(target);
+  if (found == std::string_view::npos) return std::nullopt;
+  if (top->is_file && rest.substr(0, found + target.size()).find_first_of("\r\t") != std::string_view::npos)
+    return std::nullopt;
+  std::string text(rest.substr(0, found));
+  const int backslashes = s.g_parser_backslashes;  // a raw read leaves them
+  SkipSourceText(found);
+  s.g_parser_backslashes = backslashes;
+  s.g_parser_pinned_line = 0;
+  // the place after the target's first character, where the search saved it
+  s.g_parser_saved_pos = top->pos + 1;
+  s.g_parser_saved_serial = top->serial;
+  s.g_parser_saved_line = top->line + (target[0] == '\n' ? 1 : 0);
+  return text;
+}
+
+}  // namespace
+
 std::string getTexUntil(const std::string& target, bool raw) {
   diagnostics(3, "getTexUntil target = <%s> raw_search = %d ", target.c_str(), raw ? 1 : 0);
+  // unless the search's steps are traced
+  if (raw && !target.empty() && !TraceShown(3))
+    if (std::optional<std::string> text = TakeRawUntil(S(), target)) return std::move(*text);
   std::string buffer;
   size_t matched = 0;
   // The backslash count just after the first matched character: the text

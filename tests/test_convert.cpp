@@ -188,6 +188,13 @@ TEST(PlainRuns, WriteWhatTheLoopWritesOneCharacterAtATime) {
   std::string long_argument = "\\textbf{";  // its line ends pass a progress step
   for (int i = 0; i < 150; ++i) long_argument += "line\n";
   long_argument += "} after.";
+  // letters and blanks, which a run may take many at a time, with two
+  // blanks and the letters' neighbours in the code (@ [ ` { digits) at each
+  // place of a block
+  std::string prose;
+  for (int at = 0; at < 20; ++at)
+    prose += "\\relax " + std::string(static_cast<size_t>(at), 'x') + "  Ab@[`{z09 " +
+             std::string(static_cast<size_t>(at), 'Z') + " \\relax  two blanks first\n";
   std::string long_paragraph;  // one run over lines that pass progress steps
   for (int i = 0; i < 150; ++i) long_paragraph += "a line of words, and: marks!\n";
   const std::string bodies[] = {
@@ -210,6 +217,7 @@ TEST(PlainRuns, WriteWhatTheLoopWritesOneCharacterAtATime) {
       // runs that begin after a command or a group, with a mark or a blank
       "A\\relax. b\\relax: c\\relax! d\\relax? e\\relax-- f\\relax'' g\\relax`` h\\relax!`i.",
       "{a} {b}  {c}\n{d}.{e}:{f} -{g}- \\relax\n\\relax x",
+      "{a}\nb\n{c}\n\nd {e}\n f {g}\n%comment\nh {i}\n\\relax{} \\mbox{j\nk {l}\nm}.",
       "\\mbox{\\relax{} blanks after a group\\relax{}  in a box} and after.",
       // arguments read from the text at once or a character at a time
       "\\textbf{backslashes \\\\} and \\textbf{\\\\\\}} and \\textbf{a\\%b \\\\%c\nd} end.",
@@ -217,6 +225,12 @@ TEST(PlainRuns, WriteWhatTheLoopWritesOneCharacterAtATime) {
       "\\begin{itemize}\\item[a [b] c] x \\item[{d]}] y \\item[[e]] z\\end{itemize}",
       long_argument,
       long_paragraph,
+      prose,
+      // verbatim text: the search for its end reads at once or a character
+      // at a time
+      "\\begin{verbatim}\ncode \\end{verbatimx} {\nlines\nof code\n\\end{verbatim}\nafter.",
+      "\\begin{verbatim}\ntab\tand %no comment\n\\end{verbatim}\n\\begin{alltt}\n\\textbf{x}\n\\end{alltt}",
+      "\\newcommand{\\code}{\\begin{verbatim}in a\n macro\\end{verbatim}}\\code{} and after.",
   };
   for (const std::string& body : bodies) {
     RunResult fast = ConvertBody(body + "\n\\unknowncommand\n");
