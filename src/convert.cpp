@@ -257,11 +257,16 @@ bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
       ++line_ends;
       steps = 0;
     } else {
-      // The loop reads the character after these to see what they are.
+      // The loop reads the character after these to see what they are, and
+      // puts it back: a line end too, unless reading it shows progress.
       if (c == '-' || c == '\'' || c == '`')
         while (i + n < ahead.size() && ahead[i + n] == c) ++n;
-      if (i + n == ahead.size() || !ReadAsItStands(ahead[i + n])) break;
+      if (i + n == ahead.size()) break;
       const char next = ahead[i + n];
+      if (!ReadAsItStands(next) &&
+          (next != '\n' ||
+           ((CurrentLineNumber() + line_ends - (first == '\n' ? 1 : 0) + 1) & 63) == 0))
+        break;
       if (c == '.') {
         rtf += '.';
         if (next == ' ' && before >= 'a' && before <= 'z') rtf += ' ';

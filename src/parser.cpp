@@ -169,6 +169,13 @@ int HexValue(char c) {
 // reader; any other '^' is itself. Above 0x7F the character is written in
 // UTF-8 when UTF-8 is read, else as the byte of the code page.
 char ReadCaretNotation() {
+  // A '^' before a character read as it stands is itself, seen without a
+  // read and a put-back (which a trace of each character shows).
+  if (const InputStackType* top = S().top; top && top->pushback.empty() &&
+                                           top->pos < top->text.size() && !TraceShown(6)) {
+    const char next = top->text[top->pos];
+    if (IsOrdinaryText(next) && next != '\n') return '^';
+  }
   std::string read;  // after the first '^'; given back when it is no notation
   auto give_back = [&read]() {
     for (size_t i = read.size(); i-- > 0;) ungetTexChar(read[i]);
@@ -863,6 +870,18 @@ void parseBrace() { getDelimitedText('{', '}', false); }
 void parseBracket() { getDelimitedText('[', ']', false); }
 
 std::optional<std::string> getBracketParam() {
+  // No blank and no bracket next: the character is read and put back, as
+  // if it were, without the trip (unless each is traced).
+  ParserState& s = S();
+  if (const std::string_view ahead = PeekTop(s); !ahead.empty() && !TraceShown(6)) {
+    const char next = ahead[0];
+    if (next != '[' && next != ' ' && next != '\n' && (kQuick.is[static_cast<unsigned char>(next)] || next == '\\')) {
+      s.g_parser_pinned_line = 0;
+      s.g_parser_backslashes = 0;
+      diagnostics(5, "getBracketParam []");
+      return std::nullopt;
+    }
+  }
   char c = getNonBlank();
   if (c == '[') {
     std::string text = getDelimitedText('[', ']', false);
