@@ -249,6 +249,8 @@ bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
       if (before != ' ' && before != '\n') rtf += blank;
     } else if (c == ':') {
       rtf += ": ";
+    } else if (c == '~') {
+      rtf += "\\~";
     } else if (c == '\n') {
       // The line end of a paragraph that goes on: the blanks that begin the
       // next line, or a second line end, are left to the loop.
