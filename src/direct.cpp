@@ -45,12 +45,21 @@ bool GroupsBalanced(std::string_view value) {
   return depth == 0;
 }
 
-// Whether `value` holds no font escape and no control word that the font
-// monitor reads (looked for after every backslash).
-bool WrittenWhole(const char* value) {
-  for (const char* at = value; *at; ++at)
-    if (*at == '*' || (*at == '\\' && ChangesFont(at))) return false;
-  return true;
+// How an entry goes out: a character at a time; whole, tracked; or whole
+// with nothing for the tracking to do (see WriteRtfInert).
+enum class EntryWrite { kByCharacter, kTracked, kInert };
+
+// kByCharacter for an entry with a font escape or a control word that the
+// font monitor reads (looked for after every backslash); kInert for one
+// with no brace, no byte of 0x80 and above, and no backslash at its end.
+EntryWrite HowWritten(std::string_view value) {
+  bool inert = value.empty() || value.back() != '\\';
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '*' || (c == '\\' && ChangesFont(value.data() + i))) return EntryWrite::kByCharacter;
+    if (c == '{' || c == '}' || static_cast<unsigned char>(c) >= 0x80) inert = false;
+  }
+  return inert ? EntryWrite::kInert : EntryWrite::kTracked;
 }
 
 }  // namespace
@@ -61,7 +70,7 @@ bool TryDirectConvert(const std::string& name) {
     return false;
   }
   std::string key(name.size() + 1, '\\');
-  name.copy(key.data() + 1, name.size());
+  std::char_traits<char>::copy(key.data() + 1, name.data(), name.size());
   const char* found = SearchRtfCmd(key, CFG_DIRECT);
   if (!found) return false;
   const std::string_view value(found);
@@ -75,10 +84,14 @@ bool TryDirectConvert(const std::string& name) {
   // translated like any other RTF text; written a character at a time, its
   // control words are shown to the font monitor one backslash each, which
   // sets no font. An entry with no font escape and no control word that the
-  // monitor would read goes out in one piece, to the same effect.
-  if (!TraceShown(6) && WrittenWhole(found)) {
-    fprintRTF("%s", found);
-    return true;
+  // monitor would read goes out in one piece, to the same effect; one with
+  // nothing for the tracking to do, untracked.
+  if (!TraceShown(6)) {
+    switch (HowWritten(value)) {
+      case EntryWrite::kInert: WriteRtfInert(found, value.size()); return true;
+      case EntryWrite::kTracked: fprintRTF("%s", found); return true;
+      case EntryWrite::kByCharacter: break;
+    }
   }
   size_t i = 0;
   while (i < value.size()) {

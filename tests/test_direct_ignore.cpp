@@ -29,7 +29,9 @@ class DirectIgnoreTest : public CfgDirTest {
                "\\both,DIRECT.\n"
                "\\ital,\\i x.\n"
                "\\bold,{\\b y}\\scaps0 z.\n"
-               "\\symbol,\\u945?{\\'e5}.\n"},
+               "\\symbol,\\u945?{\\'e5}.\n"
+               "\\plainsymbol,\\u945?x.\n"
+               "\\escape,x\\.\n"},
               {"ignore.cfg",
                "\\inum,NUMBER.\n\\imeas,MEASURE.\n\\iother,OTHER.\n\\icmd,COMMAND.\n"
                "\\isingle,SINGLE.\n\\iparam,PARAMETER.\n\\ienv,ENVIRONMENT.\n"
@@ -63,6 +65,7 @@ TEST_F(DirectIgnoreTest, EntriesSetNoFont) {
       {"ital", "\\i x"},
       {"bold", "{\\b y}\\scaps0 z"},
       {"symbol", "\\u945?{\\'e5}"},
+      {"plainsymbol", "\\u945?x"},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(TryDirectConvert(c.name));
@@ -70,6 +73,12 @@ TEST_F(DirectIgnoreTest, EntriesSetNoFont) {
     EXPECT_EQ(CurrentFontShape(), kShapeUpright) << c.name;
     EXPECT_EQ(CurrentFontSeries(), kSeriesMedium) << c.name;
   }
+  // a backslash at the end escapes what is written next
+  const int depth = RtfGroupDepth();
+  EXPECT_TRUE(TryDirectConvert("escape"));
+  fprintRTF("{");
+  EXPECT_EQ(Output(), "x\\{");
+  EXPECT_EQ(RtfGroupDepth(), depth);
 }
 
 TEST_F(DirectIgnoreTest, BrokenFontEscapeEndsTheRun) {
