@@ -76,9 +76,10 @@ constexpr size_t kMostPlainArgument = 256;
 bool WritePlainArgumentIn(const char* open) {
   const std::string_view ahead = PeekSourceText().substr(0, kMostPlainArgument);
   if (ahead.empty() || ahead[0] != '{') return false;
-  const std::optional<size_t> written = WritePlainText(open, ahead.substr(1), '}', "}");
+  const std::optional<size_t> written = WritePlainText(open, ahead.substr(1), '}');
   if (!written) return false;
-  SkipSourceText(*written + 2);
+  // plain text holds no line end
+  SkipCountedSourceText(*written + 2, 0);
   return true;
 }
 

@@ -106,7 +106,7 @@ void AddContentsBookmark(RtfPieces& out, const std::string& bookmark) {
 // Converts a heading's or a caption's text, written at once when it is
 // plain text.
 void ConvertTitle(const std::string& title) {
-  if (!WritePlainText({}, title, '\0', {})) ConvertString(title);
+  if (!WritePlainText({}, title, '\0')) ConvertString(title);
 }
 
 }  // namespace

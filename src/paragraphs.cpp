@@ -342,7 +342,7 @@ namespace {
 // cannot reach the limits at which they end the conversion.
 constexpr int kPlainLoopDepth = 100;
 constexpr int kPlainSourceDepth = 30;
-// The longest text written so, and what opens and closes it.
+// The longest text written so, and the longest text that opens it.
 constexpr size_t kMostPlainText = 256;
 constexpr size_t kMostPlainAround = 32;
 
@@ -362,18 +362,17 @@ constexpr struct PlainKinds {
 
 }  // namespace
 
-std::optional<size_t> WritePlainText(std::string_view open, std::string_view text, char end,
-                                     std::string_view close) {
+std::optional<size_t> WritePlainText(std::string_view open, std::string_view text, char end) {
   const int mode = GetTexMode();
   const bool starts = mode == MODE_VERTICAL;
   if (!starts && mode != MODE_HORIZONTAL && mode != MODE_RESTRICTED_HORIZONTAL) return std::nullopt;
   if (TraceShown(3) || AnyShortVerb() || ConditionalSkipPending() ||
       LoopDepth() >= kPlainLoopDepth || SourceDepth() >= kPlainSourceDepth)
     return std::nullopt;
-  if (open.size() > kMostPlainAround || close.size() > kMostPlainAround) return std::nullopt;
+  if (open.size() > kMostPlainAround) return std::nullopt;
   const size_t most = std::min(text.size(), kMostPlainText);
   const bool blank_as_it_stands = mode != MODE_RESTRICTED_HORIZONTAL;
-  char rtf[2 * kMostPlainAround + 2 * kMostPlainText + 1];
+  char rtf[kMostPlainAround + 2 * kMostPlainText + 2];
   memcpy(rtf, open.data(), open.size());
   char* at = rtf + open.size();
   char previous = '\0';
@@ -402,8 +401,8 @@ std::optional<size_t> WritePlainText(std::string_view open, std::string_view tex
     previous = c;
   }
   if (i == most && (end != '\0' || most < text.size())) return std::nullopt;
-  memcpy(at, close.data(), close.size());
-  at[close.size()] = '\0';
+  if (end != '\0') *at++ = end;
+  *at = '\0';
   // the loop counts each character it reads, a blank it drops as well
   CountTabCharacters(static_cast<int>(i));
   const char* from = rtf;

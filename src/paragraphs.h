@@ -69,14 +69,13 @@ void Cmd_OptParam_Without_braces(int code);
 void CmdBottom(int code);
 
 // Plain text: letters, digits, blanks, colons and periods, which the
-// character loop writes as they stand or nearly. Writes `open`, the text of
-// `text` up to the first `end` (to its end for '\0') and `close` as
-// converting that text between the other two would, in one piece, when it
-// is plain and the loop would convert it here only by writing it, tracing
-// nothing: in a paragraph or a box, or where text starts one (then after
-// `open`, and not with a blank), with no short verbatim character, no
+// character loop writes as they stand or nearly. Writes `open`, then what
+// converting the text of `text` up to the first `end` writes, then that
+// `end` (for '\0': all of `text`, and nothing after it), in one piece, when
+// the text is plain and the loop would convert it here only by writing it,
+// tracing nothing: in a paragraph or a box, or where text starts one (then
+// after `open`, and not with a blank), with no short verbatim character, no
 // false branch pending, and the loops and sources far from their limits.
-// Returns the length of the text written; nothing, with nothing written,
+// Returns the length of the text converted; nothing, with nothing written,
 // otherwise (also when no `end` comes).
-std::optional<size_t> WritePlainText(std::string_view open, std::string_view text, char end,
-                                     std::string_view close);
+std::optional<size_t> WritePlainText(std::string_view open, std::string_view text, char end);
