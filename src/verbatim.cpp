@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -109,17 +110,21 @@ void WriteListingCaption(const std::string& caption, const std::string& label) {
   SetAlignment(saved_alignment);
 }
 
-// Whether putRtfSourceChar writes `c` as more than the byte itself.
-inline bool NeedsEscape(char c) {
-  return c == '\\' || c == '{' || c == '}' || c == '\n' || static_cast<unsigned char>(c) >= 0x80;
-}
+// The bytes that putRtfSourceChar writes as more than the byte itself.
+constexpr struct EscapedBytes {
+  bool is[256] = {};
+  constexpr EscapedBytes() {
+    for (const char c : std::string_view("\\{}\n")) is[static_cast<unsigned char>(c)] = true;
+    for (int c = 0x80; c < 256; ++c) is[c] = true;
+  }
+} kEscaped;
 
 // Writes source text as putRtfSourceChar writes it a character at a time: a
 // run of bytes with nothing to escape or translate goes out in one piece.
 void WriteSourceText(const char* text, size_t length) {
   size_t start = 0;
   for (size_t i = 0; i < length; ++i) {
-    if (!NeedsEscape(text[i])) continue;
+    if (!kEscaped.is[static_cast<unsigned char>(text[i])]) continue;
     if (i > start) WriteRtfRaw(text + start, i - start);
     putRtfSourceChar(text[i]);
     start = i + 1;
