@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +42,24 @@
 #include "verbatim.h"
 #include "writer.h"
 
+namespace {
+
+// What the RTF of a paragraph start is made of.
+struct ParagraphStart {
+  char alignment;
+  int indent;
+  int indent_right;  // none written when 0
+  int first_line;
+  int space_before;  // none written when negative
+  bool operator==(const ParagraphStart& other) const {
+    return alignment == other.alignment && indent == other.indent &&
+           indent_right == other.indent_right && first_line == other.first_line &&
+           space_before == other.space_before;
+  }
+};
+
+}  // namespace
+
 // This module's part of a converter: what one conversion changes here.
 struct ParagraphState {
   char alignment = 'j';  // see Alignment()
@@ -65,9 +84,14 @@ struct ParagraphState {
   // Whether a paragraph got space before it: from then on each one says its
   // own, as the space would otherwise carry over to the next.
   bool skip_written = false;
-  // A paragraph's start and a vertical space, each written in one piece.
-  RtfPieces start;
+  // A vertical space, written in one piece.
   RtfPieces space;
+  // The settings of the last paragraph start and its RTF, a piece for each
+  // setting, which a start of the same settings writes again.
+  std::optional<ParagraphStart> start;
+  char start_rtf[80] = {};  // "\\q", a letter and four settings of at most 15
+  size_t start_piece_ends[4] = {};
+  int start_pieces = 0;
   // Where the lengths that every paragraph start reads, and those of
   // \smallskip, \medskip and \bigskip, were found.
   int parindent_place = -1;
@@ -84,6 +108,28 @@ namespace {
 ParagraphState& S() { return *ActiveConverter().paragraphs; }
 
 bool IsMathMode(int mode) { return mode == MODE_MATH || mode == MODE_DISPLAYMATH; }
+
+// Makes the RTF of a paragraph start, "\\qj\\li0 \\fi300 ", its pieces ending
+// after each setting.
+void MakeStartRtf(ParagraphState& s, const ParagraphStart& start) {
+  char* at = s.start_rtf;
+  *at++ = '\\';
+  *at++ = 'q';
+  *at++ = start.alignment;
+  s.start_pieces = 0;
+  const auto AddSetting = [&s, &at](char first, char second, int value) {
+    *at++ = '\\';
+    *at++ = first;
+    *at++ = second;
+    at = std::to_chars(at, at + 11, value).ptr;
+    *at++ = ' ';
+    s.start_piece_ends[s.start_pieces++] = static_cast<size_t>(at - s.start_rtf);
+  };
+  AddSetting('l', 'i', start.indent);
+  if (start.indent_right != 0) AddSetting('r', 'i', start.indent_right);
+  AddSetting('f', 'i', start.first_line);
+  if (start.space_before >= 0) AddSetting('s', 'b', start.space_before);
+}
 
 }  // namespace
 
@@ -109,31 +155,36 @@ void CmdStartParagraph(int) {
   // every environment with a style is a group, whose end returns to Normal
   if (!S().styles.empty() && S().styles.back() != ParagraphStyle::kNormal)
     WriteParagraphStyle(S().styles.back());
-  RtfPieces& out = S().start;
-  const auto AddSetting = [&out](const char* word, int value) {
-    out.Add(word);
-    out.AddNumber(value);
-    out.AddChar(' ');
-    out.EndPiece();
-  };
-  out.Add("\\q");
-  out.AddChar(S().alignment);
-  AddSetting("\\li", S().indent);
-  if (S().indent_right != 0) AddSetting("\\ri", S().indent_right);
-  int first_line =
-      (S().g_paragraph_no_indent || S().g_paragraph_inhibit_indent)
-          ? 0
-          : getLengthAt(S().parindent_place, "parindent");
-  AddSetting("\\fi", first_line);
+  ParagraphState& s = S();
+  const int first_line = (s.g_paragraph_no_indent || s.g_paragraph_inhibit_indent)
+                             ? 0
+                             : getLengthAt(s.parindent_place, "parindent");
   // \parskip at its natural size, as space before: LaTeX puts it above each
   // paragraph, and the class's 0pt plus 1pt writes nothing
-  const bool skipless = S().skipless > 0 || Flags().processing_tabular;
-  const int skip = skipless ? 0 : getLengthAt(S().parskip_place, "parskip");
-  if (skip > 0 || S().skip_written) {
-    AddSetting("\\sb", skip > 0 ? skip : 0);
-    S().skip_written = true;
+  const bool skipless = s.skipless > 0 || Flags().processing_tabular;
+  const int skip = skipless ? 0 : getLengthAt(s.parskip_place, "parskip");
+  int space_before = -1;
+  if (skip > 0 || s.skip_written) {
+    space_before = skip > 0 ? skip : 0;
+    s.skip_written = true;
   }
-  out.WriteInert();
+  const ParagraphStart start{s.alignment, s.indent, s.indent_right, first_line, space_before};
+  if (!s.start || !(*s.start == start)) {
+    MakeStartRtf(s, start);
+    s.start = start;
+  }
+  const size_t length = s.start_piece_ends[s.start_pieces - 1];
+  if (TraceShown(6)) {
+    // traced, the font monitor quotes each write: a setting at a time
+    size_t from = 0;
+    for (int k = 0; k < s.start_pieces; ++k) {
+      writeRTF(std::string(s.start_rtf + from, s.start_piece_ends[k] - from));
+      from = s.start_piece_ends[k];
+    }
+  } else {
+    // no brace, no font word: nothing for the tracking to do
+    WriteRtfInert(s.start_rtf, length);
+  }
   S().g_starting_paragraph = true;
   SetTexMode(MODE_HORIZONTAL);
   S().g_starting_paragraph = false;

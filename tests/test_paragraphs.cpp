@@ -245,4 +245,21 @@ TEST_F(Paragraphs, ArgumentsWithoutBracesAreDropped) {
   EXPECT_EQ(Output(), "");
 }
 
+// A paragraph start writes again what the last one wrote when its settings
+// are the same: each change of alignment, indent and space before shows in
+// the next start, and a start after the change back writes the old RTF.
+TEST(ParagraphStarts, EachChangedSettingShowsInTheNextStart) {
+  const RunResult r = ConvertBody(
+      "a\n\n\\setlength{\\parindent}{1cm}b\n\n\\noindent c\n\n"
+      "\\begin{center}d\\end{center}\n\ne\n\n\\setlength{\\parskip}{6pt}f\n\ng\n\n"
+      "\\setlength{\\parskip}{0pt}h\n\n\\setlength{\\parindent}{15pt}i");
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_TRUE(InOrder(AfterHeader(r.rtf),
+                      {"\\qj\\li0 \\fi300 a", "\\qj\\li0 \\fi569 b", "\\qj\\li0 \\fi0 c",
+                       "\\qc\\li0 \\fi0 d", "\\qj\\li0 \\fi569 e", "\\qj\\li0 \\fi569 \\sb120 f",
+                       "\\qj\\li0 \\fi569 \\sb120 g", "\\qj\\li0 \\fi569 \\sb0 h",
+                       "\\qj\\li0 \\fi300 \\sb0 i"}))
+      << r.rtf;
+}
+
 }  // namespace
