@@ -333,7 +333,7 @@ int LoopDepth() { return static_cast<int>(S().loops.size()); }
 
 TraceNesting CurrentTraceNesting() {
   const ConvertState& s = S();
-  return {static_cast<int>(s.loops.size()), static_cast<int>(s.open_groups.size())};
+  return {s.loops.size(), s.open_groups.size()};
 }
 
 void OpenGroup(GroupKind kind, const std::string& environment) {

@@ -1,5 +1,6 @@
 // The character loop and the TeX mode.
 #pragma once
+#include <cstddef>
 #include <string>
 
 enum TexMode {
@@ -25,8 +26,8 @@ bool LoopEnded();
 int LoopDepth();
 // What the prefix of every trace shows of the loops and groups.
 struct TraceNesting {
-  int loops;   // LoopDepth()
-  int groups;  // OpenGroupCount()
+  size_t loops;   // LoopDepth()
+  size_t groups;  // OpenGroupCount()
 };
 // Both at once: every trace asks.
 TraceNesting CurrentTraceNesting();

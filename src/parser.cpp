@@ -399,6 +399,15 @@ bool NamesPoppedFile(const ParserState& s) {
          (s.top ? s.top->serial : 0) != s.g_parser_popped_serial;
 }
 
+// A source's name stays as it is while the source is open, and the name of
+// the file popped last goes with its serial: a serial tells the name.
+TracePlace PlaceOf(const ParserState& s) {
+  const unsigned long file = NamesPoppedFile(s) ? 2 * s.g_parser_popped_serial + 1
+                             : s.top            ? 2 * s.top->serial
+                                                : 0;
+  return {file, LineNumber(s)};
+}
+
 }  // namespace
 
 int CurrentLineNumber() { return LineNumber(S()); }
@@ -422,15 +431,7 @@ std::string_view CurrentFileNameView() {
   return s.top ? std::string_view(s.top->Name()) : std::string_view("", 0);
 }
 
-// A source's name stays as it is while the source is open, and the name of
-// the file popped last goes with its serial: a serial tells the name.
-TracePlace CurrentTracePlace() {
-  const ParserState& s = S();
-  const unsigned long file = NamesPoppedFile(s) ? 2 * s.g_parser_popped_serial + 1
-                             : s.top            ? 2 * s.top->serial
-                                                : 0;
-  return {file, LineNumber(s)};
-}
+TracePlace CurrentTracePlace() { return PlaceOf(S()); }
 
 int SourceDepth() { return static_cast<int>(S().depth); }
 
@@ -516,7 +517,10 @@ inline char CountAndTrace(ParserState& s, char c) {
     ++s.g_parser_backslashes;
   else
     s.g_parser_backslashes = 0;
-  if (TraceShown(6)) TraceCharRead(c, s.g_parser_backslashes, LineNumber(s));
+  if (TraceShown(6)) {
+    const TracePlace place = PlaceOf(s);
+    TraceCharRead(c, s.g_parser_backslashes, place.file, place.line);
+  }
   return c;
 }
 

@@ -451,13 +451,15 @@ __attribute__((noinline)) void MakeTraceRoom(UtilState& s, size_t need) {
 // Starts a trace on the message stream: its prefix (file, line, loop
 // depth, open groups and an indent); returns where its text goes, with
 // room for `room` bytes. Inline in the two callers: it runs for every trace.
-__attribute__((always_inline)) inline char* StartTraceLine(UtilState& s, size_t room) {
+__attribute__((always_inline)) inline char* StartTraceLine(UtilState& s, size_t room,
+                                                           const TracePlace& place) {
   TracePrefix& prefix = s.prefix;
-  const TracePlace place = CurrentTracePlace();
   const TraceNesting nesting = CurrentTraceNesting();
-  if (place.file != prefix.file_number || place.line != prefix.line ||
-      nesting.loops != prefix.depth || nesting.groups != prefix.groups)
-    UpdateTracePrefix(prefix, place, nesting.loops, nesting.groups);
+  const int depth = static_cast<int>(nesting.loops);
+  const int groups = static_cast<int>(nesting.groups);
+  if (place.file != prefix.file_number || place.line != prefix.line || depth != prefix.depth ||
+      groups != prefix.groups)
+    UpdateTracePrefix(prefix, place, depth, groups);
   // the line end of the line before, when it has none, then the prefix
   const size_t need = 1 + kShortPrefix + prefix.length + room;
   if (s.used + need > s.trace_room) MakeTraceRoom(s, need);
@@ -484,7 +486,7 @@ inline void EndTraceLine(UtilState& s, const char* end) {
 // in from `args`, in place.
 __attribute__((format(printf, 1, 0))) void WriteTrace(const char* format, va_list args) {
   UtilState& s = S();
-  char* at = StartTraceLine(s, kTraceTextRoom);
+  char* at = StartTraceLine(s, kTraceTextRoom, CurrentTracePlace());
   va_list copy;
   va_copy(copy, args);
   const size_t n = Prepared(format).Fill(copy, at, kTraceTextRoom);
@@ -606,7 +608,7 @@ __attribute__((noinline)) void EndSinkTrace(UtilState& s, const char* end) {
 char* BeginTraceText(int level, size_t room) {
   UtilState& s = S();
   if (__builtin_expect(static_cast<bool>(s.sink), false)) return BeginSinkTrace(s, level, room);
-  return StartTraceLine(s, room);
+  return StartTraceLine(s, room, CurrentTracePlace());
 }
 
 void EndTraceText(const char* end, const char* nul) {
@@ -639,11 +641,11 @@ namespace {
 // Trace, with the trace's start and end inline: for the trace of every
 // character read.
 template <typename... Pieces>
-__attribute__((always_inline)) inline void TraceHere(UtilState& s, int level,
-                                                     const Pieces&... pieces) {
+__attribute__((always_inline)) inline void TraceHere(UtilState& s, const TracePlace& place,
+                                                     int level, const Pieces&... pieces) {
   const size_t room = (trace_piece::Room(pieces) + ... + 0);
   const bool to_sink = __builtin_expect(static_cast<bool>(s.sink), false);
-  TraceCursor cursor{to_sink ? BeginSinkTrace(s, level, room) : StartTraceLine(s, room)};
+  TraceCursor cursor{to_sink ? BeginSinkTrace(s, level, room) : StartTraceLine(s, room, place)};
   (trace_piece::Put(cursor, pieces), ...);
   if (to_sink)
     EndSinkTrace(s, cursor.at);
@@ -653,9 +655,9 @@ __attribute__((always_inline)) inline void TraceHere(UtilState& s, int level,
 
 }  // namespace
 
-void TraceCharRead(char c, int backslashes, int line) {
+void TraceCharRead(char c, int backslashes, unsigned long file, int line) {
   UtilState& s = S();
-  TraceHere(s, 6, "after getTexChar=<", c, "> backslashes=", backslashes,
+  TraceHere(s, {file, line}, 6, "after getTexChar=<", c, "> backslashes=", backslashes,
             " line=", trace_piece::PrefixLine{s.prefix, line});
 }
 

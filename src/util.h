@@ -153,8 +153,9 @@ inline void Trace(int level, const Pieces&... pieces) {
 
 // The trace of the character getTexChar read, as Trace(6, "after
 // getTexChar=<", c, "> backslashes=", backslashes, " line=", line) reports
-// it, in one call: the caller asks TraceShown(6) first.
-void TraceCharRead(char c, int backslashes, int line);
+// it, in one call: the caller asks TraceShown(6) first, and gives `file`
+// and `line` as CurrentTracePlace() (parser.h) does, having them at hand.
+void TraceCharRead(char c, int backslashes, unsigned long file, int line);
 
 // `text` without the blanks, tabs and line ends at either end.
 std::string TrimBlanks(const std::string& text);

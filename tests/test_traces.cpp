@@ -57,38 +57,40 @@ TEST_F(Traces, PiecesWriteWhatTheFormatWrites) {
 }
 
 TEST_F(Traces, TheTraceOfACharacterReadIsTheTraceOfItsPieces) {
-  PushFileText("read.tex", "a\nb\n");
-  getTexChar();
-  getTexChar();  // on line 2 now
-  NewLines();
+  // The trace Trace writes of the same pieces, and its line count.
+  auto both = [this](char c, int backslashes) {
+    const TracePlace place = CurrentTracePlace();
+    TraceCharRead(c, backslashes, place.file, place.line);
+    Trace(6, "after getTexChar=<", c, "> backslashes=", backslashes, " line=", place.line);
+    return NewLines();
+  };
   struct Case {
     char c;
     int backslashes;
-    int line;
   };
-  // the line of the prefix and others; a NUL ends the text of both
-  for (const Case& test : std::vector<Case>{{'x', 0, 2},
-                                            {'\\', 1, 2},
-                                            {'\n', 0, 2},
-                                            {'y', 12, 2},
-                                            {'z', 0, 1},
-                                            {'z', 0, 123456},
-                                            {'z', 0, -3},
-                                            {'\0', 0, 2}}) {
-    TraceCharRead(test.c, test.backslashes, test.line);
-    Trace(6, "after getTexChar=<", test.c, "> backslashes=", test.backslashes, " line=", test.line);
-    const std::vector<std::string> lines = NewLines();
-    ASSERT_EQ(lines.size(), test.c == '\n' ? 4u : 2u) << test.line;
-    if (test.c == '\n')
-      EXPECT_EQ(lines[0] + lines[1], lines[2] + lines[3]);
-    else
-      EXPECT_EQ(lines[0], lines[1]) << test.line;
+  // a line end splits the text of both; a NUL ends it
+  const std::vector<Case> cases = {{'x', 0}, {'\\', 1}, {'\n', 0}, {'y', 12}, {'\0', 0}};
+  PushFileText("read.tex", "a\nb\n");
+  for (int line = 1; line <= 3; ++line) {
+    PushString("on a line of its own", line == 3 ? 123456 : 0);
+    NewLines();
+    for (const Case& test : cases) {
+      const std::vector<std::string> lines = both(test.c, test.backslashes);
+      ASSERT_EQ(lines.size(), test.c == '\n' ? 4u : 2u) << line;
+      if (test.c == '\n')
+        EXPECT_EQ(lines[0] + lines[1], lines[2] + lines[3]) << line;
+      else
+        EXPECT_EQ(lines[0], lines[1]) << line;
+    }
+    PopSource();
+    getTexChar();
+    getTexChar();
+    NewLines();
   }
   // and a receiver of messages is handed the same
   std::vector<lorvane::Message> received;
   SetMessageSink([&received](const lorvane::Message& message) { received.push_back(message); });
-  TraceCharRead('q', 3, 7);
-  Trace(6, "after getTexChar=<", 'q', "> backslashes=", 3, " line=", 7);
+  both('q', 3);
   SetMessageSink(nullptr);
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[0].text, received[1].text);
