@@ -412,8 +412,11 @@ void TrackInBuffer(WriterState& s, const char* text, size_t length, size_t i) {
   // Every control word is shown to the font monitor when it traces them.
   const bool monitor_all = TraceShown(6);
   // Ends the piece before `end`, whose last byte is a brace when `braced`.
+  // The counts of the buffer and of the bytes not yet counted, as they were
+  // before the text, so that each piece sets them from its end alone.
+  const uint64_t uncounted = s.uncounted;
   const auto end_piece = [&](size_t end, bool braced) {
-    s.uncounted += end - start;
+    s.uncounted = uncounted + end;
     s.ink += braced || HasInk(text + start, end - start);
     s.pending_size = base + end;
     start = end;
