@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Code page 1252 bytes 0x80..0x9F; 0 where the byte is unassigned.
@@ -83,12 +87,21 @@ bool IsValidUtf8(const std::string& text) {
   const char* const end = at + text.size();
   while (at < end) {
     if (!decoder.Pending()) {
-      // the common case, quickly: 32 ASCII bytes at a time, then eight
+      // the common case, quickly: 64 ASCII bytes at a time (32 without
+      // SSE2), then eight
       constexpr uint64_t kHigh = 0x8080808080808080u;
+#if defined(__SSE2__)
+      const auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+      while (end - at >= 64 &&
+             _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(load(at), load(at + 16)),
+                                            _mm_or_si128(load(at + 32), load(at + 48)))) == 0)
+        at += 64;
+#else
       uint64_t words[4];
       while (end - at >= 32 &&
              (memcpy(words, at, 32), ((words[0] | words[1] | words[2] | words[3]) & kHigh) == 0))
         at += 32;
+#endif
       uint64_t word;
       while (end - at >= 8 && (memcpy(&word, at, 8), (word & kHigh) == 0)) at += 8;
       if (at == end) break;

@@ -39,9 +39,9 @@ TEST(Utf8Decoding, EveryBadSequenceIsOneReplacementAndKeepsTheNextCharacter) {
     EXPECT_EQ(DecodeUtf8(c.bytes), c.chars) << c.what;
     const bool valid = c.chars.find(kBad) == std::u32string::npos;
     EXPECT_EQ(IsValidUtf8(c.bytes), valid) << c.what;
-    // amid ASCII text, which is checked 32 and eight bytes at a time,
-    // wherever the bytes fall in a group of either
-    for (size_t pad = 1; pad <= 40; ++pad) {
+    // amid ASCII text, which is checked 64 (or 32) and eight bytes at a
+    // time, wherever the bytes fall in a group of either
+    for (size_t pad = 1; pad <= 72; ++pad) {
       const std::string ascii(pad, 'x');
       EXPECT_EQ(IsValidUtf8(ascii + c.bytes + ascii + "0123456789"), valid) << c.what << pad;
     }
