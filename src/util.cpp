@@ -121,11 +121,6 @@ class MessageWriter {
   bool stop_ = false;
 };
 
-// How many formats of traces are kept read (PreparedFormat), by a hash of
-// their place of this many bits.
-constexpr int kPreparedFormatBits = 10;
-constexpr size_t kPreparedFormats = size_t{1} << kPreparedFormatBits;
-
 // A format read once, and the place it was read from.
 struct KeptFormat {
   const char* source = nullptr;
@@ -172,8 +167,12 @@ struct UtilState {
   size_t used = 0;
   // Writes full buffers while the next one fills.
   MessageWriter writer;
-  // The formats of the traces given so far, read once, by their place.
-  std::array<KeptFormat, kPreparedFormats> formats;
+  // The formats of the traces given so far, read once, by their place:
+  // open-addressed and at most half full, a power of two of slots (none
+  // before the first trace). A format, once read, stays: two frequent ones
+  // never take turns in one slot, reading each other out.
+  std::vector<KeptFormat> formats;
+  size_t format_count = 0;
   TracePrefix prefix;
   // Where the text of the trace being written starts in `pending`.
   const char* trace_text = nullptr;
@@ -300,17 +299,46 @@ void BeginMessage() {
   }
 }
 
-// `format` read once, as long as it stays among the formats kept. A
-// format is known by its place alone: every one is a literal (the format
-// checks of the build see to it), whose text never changes.
-const PreparedFormat& Prepared(const char* format) {
-  const uint64_t place = reinterpret_cast<uintptr_t>(format);
-  KeptFormat& kept = S().formats[(place * 0x9E3779B97F4A7C15ULL) >> (64 - kPreparedFormatBits)];
-  if (kept.source != format) {
-    kept.prepared = std::make_unique<PreparedFormat>(format);
-    kept.source = format;
+// Where the search for `format` starts among `mask` + 1 slots.
+size_t FormatSlot(const char* format, size_t mask) {
+  const auto place = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(format));
+  return static_cast<size_t>((place * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+}
+
+// Reads `format`, not yet kept, into its free slot, first doubling the
+// slots when they would be more than half full.
+__attribute__((noinline)) const PreparedFormat& AddPreparedFormat(UtilState& s, const char* format) {
+  if (2 * (s.format_count + 1) > s.formats.size()) {
+    std::vector<KeptFormat> old(std::max<size_t>(256, 2 * s.formats.size()));
+    old.swap(s.formats);
+    const size_t mask = s.formats.size() - 1;
+    for (KeptFormat& kept : old) {
+      if (!kept.source) continue;
+      size_t at = FormatSlot(kept.source, mask);
+      while (s.formats[at].source) at = (at + 1) & mask;
+      s.formats[at] = std::move(kept);
+    }
   }
-  return *kept.prepared;
+  const size_t mask = s.formats.size() - 1;
+  size_t at = FormatSlot(format, mask);
+  while (s.formats[at].source) at = (at + 1) & mask;
+  ++s.format_count;
+  s.formats[at].source = format;
+  s.formats[at].prepared = std::make_unique<PreparedFormat>(format);
+  return *s.formats[at].prepared;
+}
+
+// `format` read once. A format is known by its place alone: every one is a
+// literal (the format checks of the build see to it), whose text never
+// changes.
+const PreparedFormat& Prepared(const char* format) {
+  UtilState& s = S();
+  if (!s.formats.empty()) {
+    const size_t mask = s.formats.size() - 1;
+    for (size_t at = FormatSlot(format, mask); s.formats[at].source; at = (at + 1) & mask)
+      if (s.formats[at].source == format) return *s.formats[at].prepared;
+  }
+  return AddPreparedFormat(s, format);
 }
 
 // A message's prefix starts its own line.
