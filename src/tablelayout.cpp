@@ -250,7 +250,9 @@ void ComputeEdges(int width, bool fixed) {
       ++shares;
     if (t.flexible[c]) ++flexible;
   }
-  std::vector<int> w(static_cast<size_t>(t.columns) + 1, 0);
+  // the columns' widths, made their right edges below
+  std::vector<int>& w = t.edges;
+  w.assign(static_cast<size_t>(t.columns) + 1, 0);
   if (taken == 0 && flexible == 0) {
     // equal shares, exactly as a plain table always had them
     for (int c = 1; c <= t.columns; ++c) w[c] = width / t.columns;
@@ -268,14 +270,13 @@ void ComputeEdges(int width, bool fixed) {
     for (int c = 1; c <= t.columns; ++c)
       w[c] = t.widths[c] > 0 ? t.widths[c] : (flexible > 0 && !t.flexible[c] ? natural : share);
   }
-  t.edges.assign(static_cast<size_t>(t.columns) + 1, 0);
   // each row's definition ends its cells with these words, made once here
   t.cell_edges.clear();
   t.cell_edge_ends.assign(1, 0);
   int edge = 0;
   for (int c = 1; c <= t.columns; ++c) {
     edge = taken == 0 && flexible == 0 ? c * w[c] : edge + w[c];
-    t.edges[c] = edge;
+    w[c] = edge;
     char word[24] = "\\cellx";
     char* end = std::to_chars(word + 6, word + sizeof word - 1, edge).ptr;
     *end++ = ' ';
@@ -403,9 +404,12 @@ bool BeginTableLayout(int columns, int width, bool fixed, bool rows_first) {
 
 std::string TableCellEdges() { return S().cell_edges; }
 
-void EndTableRow(std::string_view row_end) {
+void EndTableRow(std::string_view cell_end, std::string_view row_end) {
   TableLayout& t = S();
   RtfPieces& out = t.row_end;
+  out.Add(cell_end);
+  out.EndPiece();
+  out.WriteInert();
   bool definition = false;
   bool first_of_start_definition = false;
   if (t.columns > 0) {
