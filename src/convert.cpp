@@ -331,7 +331,7 @@ bool ConvertTextRun(ConvertState& s, const ShortVerbChars& verbs, char first, ch
   }
   if (i == 0) return false;
   // `first` was read already
-  SkipCountedSourceText(i - 1, first == '\n' ? line_ends - 1 : line_ends);
+  if (i > 1) SkipCountedSourceText(i - 1, first == '\n' ? line_ends - 1 : line_ends);
   if (line_ends > 0)
     SetTabCounter(steps);
   else
