@@ -67,8 +67,7 @@ bool OutputRefused();
 
 // One expansion of the macro `name` (with its backslash) for the lifetime
 // of the object: counted, past the bound a fatal error naming it, and named
-// by an output bound passed meanwhile. `name` is kept, not copied: it must
-// outlive the object.
+// by an output bound passed meanwhile.
 class MacroExpansion {
  public:
   explicit MacroExpansion(const std::string& name);

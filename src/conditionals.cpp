@@ -345,6 +345,4 @@ bool TryConditionalName(const std::string& name) {
 
 bool ConditionalSkipPending() { return S().skip.active; }
 
-const bool& ConditionalSkipPendingFlag() { return S().skip.active; }
-
 void ResumeConditionalSkip() { SkipBranch(); }

@@ -1,8 +1,6 @@
 #include "convert.h"
 
-#include <cstring>
 #include <map>
-#include <memory>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,7 +20,6 @@
 #include "runreport.h"
 #include "util.h"
 #include "verbatim.h"
-#include "writer.h"
 
 namespace {
 
@@ -49,9 +46,7 @@ struct ConvertState {
   std::map<char32_t, std::string> declared_characters;  // \DeclareUnicodeCharacter
   std::vector<OpenGroupT> open_groups;  // innermost last
   std::vector<Loop*> loops;             // the running loops, innermost last
-  // The RTF of a run of plain text: room for the most one can write, made
-  // at the first run and kept.
-  std::unique_ptr<char[]> run_rtf;
+  std::string run_rtf;  // the RTF of a run of plain text, kept for its room
 };
 
 ConvertState* NewState(ConvertState*) { return new ConvertState(); }
@@ -185,23 +180,6 @@ inline unsigned ProseBytesAt(const char* at) {
 // A run is converted in pieces of at most this many characters, so that its
 // RTF takes little memory however long a paragraph is.
 constexpr size_t kMaxRun = 1 << 14;
-// The most RTF a run writes: eight bytes for a character (a "\\rquote "),
-// and the NUL after it.
-constexpr size_t kRunRoom = 8 * kMaxRun + 1;
-
-// Where a run puts its RTF, which has room for it (kRunRoom).
-struct RunRtf {
-  char* at;
-  void Add(const char* text, size_t n) {
-    std::memcpy(at, text, n);
-    at += n;
-  }
-  template <size_t N>
-  void Add(const char (&text)[N]) {
-    Add(text, N - 1);
-  }
-  void Add(char c) { *at++ = c; }
-};
 
 // Whether a run of text may begin with `c` outside a formula (a blank or a
 // line end only outside vertical mode): the characters ConvertTextRun takes
@@ -222,16 +200,15 @@ constexpr struct RunStarts {
 // line that the loop would have had for them one character at a time.
 // False, with nothing done, when the loop is to convert `first` itself;
 // else `previous` is the last character converted.
-bool ConvertTextRun(ConvertState& s, const ShortVerbChars& verbs, char first, char& previous,
-                    bool blank_as_it_stands) {
+bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
   const std::string_view ahead = PeekSourceTextFrom(first).substr(0, kMaxRun);
   if (ahead.empty()) return false;
+  const char* const blank = blank_as_it_stands ? " " : "\\~";
   const bool* const as_it_stands = kAsItStands[Flags().processing_fields ? 1 : 0].is;
-  const bool short_verbs = verbs.count > 0;
+  const bool short_verbs = AnyShortVerb();
   const char* const end = ahead.data() + ahead.size();
-  if (!s.run_rtf) s.run_rtf.reset(new char[kRunRoom]);
-  char* const rtf_begin = s.run_rtf.get();
-  RunRtf rtf{rtf_begin};
+  std::string& rtf = S().run_rtf;
+  rtf.clear();
   char before = previous;
   size_t i = 0;
   // The loop's steps since the last line end: a run of dashes or quotes is
@@ -240,7 +217,7 @@ bool ConvertTextRun(ConvertState& s, const ShortVerbChars& verbs, char first, ch
   int line_ends = 0;
   while (i < ahead.size()) {
     const char c = ahead[i];
-    if (short_verbs && verbs.is[static_cast<unsigned char>(c)]) break;
+    if (short_verbs && IsShortVerb(c)) break;
     size_t n = 1;  // the characters this step reads
     // Characters written as they stand: taken at once, when none may start
     // verbatim text. A blank is one unless it follows a blank or line end.
@@ -263,27 +240,22 @@ bool ConvertTextRun(ConvertState& s, const ShortVerbChars& verbs, char first, ch
         }
         n = static_cast<size_t>(at - (ahead.data() + i));
       }
-      rtf.Add(ahead.data() + i, n);
+      rtf.append(ahead.data() + i, n);
       steps += static_cast<int>(n);
       before = ahead[i + n - 1];
       i += n;
       continue;
     } else if (c == ' ') {
-      if (before != ' ' && before != '\n') {
-        if (blank_as_it_stands)
-          rtf.Add(' ');
-        else
-          rtf.Add("\\~");
-      }
+      if (before != ' ' && before != '\n') rtf += blank;
     } else if (c == ':') {
-      rtf.Add(": ");
+      rtf += ": ";
     } else if (c == '~') {
-      rtf.Add("\\~");
+      rtf += "\\~";
     } else if (c == '\n') {
       // The line end of a paragraph that goes on: the blanks that begin the
       // next line, or a second line end, are left to the loop.
       if (i + 1 == ahead.size() || ahead[i + 1] == ' ' || !ReadAsItStands(ahead[i + 1])) break;
-      if (before != ' ') rtf.Add(' ');
+      if (before != ' ') rtf += ' ';
       ++line_ends;
       steps = 0;
     } else {
@@ -298,29 +270,29 @@ bool ConvertTextRun(ConvertState& s, const ShortVerbChars& verbs, char first, ch
            ((CurrentLineNumber() + line_ends - (first == '\n' ? 1 : 0) + 1) & 63) == 0))
         break;
       if (c == '.') {
-        rtf.Add('.');
-        if (next == ' ' && before >= 'a' && before <= 'z') rtf.Add(' ');
+        rtf += '.';
+        if (next == ' ' && before >= 'a' && before <= 'z') rtf += ' ';
       } else if (c == '!' || c == '?') {
         if (next == '`') break;
-        rtf.Add(c);
-        rtf.Add(' ');
+        rtf += c;
+        rtf += ' ';
       } else if (c == '-') {
         if (n == 2)
-          rtf.Add("\\endash ");
+          rtf += "\\endash ";
         else if (n == 3)
-          rtf.Add("\\emdash ");
+          rtf += "\\emdash ";
         else
-          for (size_t k = 0; k < n; ++k) rtf.Add('-');
+          rtf.append(n, '-');
       } else if (c == '\'') {
         if (n == 2)
-          rtf.Add("\\rdblquote ");
+          rtf += "\\rdblquote ";
         else
-          for (size_t k = 0; k < n; ++k) rtf.Add("\\rquote ");
+          for (size_t k = 0; k < n; ++k) rtf += "\\rquote ";
       } else if (c == '`') {
         if (n == 2)
-          rtf.Add("\\ldblquote ");
+          rtf += "\\ldblquote ";
         else
-          for (size_t k = 0; k < n; ++k) rtf.Add("\\lquote ");
+          for (size_t k = 0; k < n; ++k) rtf += "\\lquote ";
       } else {
         break;
       }
@@ -331,15 +303,12 @@ bool ConvertTextRun(ConvertState& s, const ShortVerbChars& verbs, char first, ch
   }
   if (i == 0) return false;
   // `first` was read already
-  if (i > 1) SkipCountedSourceText(i - 1, first == '\n' ? line_ends - 1 : line_ends);
+  SkipCountedSourceText(i - 1, first == '\n' ? line_ends - 1 : line_ends);
   if (line_ends > 0)
     SetTabCounter(steps);
   else
     CountTabCharacters(steps);
-  if (rtf.at != rtf_begin) {
-    *rtf.at = '\0';
-    WriteRtfText(rtf_begin, static_cast<size_t>(rtf.at - rtf_begin));
-  }
+  if (!rtf.empty()) writeRTF(rtf);
   previous = before;
   return true;
 }
@@ -432,10 +401,6 @@ void Convert() {
   Loop& loop = scope.loop();
   Trace(3, "Entering Convert, floor ", loop.floor);
   char previous = '\0';
-  // asked at every character, and the same for the whole conversion
-  ConvertState& s = S();
-  const ShortVerbChars& short_verbs = ShortVerbs();
-  const bool& skip_pending = ConditionalSkipPendingFlag();
 
   for (;;) {
     char c = getTexChar();
@@ -443,7 +408,7 @@ void Convert() {
       Trace(5, "Exiting Convert at the end of its source");
       return;
     }
-    if (skip_pending) {
+    if (ConditionalSkipPending()) {
       // a false branch begun in the text before this one
       ungetTexChar(c);
       ResumeConditionalSkip();
@@ -456,19 +421,19 @@ void Convert() {
         Trace(5, "Current character is '", c, "' mode = ", GetTexMode());
     }
 
-    if (short_verbs.is[static_cast<unsigned char>(c)]) {
+    if (IsShortVerb(c)) {
       ConvertShortVerb(c);
       previous = c;
       continue;
     }
-    const int mode = s.g_TeX_mode;
+    const int mode = GetTexMode();
     const bool math = IsMath(mode);
     // Text is converted a run at a time, unless each character is traced.
     const bool blank = c == ' ' || c == '\n';
     if (!math && kRunStart.is[static_cast<unsigned char>(c)] && (!blank || mode != MODE_VERTICAL) &&
         !TraceShown(5)) {
       if (!blank) ToHorizontal();
-      if (ConvertTextRun(s, short_verbs, c, previous, mode != MODE_RESTRICTED_HORIZONTAL)) {
+      if (ConvertTextRun(c, previous, mode != MODE_RESTRICTED_HORIZONTAL)) {
         if (loop.ended) {
           diagnostics(5, "Exiting Convert: its group has closed");
           return;

@@ -22,7 +22,7 @@ struct RtfFontInfoType {
   int size;
 };
 
-constexpr int kMaxFontDepth = 100;
+constexpr int kMaxFontDepth = kMostFontDepth;
 }  // namespace
 
 // This module's part of a converter: what one conversion changes here.
@@ -62,6 +62,8 @@ int SwitchAt(const char* end) {
 }
 
 void TraceState(const char* name, const char* when) {
+  if (!TraceShown(4)) return;
+  SettleFontGroups();  // the depth is told
   const RtfFontInfoType& f = S().RtfFontInfo[S().FontInfoDepth];
   diagnostics(4, "%s (%s) depth=%d, family=%d, size=%d, shape=%d, series=%d", name, when,
               S().FontInfoDepth, f.family, f.size, f.shape, f.series);
@@ -203,6 +205,8 @@ int RtfFontNumber(const std::string& name) {
 }
 
 void InitializeDocumentFont(int family, int size, int shape, int series) {
+  // the pushes owed copy the defaults as they were
+  SettleFontGroups();
   RtfFontInfoType& f = S().RtfFontInfo[0];
   if (family >= 0) f.family = family;
   if (size >= 0) f.size = size;
@@ -231,20 +235,47 @@ __attribute__((noinline, cold)) void TraceFontDepth(bool pushed, int depth) {
 
 }  // namespace
 
-void PushFontSettings() {
+int PushFontSettings() {
   FontsState& s = S();
-  if (s.FontInfoDepth >= kMaxFontDepth) return FontStackTooDeep();
+  if (s.FontInfoDepth >= kMaxFontDepth) {
+    FontStackTooDeep();
+    return s.FontInfoDepth;
+  }
   s.RtfFontInfo[s.FontInfoDepth + 1] = s.RtfFontInfo[s.FontInfoDepth];
   ++s.FontInfoDepth;
   if (TraceShown(6)) TraceFontDepth(true, s.FontInfoDepth);
+  return s.FontInfoDepth;
 }
 
-void PopFontSettings() {
+int PopFontSettings() {
   FontsState& s = S();
-  if (s.FontInfoDepth <= 0) return FontStackEmpty();
+  if (s.FontInfoDepth <= 0) {
+    FontStackEmpty();
+    return s.FontInfoDepth;
+  }
   --s.FontInfoDepth;
   if (TraceShown(6)) TraceFontDepth(false, s.FontInfoDepth);
+  return s.FontInfoDepth;
 }
+
+namespace {
+
+// MoveFontDepth.
+inline void MoveDepth(FontsState& s, int pops, int pushes) {
+  // not below the bottom also for a font state made anew under the
+  // writer's groups (the pushes owed stay below the top: see the writer)
+  s.FontInfoDepth -= pops < s.FontInfoDepth ? pops : s.FontInfoDepth;
+  if (pushes <= 0) return;
+  RtfFontInfoType* const at = s.RtfFontInfo + s.FontInfoDepth;
+  const RtfFontInfoType top = *at;
+  at[1] = top;  // most often the one group around a font word
+  for (int k = 2; k <= pushes; ++k) at[k] = top;
+  s.FontInfoDepth += pushes;
+}
+
+}  // namespace
+
+void MoveFontDepth(int pops, int pushes) { MoveDepth(S(), pops, pushes); }
 
 namespace {
 
@@ -254,8 +285,9 @@ __attribute__((noinline, cold)) void TraceMonitoredWord(const char* text) {
 
 }  // namespace
 
-void MonitorFontChanges(const char* text) {
+void MonitorFontChanges(const char* text, int pops, int pushes) {
   FontsState& s = S();
+  if (pops | pushes) MoveDepth(s, pops, pushes);
   RtfFontInfoType& f = s.RtfFontInfo[s.FontInfoDepth];
   // The control word is told by its first letter: this runs at every one
   // written.
@@ -286,18 +318,22 @@ void MonitorFontChanges(const char* text) {
 }
 
 int CurrentFontFamily() {
+  SettleFontGroups();
   diagnostics(4, "CurrentFontFamily %d", S().RtfFontInfo[S().FontInfoDepth].family);
   return S().RtfFontInfo[S().FontInfoDepth].family;
 }
 int CurrentFontShape() {
+  SettleFontGroups();
   diagnostics(4, "CurrentFontShape %d", S().RtfFontInfo[S().FontInfoDepth].shape);
   return S().RtfFontInfo[S().FontInfoDepth].shape;
 }
 int CurrentFontSeries() {
+  SettleFontGroups();
   diagnostics(4, "CurrentFontSeries %d", S().RtfFontInfo[S().FontInfoDepth].series);
   return S().RtfFontInfo[S().FontInfoDepth].series;
 }
 int CurrentFontSize() {
+  SettleFontGroups();
   diagnostics(4, "CurrentFontSize %d", S().RtfFontInfo[S().FontInfoDepth].size);
   return S().RtfFontInfo[S().FontInfoDepth].size;
 }
