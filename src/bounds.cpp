@@ -22,7 +22,7 @@ struct BoundsState {
   uint64_t input_read = 0;
   uint64_t output_written = 0;
   uint64_t expansions = 0;
-  std::vector<std::string> macros;  // being expanded, innermost last
+  std::vector<const std::string*> macros;  // being expanded, innermost last
   std::string document_dir;
   std::vector<std::pair<dev_t, ino_t>> files_read;
   RtfGuard guard;
@@ -129,7 +129,7 @@ void CountOutputBytes(uint64_t n) {
     diagnostics(0, "the output passes its limit of %llu bytes",
                 static_cast<unsigned long long>(limit));
   diagnostics(0, "the output passes its limit of %llu bytes while %s is expanded",
-              static_cast<unsigned long long>(limit), s.macros.back().c_str());
+              static_cast<unsigned long long>(limit), s.macros.back()->c_str());
 }
 
 uint64_t OutputBytesLeft() {
@@ -158,7 +158,7 @@ MacroExpansion::MacroExpansion(const std::string& name) {
     diagnostics(0, "more than %llu macro expansions, at %s", static_cast<unsigned long long>(limit),
                 name.c_str());
   }
-  s.macros.push_back(name);
+  s.macros.push_back(&name);
 }
 
 MacroExpansion::~MacroExpansion() { S().macros.pop_back(); }

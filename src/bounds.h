@@ -67,7 +67,8 @@ bool OutputRefused();
 
 // One expansion of the macro `name` (with its backslash) for the lifetime
 // of the object: counted, past the bound a fatal error naming it, and named
-// by an output bound passed meanwhile.
+// by an output bound passed meanwhile. `name` is kept, not copied: it must
+// outlive the object.
 class MacroExpansion {
  public:
   explicit MacroExpansion(const std::string& name);

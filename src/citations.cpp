@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
 
 #include "biblatex.h"
 #include "commands.h"
@@ -548,6 +549,22 @@ void CmdCiteStyle(int code) {
   }
 }
 
+namespace {
+
+// The most sources the reader holds at once: a push past them is fatal.
+constexpr int kMostSources = 40;
+
+// Whether the keys of a \cite without a note, pushed back in braces and
+// read again by \label's reader, would come back as they are, with the
+// same line counted and no step of it traced or fatal: no comment, ^^
+// notation, NUL or line end in them, and no brace, as a lone '}' may be.
+bool ReadAgainAsTheyStand(const std::string& keys) {
+  return !TraceShown(5) && SourceDepth() < kMostSources &&
+         keys.find_first_of(std::string_view("%^\n\0{}", 6)) == std::string::npos;
+}
+
+}  // namespace
+
 void CmdCite(int code) {
   if (BiblatexLoaded()) {
     CmdBiblatexCite(code);
@@ -562,6 +579,10 @@ void CmdCite(int code) {
   }
   if (!S().natbib && code == kCite) {
     // the classic \cite of LaTeX: its own writer, notes and all
+    if (!first && ReadAgainAsTheyStand(keys)) {
+      if (!keys.empty()) WriteClassicCitation(std::nullopt, keys);
+      return;
+    }
     PushString(std::string(first ? "[" + *first + "]" : "") + "{" + keys + "}");
     CmdLabel(reference::kCite);
     PopSource();

@@ -936,10 +936,12 @@ struct CommandsState {
   int unknown_commands = 0;
   int skipped_environments = 0;
 
-  // Name to its entries in all the tables, made on the first lookup: every
+  // Name to its entries in all the tables, made with the state: every
   // command read is looked up, in each environment's table until one has
   // it, and one lookup of the name answers for them all.
   CommandIndex g_command_index;
+
+  CommandsState() { g_command_index.Build(); }
 };
 
 CommandsState* NewState(CommandsState*) { return new CommandsState(); }
@@ -956,11 +958,10 @@ struct EnvironmentKind {
 };
 
 // The entries of `name` in the tables, the first one of a table where a name
-// repeats there; null when no table has it.
-const CommandRow* FindCommandRow(std::string_view name) {
+// repeats there; null when no table has it (an empty name's key matches no
+// name's, and finds a free slot). Inline: every command dispatched asks.
+inline __attribute__((always_inline)) const CommandRow* FindCommandRow(std::string_view name) {
   CommandIndex& index = S().g_command_index;
-  if (index.slots.empty()) index.Build();
-  if (name.empty()) return nullptr;  // no table has it, and it marks a free slot
   return name.size() > 16 ? index.LongRowOf(name) : index.RowOf(name);
 }
 
@@ -1218,6 +1219,8 @@ std::string ReadCommandName(char first) {
   return std::string(letters, length);
 }
 
+void DispatchUnknown(std::string_view name, int mode);
+
 // Converts the command `name`, read in TeX mode `mode`: a user definition,
 // a table entry, and then the rest TranslateCommand names. `name` may be a
 // view of the source text it was read from: passing over a name that does
@@ -1237,7 +1240,12 @@ void DispatchName(std::string_view name, int mode) {
   if (TraceShown(6)) definition = kLookUp;
 
   if (CallCommand(name, definition)) return;
+  DispatchUnknown(name, mode);
+}
 
+// DispatchName for a name that is no definition and in no table at hand:
+// out of line, so that the common case keeps a small frame.
+__attribute__((noinline)) void DispatchUnknown(std::string_view name, int mode) {
   const std::string command(name);
   if (TryDirectConvert(command)) return;
   if (TryVariableIgnore(command)) return;

@@ -345,4 +345,6 @@ bool TryConditionalName(const std::string& name) {
 
 bool ConditionalSkipPending() { return S().skip.active; }
 
+const bool& ConditionalSkipPendingFlag() { return S().skip.active; }
+
 void ResumeConditionalSkip() { SkipBranch(); }

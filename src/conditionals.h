@@ -39,4 +39,7 @@ bool TryConditionalName(const std::string& name);
 // expansion, a section of the document): its skipping goes on in the text
 // read next.
 bool ConditionalSkipPending();
+// Where ConditionalSkipPending() reads its answer, for a loop that asks at
+// every character: valid while the conversion lasts.
+const bool& ConditionalSkipPendingFlag();
 void ResumeConditionalSkip();

@@ -1,6 +1,8 @@
 #include "convert.h"
 
+#include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,6 +22,7 @@
 #include "runreport.h"
 #include "util.h"
 #include "verbatim.h"
+#include "writer.h"
 
 namespace {
 
@@ -46,7 +49,9 @@ struct ConvertState {
   std::map<char32_t, std::string> declared_characters;  // \DeclareUnicodeCharacter
   std::vector<OpenGroupT> open_groups;  // innermost last
   std::vector<Loop*> loops;             // the running loops, innermost last
-  std::string run_rtf;  // the RTF of a run of plain text, kept for its room
+  // The RTF of a run of plain text: room for the most one can write, made
+  // at the first run and kept.
+  std::unique_ptr<char[]> run_rtf;
 };
 
 ConvertState* NewState(ConvertState*) { return new ConvertState(); }
@@ -180,6 +185,23 @@ inline unsigned ProseBytesAt(const char* at) {
 // A run is converted in pieces of at most this many characters, so that its
 // RTF takes little memory however long a paragraph is.
 constexpr size_t kMaxRun = 1 << 14;
+// The most RTF a run writes: eight bytes for a character (a "\\rquote "),
+// and the NUL after it.
+constexpr size_t kRunRoom = 8 * kMaxRun + 1;
+
+// Where a run puts its RTF, which has room for it (kRunRoom).
+struct RunRtf {
+  char* at;
+  void Add(const char* text, size_t n) {
+    std::memcpy(at, text, n);
+    at += n;
+  }
+  template <size_t N>
+  void Add(const char (&text)[N]) {
+    Add(text, N - 1);
+  }
+  void Add(char c) { *at++ = c; }
+};
 
 // Whether a run of text may begin with `c` outside a formula (a blank or a
 // line end only outside vertical mode): the characters ConvertTextRun takes
@@ -200,15 +222,16 @@ constexpr struct RunStarts {
 // line that the loop would have had for them one character at a time.
 // False, with nothing done, when the loop is to convert `first` itself;
 // else `previous` is the last character converted.
-bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
+bool ConvertTextRun(ConvertState& s, const ShortVerbChars& verbs, char first, char& previous,
+                    bool blank_as_it_stands) {
   const std::string_view ahead = PeekSourceTextFrom(first).substr(0, kMaxRun);
   if (ahead.empty()) return false;
-  const char* const blank = blank_as_it_stands ? " " : "\\~";
   const bool* const as_it_stands = kAsItStands[Flags().processing_fields ? 1 : 0].is;
-  const bool short_verbs = AnyShortVerb();
+  const bool short_verbs = verbs.count > 0;
   const char* const end = ahead.data() + ahead.size();
-  std::string& rtf = S().run_rtf;
-  rtf.clear();
+  if (!s.run_rtf) s.run_rtf.reset(new char[kRunRoom]);
+  char* const rtf_begin = s.run_rtf.get();
+  RunRtf rtf{rtf_begin};
   char before = previous;
   size_t i = 0;
   // The loop's steps since the last line end: a run of dashes or quotes is
@@ -217,7 +240,7 @@ bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
   int line_ends = 0;
   while (i < ahead.size()) {
     const char c = ahead[i];
-    if (short_verbs && IsShortVerb(c)) break;
+    if (short_verbs && verbs.is[static_cast<unsigned char>(c)]) break;
     size_t n = 1;  // the characters this step reads
     // Characters written as they stand: taken at once, when none may start
     // verbatim text. A blank is one unless it follows a blank or line end.
@@ -240,22 +263,27 @@ bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
         }
         n = static_cast<size_t>(at - (ahead.data() + i));
       }
-      rtf.append(ahead.data() + i, n);
+      rtf.Add(ahead.data() + i, n);
       steps += static_cast<int>(n);
       before = ahead[i + n - 1];
       i += n;
       continue;
     } else if (c == ' ') {
-      if (before != ' ' && before != '\n') rtf += blank;
+      if (before != ' ' && before != '\n') {
+        if (blank_as_it_stands)
+          rtf.Add(' ');
+        else
+          rtf.Add("\\~");
+      }
     } else if (c == ':') {
-      rtf += ": ";
+      rtf.Add(": ");
     } else if (c == '~') {
-      rtf += "\\~";
+      rtf.Add("\\~");
     } else if (c == '\n') {
       // The line end of a paragraph that goes on: the blanks that begin the
       // next line, or a second line end, are left to the loop.
       if (i + 1 == ahead.size() || ahead[i + 1] == ' ' || !ReadAsItStands(ahead[i + 1])) break;
-      if (before != ' ') rtf += ' ';
+      if (before != ' ') rtf.Add(' ');
       ++line_ends;
       steps = 0;
     } else {
@@ -270,29 +298,29 @@ bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
            ((CurrentLineNumber() + line_ends - (first == '\n' ? 1 : 0) + 1) & 63) == 0))
         break;
       if (c == '.') {
-        rtf += '.';
-        if (next == ' ' && before >= 'a' && before <= 'z') rtf += ' ';
+        rtf.Add('.');
+        if (next == ' ' && before >= 'a' && before <= 'z') rtf.Add(' ');
       } else if (c == '!' || c == '?') {
         if (next == '`') break;
-        rtf += c;
-        rtf += ' ';
+        rtf.Add(c);
+        rtf.Add(' ');
       } else if (c == '-') {
         if (n == 2)
-          rtf += "\\endash ";
+          rtf.Add("\\endash ");
         else if (n == 3)
-          rtf += "\\emdash ";
+          rtf.Add("\\emdash ");
         else
-          rtf.append(n, '-');
+          for (size_t k = 0; k < n; ++k) rtf.Add('-');
       } else if (c == '\'') {
         if (n == 2)
-          rtf += "\\rdblquote ";
+          rtf.Add("\\rdblquote ");
         else
-          for (size_t k = 0; k < n; ++k) rtf += "\\rquote ";
+          for (size_t k = 0; k < n; ++k) rtf.Add("\\rquote ");
       } else if (c == '`') {
         if (n == 2)
-          rtf += "\\ldblquote ";
+          rtf.Add("\\ldblquote ");
         else
-          for (size_t k = 0; k < n; ++k) rtf += "\\lquote ";
+          for (size_t k = 0; k < n; ++k) rtf.Add("\\lquote ");
       } else {
         break;
       }
@@ -303,12 +331,15 @@ bool ConvertTextRun(char first, char& previous, bool blank_as_it_stands) {
   }
   if (i == 0) return false;
   // `first` was read already
-  SkipCountedSourceText(i - 1, first == '\n' ? line_ends - 1 : line_ends);
+  if (i > 1) SkipCountedSourceText(i - 1, first == '\n' ? line_ends - 1 : line_ends);
   if (line_ends > 0)
     SetTabCounter(steps);
   else
     CountTabCharacters(steps);
-  if (!rtf.empty()) writeRTF(rtf);
+  if (rtf.at != rtf_begin) {
+    *rtf.at = '\0';
+    WriteRtfText(rtf_begin, static_cast<size_t>(rtf.at - rtf_begin));
+  }
   previous = before;
   return true;
 }
@@ -401,6 +432,10 @@ void Convert() {
   Loop& loop = scope.loop();
   Trace(3, "Entering Convert, floor ", loop.floor);
   char previous = '\0';
+  // asked at every character, and the same for the whole conversion
+  ConvertState& s = S();
+  const ShortVerbChars& short_verbs = ShortVerbs();
+  const bool& skip_pending = ConditionalSkipPendingFlag();
 
   for (;;) {
     char c = getTexChar();
@@ -408,7 +443,7 @@ void Convert() {
       Trace(5, "Exiting Convert at the end of its source");
       return;
     }
-    if (ConditionalSkipPending()) {
+    if (skip_pending) {
       // a false branch begun in the text before this one
       ungetTexChar(c);
       ResumeConditionalSkip();
@@ -421,19 +456,19 @@ void Convert() {
         Trace(5, "Current character is '", c, "' mode = ", GetTexMode());
     }
 
-    if (IsShortVerb(c)) {
+    if (short_verbs.is[static_cast<unsigned char>(c)]) {
       ConvertShortVerb(c);
       previous = c;
       continue;
     }
-    const int mode = GetTexMode();
+    const int mode = s.g_TeX_mode;
     const bool math = IsMath(mode);
     // Text is converted a run at a time, unless each character is traced.
     const bool blank = c == ' ' || c == '\n';
     if (!math && kRunStart.is[static_cast<unsigned char>(c)] && (!blank || mode != MODE_VERTICAL) &&
         !TraceShown(5)) {
       if (!blank) ToHorizontal();
-      if (ConvertTextRun(c, previous, mode != MODE_RESTRICTED_HORIZONTAL)) {
+      if (ConvertTextRun(s, short_verbs, c, previous, mode != MODE_RESTRICTED_HORIZONTAL)) {
         if (loop.ended) {
           diagnostics(5, "Exiting Convert: its group has closed");
           return;

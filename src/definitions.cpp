@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bitset>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,17 +74,20 @@ void ExpandWithLetters(bool at_letter, const std::string& text, int params,
 
 // This module's part of a converter: what one conversion changes here.
 struct DefinitionsState {
-  std::vector<DefinitionT> Definitions;
-  std::vector<NewEnvironmentT> NewEnvironments;
+  // Deques: an entry stays where it is while more are made, so the index
+  // below keys on its name, and an expansion names the macro by its entry's
+  // text, even when the macro defines others.
+  std::deque<DefinitionT> Definitions;
+  std::deque<NewEnvironmentT> NewEnvironments;
 
   // Name to the first entry of that name: every command dispatched is looked
   // up here, so the lookup must not walk the whole table.
-  std::unordered_map<std::string, int> g_first_definition;
+  std::unordered_map<std::string_view, int> g_first_definition;
   // A bit for each name defined (see NameBit), set with the index entry:
   // nearly every command read is no definition, and the bit tells most of
   // them so before the index is asked.
   std::bitset<4096> defined_bits;
-  std::unordered_map<std::string, int> g_first_environment;
+  std::unordered_map<std::string_view, int> g_first_environment;
   // The same for the environments: every \begin and \end asks.
   std::bitset<4096> environment_bits;
   // What \let\a\b made of names that are no user command: \a stands for \b.
@@ -103,8 +107,8 @@ int iNewEnvironmentCount() { return static_cast<int>(S().NewEnvironments.size())
 
 // The walk with a trace of every entry passed over, for the most detailed
 // trace level only.
-template <typename Entry>
-int TracedLookup(const std::vector<Entry>& table, std::string_view name) {
+template <typename Table>
+int TracedLookup(const Table& table, std::string_view name) {
   for (size_t i = 0; i < table.size(); ++i) {
     if (table[i].name == name) return static_cast<int>(i);
     Trace(6, "seeking=<", TraceText{name.data(), name.size()}, ">, i=", static_cast<int>(i),
@@ -123,7 +127,7 @@ size_t NameBit(std::string_view name) {
          4095;
 }
 
-int FirstIndex(const std::unordered_map<std::string, int>& index, const std::string& name) {
+int FirstIndex(const std::unordered_map<std::string_view, int>& index, std::string_view name) {
   auto found = index.find(name);
   return found == index.end() ? -1 : found->second;
 }
@@ -168,7 +172,7 @@ namespace {
 // never defined, nearly every name asked, takes few steps.
 __attribute__((noinline)) int DefinitionIndex(std::string_view name) {
   if (Flags().verbosity_level >= 6) return TracedLookup(S().Definitions, name);
-  return FirstIndex(S().g_first_definition, std::string(name));
+  return FirstIndex(S().g_first_definition, name);
 }
 
 }  // namespace
@@ -218,9 +222,10 @@ bool TakenAsHeading(const std::string& name, const std::string& def, int params)
 void newDefinition(const std::string& name, const std::string& def, int params,
                    const std::optional<std::string>& first_default) {
   if (TakenAsHeading(name, def, params)) return;
-  S().g_first_definition.emplace(name, iDefinitionCount());
-  S().defined_bits.set(NameBit(name));
+  const int index = iDefinitionCount();
   S().Definitions.push_back({name, def, params, first_default, AtLetter()});
+  S().g_first_definition.emplace(S().Definitions.back().name, index);
+  S().defined_bits.set(NameBit(name));
 }
 
 void renewDefinition(const std::string& name, const std::string& def, int params,
@@ -241,8 +246,8 @@ void renewDefinition(const std::string& name, const std::string& def, int params
 void expandDefinition(int index) {
   if (index < 0 || index >= iDefinitionCount()) return;
   // No copy: the entry is read only until its text is converted, which
-  // converts a copy, and the expansion may define further commands and
-  // move the table then.
+  // converts a copy, and the expansion may redefine the macro then; its
+  // name stays, for the expansion's bounds.
   const DefinitionT& entry = S().Definitions[static_cast<size_t>(index)];
   diagnostics(5, "expandDefinition name=<%s> def=<%s>", entry.name.c_str(), entry.def.c_str());
   MacroExpansion expansion(entry.command);
@@ -266,9 +271,10 @@ int existsEnvironment(const std::string& name) {
 
 void newEnvironment(const std::string& name, const std::string& begdef, const std::string& enddef,
                     int params, const std::optional<std::string>& first_default) {
-  S().g_first_environment.emplace(name, iNewEnvironmentCount());
-  S().environment_bits.set(NameBit(name));
+  const int index = iNewEnvironmentCount();
   S().NewEnvironments.push_back({name, begdef, enddef, params, first_default, AtLetter()});
+  S().g_first_environment.emplace(S().NewEnvironments.back().name, index);
+  S().environment_bits.set(NameBit(name));
 }
 
 static void renewEnvironment(const std::string& name, const std::string& begdef,

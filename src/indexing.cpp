@@ -166,9 +166,10 @@ void AddPage(IndexLine& line, Listed& listed, const Entry& entry, std::string_vi
 
 // The index of `count` entries, the text of the i-th `text(i)` and its page
 // `page(i)` (empty when not known). A long document repeats a few entries
-// many times, so each distinct text is parsed and given its sort keys once,
-// and the sort moves numbers, not entries: what the index holds grows with
-// its distinct entries, not with the \index commands.
+// many times, so each distinct text is parsed, given its sort keys and
+// sorted once, and the entries met are placed by number: what the index
+// holds and compares grows with its distinct entries, not with the \index
+// commands.
 template <typename TextOf, typename PageOf>
 std::vector<IndexLine> LinesOf(size_t count, TextOf text, PageOf page) {
   std::vector<Entry> parsed;
@@ -177,31 +178,54 @@ std::vector<IndexLine> LinesOf(size_t count, TextOf text, PageOf page) {
   std::vector<uint32_t> kind(count);  // the parsed entry of each one met
   for (size_t i = 0; i < count; ++i) {
     const std::string& entry_text = text(i);
-    auto [hit, added] = parsed_index.emplace(entry_text, static_cast<uint32_t>(parsed.size()));
+    auto [hit, added] = parsed_index.try_emplace(entry_text, static_cast<uint32_t>(parsed.size()));
     if (added) parsed.push_back(ParseEntry(entry_text));
     kind[i] = hit->second;
   }
   keys.resize(parsed.size());
   for (size_t k = 0; k < parsed.size(); ++k)
     for (const Level& level : parsed[k].levels) keys[k].push_back(SortKeyOf(level));
+  // The distinct entries are sorted, those that sort alike given one rank;
+  // the entries met then go into the order of their ranks, each rank's in
+  // the order met, as a stable sort of them all would have them.
+  const auto before = [&keys](uint32_t a, uint32_t b) {
+    return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(),
+                                        keys[b].end(), LevelBefore);
+  };
+  std::vector<uint32_t> by_key(parsed.size());
+  for (size_t k = 0; k < by_key.size(); ++k) by_key[k] = static_cast<uint32_t>(k);
+  std::sort(by_key.begin(), by_key.end(), before);
+  std::vector<uint32_t> rank(parsed.size());
+  uint32_t ranks = 0;
+  for (size_t k = 0; k < by_key.size(); ++k) {
+    if (k > 0 && before(by_key[k - 1], by_key[k])) ++ranks;
+    rank[by_key[k]] = ranks;
+  }
+  std::vector<uint32_t> next(static_cast<size_t>(ranks) + 2, 0);  // where each rank goes
+  for (size_t i = 0; i < count; ++i) ++next[rank[kind[i]] + 1];
+  for (size_t r = 1; r < next.size(); ++r) next[r] += next[r - 1];
   std::vector<uint32_t> order(count);
-  for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&keys, &kind](uint32_t a, uint32_t b) {
-    const std::vector<SortKey>& ka = keys[kind[a]];
-    const std::vector<SortKey>& kb = keys[kind[b]];
-    return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end(), LevelBefore);
-  });
+  for (size_t i = 0; i < count; ++i) order[next[rank[kind[i]]]++] = static_cast<uint32_t>(i);
   std::vector<IndexLine> lines;
-  std::vector<Level> written;  // the path of the line written last
+  const std::vector<Level> none;
+  const std::vector<Level>* path = &none;  // of the line written last
+  uint32_t path_kind = UINT32_MAX;         // the parsed entry it is of
   Listed listed;
   for (const uint32_t i : order) {
     const Entry& entry = parsed[kind[i]];
+    // the same text again: the same line, compared no further
+    if (kind[i] == path_kind) {
+      AddPage(lines.back(), listed, entry, page(i));
+      continue;
+    }
+    const std::vector<Level>& written = *path;
     size_t same = 0;
     while (same < written.size() && same < entry.levels.size() &&
            SameLevel(written[same], entry.levels[same]))
       ++same;
     if (same == entry.levels.size() && same == written.size()) {
       AddPage(lines.back(), listed, entry, page(i));
+      path_kind = kind[i];
       continue;
     }
     if (same == 0 && !written.empty()) {
@@ -216,7 +240,8 @@ std::vector<IndexLine> LinesOf(size_t count, TextOf text, PageOf page) {
       lines.push_back({static_cast<int>(l), entry.levels[l].shown});
     listed = Listed();
     AddPage(lines.back(), listed, entry, page(i));
-    written = entry.levels;
+    path = &entry.levels;
+    path_kind = kind[i];
   }
   return lines;
 }

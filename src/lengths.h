@@ -5,9 +5,9 @@
 #include <string_view>
 
 // Updates the length called `name`, or creates it with `value`.
-void setLength(const std::string& name, int value);
+void setLength(std::string_view name, int value);
 // The value of `name`; 0 with a warning when there is no such length.
-int getLength(const std::string& name);
+int getLength(std::string_view name);
 // getLength for a caller that reads one length often: `place` is where the
 // length was found the last time (-1 at first), looked at before the names
 // are searched, and set to where it is found (-1 when nowhere).

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,30 @@ void WriteLabelChar(int value) {
     fprintRTF("\\%c", c);
   else
     fprintRTF("%c", c);
+}
+
+// Whether getBracketParam, with `c` next in the text, would read it and put
+// it back at once: no bracket, and no blank, line end, comment, ^^ notation,
+// tab or carriage return, which the reader takes in ways of its own.
+bool NoBracketNext(char c) {
+  switch (c) {
+    case '[': case ' ': case '\n': case '\r': case '\t': case '%': case '^': case '\0': return false;
+    default: return true;
+  }
+}
+
+// An item's optional label. Nearly every \item is followed by its text,
+// which is seen in the source without reading it; reading its first
+// character and putting it back would leave only the line unpinned.
+std::optional<std::string> ItemLabel() {
+  if (!TraceShown(5)) {
+    const std::string_view ahead = PeekSourceText();
+    if (!ahead.empty() && NoBracketNext(ahead[0])) {
+      PinLineNumber(0);
+      return std::nullopt;
+    }
+  }
+  return getBracketParam();
 }
 
 }  // namespace
@@ -152,7 +177,7 @@ void CmdItem(int code) {
   CmdIndent(1);
   CmdStartParagraph(0);
 
-  if (std::optional<std::string> label = getBracketParam()) {
+  if (std::optional<std::string> label = ItemLabel()) {
     fprintRTF("{\\b ");
     ConvertString(*label);
     fprintRTF("}\\tab ");

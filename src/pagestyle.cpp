@@ -191,42 +191,53 @@ struct Ahead {
   std::optional<std::string> titles[2];  // the first chapter or section titles
 };
 
+// The letters of the command name whose backslash stands at `at`: CommandAt
+// finds `\x` there when they are "x".
+std::string_view NameAt(std::string_view text, size_t at) {
+  size_t end = at + 1;
+  while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+  return text.substr(at + 1, end - at - 1);
+}
+
 Ahead ReadAhead() {
   Ahead ahead;
   std::string_view text = PeekSourceText();
-  const char* levels[2] = {HasChapters() ? "\\chapter" : "\\section",
-                           HasChapters() ? "\\section" : "\\subsection"};
+  const std::string_view levels[2] = {HasChapters() ? "chapter" : "section",
+                                      HasChapters() ? "section" : "subsection"};
   bool heading_seen = false;
   // a \pagestyle on a later page is the body's, read where it stands
   const Leading leading = LeadingCommands(text);
   const size_t leading_end = leading.end;
   ahead.chapter_first = leading.chapter;
   bool page_broken = false;
+  // Each command is told by its name, read once: most are none of those
+  // asked for, and their length already says so.
   for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 1)) {
     if (text.compare(at, 2, "\\\\") == 0) {
       ++at;
       continue;
     }
+    const std::string_view name = NameAt(text, at);
+    const size_t after = at + 1 + name.size();
     for (int n = 0; n < 2; ++n)
-      if (!ahead.titles[n] && CommandAt(text, at, levels[n])) {
-        ahead.titles[n] = HeadingArgument(text, at + std::string_view(levels[n]).size());
+      if (!ahead.titles[n] && name == levels[n]) {
+        ahead.titles[n] = HeadingArgument(text, after);
         heading_seen = true;
       }
     if (ahead.titles[0] && ahead.titles[1]) break;
     if (heading_seen) continue;
-    if (CommandAt(text, at, "\\maketitle")) ahead.maketitle = true;
-    if (text.compare(at, 16, "\\begin{titlepage}") == 0) ahead.title_environment = true;
-    if (at >= leading_end)
-      for (const char* name : {"\\clearpage", "\\cleardoublepage", "\\newpage", "\\mainmatter"})
-        if (CommandAt(text, at, name)) page_broken = true;
-    for (const char* name : {"\\pagestyle", "\\thispagestyle"}) {
-      if (!CommandAt(text, at, name) || page_broken) continue;
-      size_t arg = SkipBlanks(text, at + std::string_view(name).size());
+    if (name == "maketitle") ahead.maketitle = true;
+    if (name == "begin" && text.compare(at, 16, "\\begin{titlepage}") == 0) ahead.title_environment = true;
+    if (at >= leading_end &&
+        (name == "clearpage" || name == "cleardoublepage" || name == "newpage" || name == "mainmatter"))
+      page_broken = true;
+    if ((name == "pagestyle" || name == "thispagestyle") && !page_broken) {
+      size_t arg = SkipBlanks(text, after);
       std::optional<std::string> value = Delimited(text, arg, '{', '}');
-      if (value) (name[1] == 'p' ? ahead.style : ahead.first_style) = strdup_noblanks(*value);
+      if (value) (name[0] == 'p' ? ahead.style : ahead.first_style) = strdup_noblanks(*value);
     }
-    if (CommandAt(text, at, "\\markboth")) {
-      size_t arg = SkipBlanks(text, at + 9);
+    if (name == "markboth") {
+      size_t arg = SkipBlanks(text, after);
       std::optional<std::string> left = Delimited(text, arg, '{', '}');
       arg = SkipBlanks(text, arg);
       std::optional<std::string> right = Delimited(text, arg, '{', '}');
@@ -234,8 +245,8 @@ Ahead ReadAhead() {
         ahead.left_mark = left;
         ahead.right_mark = right;
       }
-    } else if (CommandAt(text, at, "\\markright")) {
-      size_t arg = SkipBlanks(text, at + 10);
+    } else if (name == "markright") {
+      size_t arg = SkipBlanks(text, after);
       if (std::optional<std::string> right = Delimited(text, arg, '{', '}'))
         ahead.right_mark = right;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -42,6 +43,9 @@ struct TableLayout {
   std::vector<char> flexible; // X columns
   std::vector<char> bars;     // by boundary from 0
   std::vector<int> edges;     // right edges by column from 1
+  // "\cellx<edge> " of each column in turn, and where each one ends
+  std::string cell_edges;
+  std::vector<size_t> cell_edge_ends;  // by column from 0, 0 before the first
   bool own_definitions = false;  // each row writes its definition at its end
   bool start_definition = false; // the table began with one shared definition
   int row = 1;
@@ -137,40 +141,102 @@ int RuleCode(std::string_view name) {
   return 0;
 }
 
+// A letter of a command name as the search reads it: ASCII ones at once,
+// others as the C library's locale says.
+bool IsNameByte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u < 0x80 ? static_cast<unsigned char>((u | 0x20) - 'a') < 26 : std::isalpha(u) != 0;
+}
+
+// What comes next in the source's text, seen without reading it: the
+// blanks and line ends before it, and the name of the command there (empty
+// when none). False when the reader would not take those characters as
+// they stand, or might go past the text seen: something put back, a
+// comment, ^^ notation, a tab, a carriage return or a NUL among them or
+// right after them, the text's end, or each character traced.
+struct Ahead {
+  size_t blanks = 0;
+  int line_ends = 0;
+  std::string_view name;
+};
+
+bool SeeAhead(Ahead& ahead) {
+  if (TraceShown(6)) return false;
+  const std::string_view text = PeekSourceText();
+  size_t at = 0;
+  for (; at < text.size() && (text[at] == ' ' || text[at] == '\n'); ++at)
+    if (text[at] == '\n') ++ahead.line_ends;
+  if (at == text.size()) return false;
+  ahead.blanks = at;
+  char after = text[at];
+  if (after == '\\') {
+    size_t end = at + 1;
+    while (end < text.size() && IsNameByte(text[end])) ++end;
+    if (end == text.size()) return false;
+    ahead.name = text.substr(at + 1, end - at - 1);
+    after = text[end];
+    // the character after a name is read as it stands and put back
+    return after != '\t' && after != '\r' && after != '\0';
+  }
+  return after != '%' && after != '^' && after != '\t' && after != '\r' && after != '\0';
+}
+
+bool IsPartEnd(std::string_view name) { return name == "endhead" || name == "endfirsthead"; }
+
+// The name of the rule or longtable part end that comes next, read with
+// the blanks before it; empty, with all of it put back, when something else
+// comes next. A name the search reads stands in `read`.
+std::string_view TakeRuleName(std::string& read) {
+  // Seen in the text, a rule's name is passed over and what is no rule left
+  // unread, the reader as reading them one by one and putting back what
+  // follows leaves it.
+  if (Ahead ahead; SeeAhead(ahead)) {
+    if (!ahead.name.empty() && (RuleCode(ahead.name) != 0 || IsPartEnd(ahead.name))) {
+      SkipCountedSourceText(ahead.blanks, ahead.line_ends);
+      getTexChar();  // the backslash
+      SkipSourceText(ahead.name.size());
+      return ahead.name;
+    }
+    ungetTexChar(getTexChar());  // the search's first step
+    // a line end among the blanks that shows progress is left to the search
+    if (ahead.line_ends == 0 || (CurrentLineNumber() & 63) + ahead.line_ends < 64) return {};
+  }
+  char c = getTexChar();
+  while (c == ' ' || c == '\n' || c == '\t') {
+    read += c;
+    c = getTexChar();
+  }
+  std::string_view name;
+  if (c == '\\') {
+    read += c;
+    const size_t letters = read.size();
+    for (c = getRawTexChar(); IsNameByte(c); c = getRawTexChar())
+      read += c;
+    name = std::string_view(read).substr(letters);
+  }
+  if (RuleCode(name) == 0 && !IsPartEnd(name)) {
+    // not a rule: all of it goes back
+    if (c != '\0') ungetTexChar(c);
+    for (size_t i = read.size(); i > 0; --i) ungetTexChar(read[i - 1]);
+    return {};
+  }
+  if (c != '\0') ungetTexChar(c);
+  return name;
+}
+
 // Reads the rules (and longtable's part ends) that come next in the input
 // into `where`; everything after the last of them is left unread. True when
 // one was found.
 bool TakeRulesAhead(std::vector<int>& where) {
   bool found = false;
-  for (;;) {
-    std::string read;
-    char c = getTexChar();
-    while (c == ' ' || c == '\n' || c == '\t') {
-      read += c;
-      c = getTexChar();
-    }
-    std::string_view name;
-    if (c == '\\') {
-      read += c;
-      const size_t letters = read.size();
-      for (c = getRawTexChar(); std::isalpha(static_cast<unsigned char>(c)); c = getRawTexChar())
-        read += c;
-      name = std::string_view(read).substr(letters);
-    }
-    const int code = RuleCode(name);
-    const bool part = name == "endhead" || name == "endfirsthead";
-    if (code == 0 && !part) {
-      // not a rule: all of it goes back
-      if (c != '\0') ungetTexChar(c);
-      for (size_t i = read.size(); i > 0; --i) ungetTexChar(read[i - 1]);
-      return found;
-    }
-    if (c != '\0') ungetTexChar(c);
+  for (std::string read;; read.clear()) {
+    const std::string_view name = TakeRuleName(read);
+    if (name.empty()) return found;
     found = true;
-    if (part)
+    if (IsPartEnd(name))
       S().header_row = true;
     else
-      ReadRule(code, where);
+      ReadRule(RuleCode(name), where);
   }
 }
 
@@ -184,7 +250,9 @@ void ComputeEdges(int width, bool fixed) {
       ++shares;
     if (t.flexible[c]) ++flexible;
   }
-  std::vector<int> w(static_cast<size_t>(t.columns) + 1, 0);
+  // the columns' widths, made their right edges below
+  std::vector<int>& w = t.edges;
+  w.assign(static_cast<size_t>(t.columns) + 1, 0);
   if (taken == 0 && flexible == 0) {
     // equal shares, exactly as a plain table always had them
     for (int c = 1; c <= t.columns; ++c) w[c] = width / t.columns;
@@ -202,11 +270,18 @@ void ComputeEdges(int width, bool fixed) {
     for (int c = 1; c <= t.columns; ++c)
       w[c] = t.widths[c] > 0 ? t.widths[c] : (flexible > 0 && !t.flexible[c] ? natural : share);
   }
-  t.edges.assign(static_cast<size_t>(t.columns) + 1, 0);
+  // each row's definition ends its cells with these words, made once here
+  t.cell_edges.clear();
+  t.cell_edge_ends.assign(1, 0);
   int edge = 0;
   for (int c = 1; c <= t.columns; ++c) {
     edge = taken == 0 && flexible == 0 ? c * w[c] : edge + w[c];
-    t.edges[c] = edge;
+    w[c] = edge;
+    char word[24] = "\\cellx";
+    char* end = std::to_chars(word + 6, word + sizeof word - 1, edge).ptr;
+    *end++ = ' ';
+    t.cell_edges.append(word, static_cast<size_t>(end - word));
+    t.cell_edge_ends.push_back(t.cell_edges.size());
   }
 }
 
@@ -245,11 +320,18 @@ void AddRowDefinition(RtfPieces& out) {
     AddBar(out, "\\clbrdrl\\brdrs\\brdrw8", t.bars[c - 1]);
     AddBorder(out, "\\clbrdrb\\brdrs\\brdrw", t.bottom[c]);
     AddBar(out, "\\clbrdrr\\brdrs\\brdrw8", t.bars[c]);
-    out.Add("\\cellx");
-    out.AddNumber(t.edges[c]);
-    out.AddChar(' ');
+    const size_t start = t.cell_edge_ends[c - 1];
+    out.Add(std::string_view(t.cell_edges).substr(start, t.cell_edge_ends[c] - start));
     out.EndPiece();
   }
+}
+
+// `rules` as `n` rules of no width, in place when it has that many.
+void ClearRules(std::vector<int>& rules, size_t n) {
+  if (rules.size() == n)
+    std::fill(rules.begin(), rules.end(), 0);
+  else
+    rules.assign(n, 0);
 }
 
 void NextRow() {
@@ -258,8 +340,8 @@ void NextRow() {
     if (!t.merge_first[c] && t.merge_left[c] > 0) --t.merge_left[c];
     t.merge_first[c] = false;
   }
-  t.top.assign(static_cast<size_t>(t.columns) + 1, 0);
-  t.bottom.assign(static_cast<size_t>(t.columns) + 1, 0);
+  ClearRules(t.top, static_cast<size_t>(t.columns) + 1);
+  ClearRules(t.bottom, static_cast<size_t>(t.columns) + 1);
   t.header_row = false;
   ++t.row;
 }
@@ -320,15 +402,14 @@ bool BeginTableLayout(int columns, int width, bool fixed, bool rows_first) {
   return layout;
 }
 
-std::string TableCellEdges() {
-  std::string text;
-  for (int c = 1; c <= S().columns; ++c) text += "\\cellx" + std::to_string(S().edges[c]) + " ";
-  return text;
-}
+std::string TableCellEdges() { return S().cell_edges; }
 
-void EndTableRow(std::string_view row_end) {
+void EndTableRow(std::string_view cell_end, std::string_view row_end) {
   TableLayout& t = S();
   RtfPieces& out = t.row_end;
+  out.Add(cell_end);
+  out.EndPiece();
+  out.WriteInert();
   bool definition = false;
   bool first_of_start_definition = false;
   if (t.columns > 0) {
@@ -362,6 +443,8 @@ void EndTableLayout() {
   TableLayout& t = S();
   for (std::vector<int>* list : {&t.widths, &t.edges, &t.top, &t.bottom, &t.merge_left})
     list->clear();
+  t.cell_edges.clear();
+  t.cell_edge_ends.clear();
   for (std::vector<char>* list : {&t.flexible, &t.bars, &t.merge_first}) list->clear();
   t.columns = 0;
   t.own_definitions = false;

@@ -28,10 +28,12 @@ bool BeginTableLayout(int columns, int width, bool fixed, bool rows_first);
 // The right edges written by a start definition: "\cellx..." for each column.
 std::string TableCellEdges();
 
-// At the end of a row, after its last cell's end: the rules that follow are
-// read, then the row's definition when the table needs one and `row_end`
-// (its \row and what follows) are written together.
-void EndTableRow(std::string_view row_end);
+// At the end of a row: `cell_end` (its last cell's end) is written, then
+// the rules that follow are read, then the row's definition when the table
+// needs one and `row_end` (its \row and what follows) are written together.
+// Both texts hold no brace, no byte of 0x80 and above and no control word
+// that changes the font, and go out untracked (see WriteRtfInert).
+void EndTableRow(std::string_view cell_end, std::string_view row_end);
 // The table's end: the layout is forgotten.
 void EndTableLayout();
 

@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "commands.h"
 #include "convert.h"
@@ -23,6 +24,8 @@ constexpr int kMaxTabStops = 100;
 // A \multicolumn span wider than this is a document fault; the count stops
 // growing here rather than overflowing.
 constexpr int kMaxSpan = 9999;
+// The end of a row's last cell.
+constexpr std::string_view kCellEnd = "\\cell\\pard\\intbl";
 
 }  // namespace
 
@@ -303,10 +306,9 @@ void CmdTabular(int code) {
       S().after_row_end && S().actCol == 1 && RtfInkCount() == S().row_end_ink;
   if (!empty_last_row) {
     for (int k = S().actCol; k < S().colCount; ++k) fprintRTF("\\cell\\pard\\intbl ");
-    // written before the rules ahead are read, whose open argument at the
-    // end of the text would be a fatal error
-    fprintRTF("\\cell\\pard\\intbl");
-    EndTableRow("\\row\n");
+    // the cell's end written before the rules ahead are read, whose open
+    // argument at the end of the text would be a fatal error
+    EndTableRow(kCellEnd, "\\row\n");
   }
   EndTableLayout();
   S().after_row_end = false;
@@ -320,8 +322,7 @@ void TabularRowEnd() {
   S().actCol = 1;
   char row_end[] = "\\row\n\\pard\\intbl\\ql ";
   row_end[sizeof row_end - 3] = ColumnAlignment(1);  // the next row's first cell
-  fprintRTF("\\cell\\pard\\intbl");  // before the rules ahead are read (see CmdTabular)
-  EndTableRow(row_end);
+  EndTableRow(kCellEnd, std::string_view(row_end, sizeof row_end - 1));
   S().after_row_end = true;
   S().row_end_ink = RtfInkCount();
 }

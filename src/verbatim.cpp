@@ -39,10 +39,9 @@
 
 // This module's part of a converter: what one conversion changes here.
 struct VerbatimState {
-  // The characters that \MakeShortVerb made delimit verbatim text, by
-  // byte, and how many there are: asked of every character converted.
-  bool short_verb[256] = {};
-  int short_verb_count = 0;
+  // The characters that \MakeShortVerb made delimit verbatim text: asked
+  // of every character converted.
+  ShortVerbChars short_verbs;
 };
 
 VerbatimState* NewState(VerbatimState*) { return new VerbatimState(); }
@@ -223,14 +222,17 @@ void CmdShortVerb(int code) {
 }
 
 void SetShortVerb(char c, bool on) {
-  bool& is = S().short_verb[static_cast<unsigned char>(c)];
-  if (is != on) S().short_verb_count += on ? 1 : -1;
+  ShortVerbChars& verbs = S().short_verbs;
+  bool& is = verbs.is[static_cast<unsigned char>(c)];
+  if (is != on) verbs.count += on ? 1 : -1;
   is = on;
 }
 
-bool IsShortVerb(char c) { return S().short_verb[static_cast<unsigned char>(c)]; }
+bool IsShortVerb(char c) { return S().short_verbs.is[static_cast<unsigned char>(c)]; }
 
-bool AnyShortVerb() { return S().short_verb_count > 0; }
+bool AnyShortVerb() { return S().short_verbs.count > 0; }
+
+const ShortVerbChars& ShortVerbs() { return S().short_verbs; }
 
 void ConvertShortVerb(char delimiter) {
   if (GetTexMode() == MODE_VERTICAL) SetTexMode(MODE_HORIZONTAL);

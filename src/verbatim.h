@@ -17,6 +17,16 @@ void SetShortVerb(char c, bool on);
 bool IsShortVerb(char c);
 // Whether any character delimits short verbatim text now.
 bool AnyShortVerb();
+// The characters that delimit short verbatim text now, by byte, and how
+// many there are.
+struct ShortVerbChars {
+  bool is[256] = {};
+  int count = 0;
+};
+// What IsShortVerb and AnyShortVerb read, for a loop that asks of every
+// character: it follows \MakeShortVerb, and is valid while the conversion
+// lasts.
+const ShortVerbChars& ShortVerbs();
 // The verbatim text after a short verbatim character, up to the next one.
 void ConvertShortVerb(char delimiter);
 // \mbox, \hbox, \text ...: the braced text, in restricted horizontal mode

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -73,7 +73,23 @@ class AuxIndex {
     AuxPlace place{0, 0};
     bool used = false;
   };
-  static size_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  // Eight bytes at a time, each word mixed in by a multiplication, the low
+  // bits that pick the slot stirred last: a name is some twenty bytes.
+  static size_t Hash(std::string_view name) {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = name.size() * kMix;
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+      uint64_t word;
+      memcpy(&word, name.data() + at, sizeof word);
+      hash = (hash ^ word) * kMix;
+      hash ^= hash >> 32;
+    }
+    uint64_t rest = 0;
+    for (; at < name.size(); ++at) rest = rest << 8 | static_cast<unsigned char>(name[at]);
+    hash = (hash ^ rest) * kMix;
+    return static_cast<size_t>(hash ^ hash >> 29);
+  }
   // The slot that holds `name`, else the free one where it would go.
   size_t SlotAt(std::string_view name, size_t hash) const {
     const size_t mask = slots_.size() - 1;
@@ -140,12 +156,17 @@ XrefState& S() { return *ActiveConverter().xref; }
 // the line is one of these, so a lookup of the whole pattern finds the first
 // piece that contains it, and where it stands first in that piece.
 void IndexAuxLine(std::string_view line, size_t number) {
+  AuxIndex& index = S().g_aux_index;
+  size_t open = 0, close = 0;  // the braces of the last backslash's entry
   for (size_t at = line.find('\\'); at != std::string_view::npos; at = line.find('\\', at + 1)) {
-    size_t open = line.find('{', at + 1);
-    if (open == std::string_view::npos) return;
-    size_t close = line.find('}', open + 1);
-    if (close == std::string_view::npos) return;
-    S().g_aux_index.Add(line.substr(at, close - at + 1), AuxPlace{number, at});
+    // a backslash before the brace found last has the same braces
+    if (open <= at) {
+      open = line.find('{', at + 1);
+      if (open == std::string_view::npos) return;
+      close = line.find('}', open + 1);
+      if (close == std::string_view::npos) return;
+    }
+    index.Add(line.substr(at, close - at + 1), AuxPlace{number, at});
   }
 }
 

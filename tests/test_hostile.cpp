@@ -99,6 +99,17 @@ TEST(Hostile, EachEndsAsExpectedAndLeavesAWholeRtf) {
        "the output passes its limit of 1048576 bytes while \\a is expanded", nullptr, true},
       {"exponential macro, expansion limit", Exponential(36), {"--max-expansions=1000"}, nullptr,
        1, "more than 1000 macro expansions, at \\a", nullptr, true},
+      // The macro being expanded is named after it has made many others.
+      {"macro that defines others, output limit", Doc([] {
+         std::string definitions;
+         for (char a = 'a'; a <= 'z'; ++a)
+           for (char b = 'a'; b <= 'l'; ++b) definitions += std::string("\\def\\q") + a + b + "{}";
+         std::string copies;
+         for (int i = 0; i < 2100; ++i) copies += "#1";
+         return "\\def\\g#1{" + definitions + copies + "}\\g{" + std::string(512, 'x') + "}";
+       }()),
+       {"--max-output=1M"}, nullptr, 1,
+       "the output passes its limit of 1048576 bytes while \\g is expanded", nullptr, true},
       {"empty expansions without end",
        Doc("\\def\\z{}\\def\\y{\\z\\z\\z\\z}\\def\\x{\\y\\y\\y\\y}\\def\\w{\\x\\x\\x\\x}"
            "\\def\\v{\\w\\w\\w\\w}\\def\\u{\\v\\v\\v\\v}\\def\\t{\\u\\u\\u\\u}\\t\\t\\t\\t"),

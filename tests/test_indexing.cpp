@@ -101,6 +101,11 @@ TEST(IndexIdx, ReadsLatexsEntriesWithTheirPages) {
   EXPECT_EQ(Lines(BuildIndex(entries)),
             "hemp, \\textbf{7}, 12\n|\nknots, 9--12\n|\nmanila, \\emph{see} hemp\n|\n"
             "\\textit{reef} {knot}, 12\nrope, 7, 9\n  fibres, 7\n");
+  // entries of one key, whatever their formats, give their pages in the
+  // order met; case alone sorts one apart
+  EXPECT_EQ(Lines(BuildIndex(std::vector<IndexedPage>{
+                {"wax", "5"}, {"Wax", "4"}, {"wax|textbf", "2"}, {"wax", "1"}, {"Wax", "3"}})),
+            "Wax, 4, 3\nwax, 5, \\textbf{2}, 1\n");
 }
 
 }  // namespace

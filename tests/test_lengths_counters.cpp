@@ -74,6 +74,34 @@ TEST_F(Store, LookupIsByTheWholeName) {
   EXPECT_EQ(getCounter("page"), 0);
 }
 
+TEST_F(Store, NamesAlikeButInTheMiddleStayApart) {
+  // Each pair shares its length and its first and last letters, which is
+  // where a name found before is remembered: of every size a lookup compares
+  // in its own way.
+  const char* const pairs[][2] = {
+      {"aXb", "aYb"},
+      {"abXcd", "abYcd"},
+      {"lengthXname", "lengthYname"},
+      {"averyverylongXlengthname", "averyverylongYlengthname"},
+  };
+  int value = 0;
+  for (const auto& pair : pairs)
+    for (const char* name : pair) setLength(name, ++value);
+  for (int round = 0; round < 2; ++round) {
+    value = 0;
+    for (const auto& pair : pairs) {
+      EXPECT_EQ(getLength(pair[0]), value + 1) << pair[0];
+      EXPECT_EQ(getLength(pair[1]), value + 2) << pair[1];
+      EXPECT_EQ(getLength(pair[0]), value + 1) << pair[0];
+      value += 2;
+    }
+  }
+  setLength("lengthYname", 99);
+  EXPECT_EQ(getLength("lengthXname"), 5);
+  EXPECT_EQ(getLength("lengthYname"), 99);
+  EXPECT_EQ(Messages(), "");
+}
+
 TEST_F(Store, BadLengthArgumentsAreReported) {
   Run("\\newlength{}");
   Run("\\newlength{x}");

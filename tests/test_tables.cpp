@@ -438,7 +438,11 @@ TEST(TableLayout, TracedRowEndsWriteTheSameRtf) {
   const std::string body =
       "\\begin{tabular}{|l|c|}\\hline\\multirow{2}{*}{m}&a\\\\ \\cline{2-2}&b\\\\ \\toprule c&d\\\\"
       "\\end{tabular}\n\\begin{tabular}{lr}a&b\\\\ c\\\\ \\hline\\end{tabular}\n"
-      "\\begin{longtable}{|l|}h\\\\ \\endhead x\\\\ \\end{longtable}";
+      "\\begin{longtable}{|l|}h\\\\ \\endhead x\\\\ \\end{longtable}\n"
+      // what the look-ahead passes over or leaves: comments, tabs, blank
+      // lines, a rule's name before a comment, a command that is no rule
+      "\\begin{tabular}{ll}a&b\\\\ % a note\n\\hline\tc&d\\\\\n\n\\hline%\n\\hline\n"
+      "e&f\\\\\t\\cline{1-1}\\emph{g}&h\\\\ \\hline^^41&i\\\\\n\\end{tabular}";
   const RunResult plain = ConvertBody(body, "\\usepackage{longtable}");
   const RunResult traced = ConvertBody(body, "\\usepackage{longtable}", {"-d6"});
   EXPECT_EQ(plain.status, 0);

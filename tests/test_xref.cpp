@@ -230,6 +230,7 @@ TEST(XrefRun, TracedReferencesWriteTheSameRtf) {
       "\\documentclass{article}\n\\setlength{\\parskip}{6pt}\n\\begin{document}\n"
       "\\section{Intro}\\label{sec:intro}\n"
       "See \\ref{sec:intro}, \\eqref{eq}, \\pageref{sec:intro} and \\cite[p.~2]{a,b}.\\label{here}\n"
+      "Cited \\cite{a, b}, \\cite{b,%\n a}, \\cite{} and \\cite x.\n"
       "A note\\footnote{Its text.} and its text\\footnotetext{Apart.}.\n\n"
       "\\begin{quote}Quoted\\end{quote}\n"
       "\\bigskip\n\\subsection{More}\\vspace{1cm}Text\\par\\noindent Flush\n\\end{document}\n";
