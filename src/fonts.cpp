@@ -22,7 +22,7 @@ struct RtfFontInfoType {
   int size;
 };
 
-constexpr int kMaxFontDepth = kMostFontDepth;
+constexpr int kMaxFontDepth = 100;
 }  // namespace
 
 // This module's part of a converter: what one conversion changes here.
@@ -62,8 +62,6 @@ int SwitchAt(const char* end) {
 }
 
 void TraceState(const char* name, const char* when) {
-  if (!TraceShown(4)) return;
-  SettleFontGroups();  // the depth is told
   const RtfFontInfoType& f = S().RtfFontInfo[S().FontInfoDepth];
   diagnostics(4, "%s (%s) depth=%d, family=%d, size=%d, shape=%d, series=%d", name, when,
               S().FontInfoDepth, f.family, f.size, f.shape, f.series);
@@ -205,8 +203,6 @@ int RtfFontNumber(const std::string& name) {
 }
 
 void InitializeDocumentFont(int family, int size, int shape, int series) {
-  // the pushes owed copy the defaults as they were
-  SettleFontGroups();
   RtfFontInfoType& f = S().RtfFontInfo[0];
   if (family >= 0) f.family = family;
   if (size >= 0) f.size = size;
@@ -235,47 +231,20 @@ __attribute__((noinline, cold)) void TraceFontDepth(bool pushed, int depth) {
 
 }  // namespace
 
-int PushFontSettings() {
+void PushFontSettings() {
   FontsState& s = S();
-  if (s.FontInfoDepth >= kMaxFontDepth) {
-    FontStackTooDeep();
-    return s.FontInfoDepth;
-  }
+  if (s.FontInfoDepth >= kMaxFontDepth) return FontStackTooDeep();
   s.RtfFontInfo[s.FontInfoDepth + 1] = s.RtfFontInfo[s.FontInfoDepth];
   ++s.FontInfoDepth;
   if (TraceShown(6)) TraceFontDepth(true, s.FontInfoDepth);
-  return s.FontInfoDepth;
 }
 
-int PopFontSettings() {
+void PopFontSettings() {
   FontsState& s = S();
-  if (s.FontInfoDepth <= 0) {
-    FontStackEmpty();
-    return s.FontInfoDepth;
-  }
+  if (s.FontInfoDepth <= 0) return FontStackEmpty();
   --s.FontInfoDepth;
   if (TraceShown(6)) TraceFontDepth(false, s.FontInfoDepth);
-  return s.FontInfoDepth;
 }
-
-namespace {
-
-// MoveFontDepth.
-inline void MoveDepth(FontsState& s, int pops, int pushes) {
-  // not below the bottom also for a font state made anew under the
-  // writer's groups (the pushes owed stay below the top: see the writer)
-  s.FontInfoDepth -= pops < s.FontInfoDepth ? pops : s.FontInfoDepth;
-  if (pushes <= 0) return;
-  RtfFontInfoType* const at = s.RtfFontInfo + s.FontInfoDepth;
-  const RtfFontInfoType top = *at;
-  at[1] = top;  // most often the one group around a font word
-  for (int k = 2; k <= pushes; ++k) at[k] = top;
-  s.FontInfoDepth += pushes;
-}
-
-}  // namespace
-
-void MoveFontDepth(int pops, int pushes) { MoveDepth(S(), pops, pushes); }
 
 namespace {
 
@@ -285,9 +254,8 @@ __attribute__((noinline, cold)) void TraceMonitoredWord(const char* text) {
 
 }  // namespace
 
-void MonitorFontChanges(const char* text, int pops, int pushes) {
+void MonitorFontChanges(const char* text) {
   FontsState& s = S();
-  if (pops | pushes) MoveDepth(s, pops, pushes);
   RtfFontInfoType& f = s.RtfFontInfo[s.FontInfoDepth];
   // The control word is told by its first letter: this runs at every one
   // written.
@@ -318,22 +286,18 @@ void MonitorFontChanges(const char* text, int pops, int pushes) {
 }
 
 int CurrentFontFamily() {
-  SettleFontGroups();
   diagnostics(4, "CurrentFontFamily %d", S().RtfFontInfo[S().FontInfoDepth].family);
   return S().RtfFontInfo[S().FontInfoDepth].family;
 }
 int CurrentFontShape() {
-  SettleFontGroups();
   diagnostics(4, "CurrentFontShape %d", S().RtfFontInfo[S().FontInfoDepth].shape);
   return S().RtfFontInfo[S().FontInfoDepth].shape;
 }
 int CurrentFontSeries() {
-  SettleFontGroups();
   diagnostics(4, "CurrentFontSeries %d", S().RtfFontInfo[S().FontInfoDepth].series);
   return S().RtfFontInfo[S().FontInfoDepth].series;
 }
 int CurrentFontSize() {
-  SettleFontGroups();
   diagnostics(4, "CurrentFontSize %d", S().RtfFontInfo[S().FontInfoDepth].size);
   return S().RtfFontInfo[S().FontInfoDepth].size;
 }

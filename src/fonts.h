@@ -60,23 +60,12 @@ int RtfFontNumber(const std::string& name);
 
 // Sets the document defaults (level 0); a negative value keeps the field.
 void InitializeDocumentFont(int family, int size, int shape, int series);
-// The depth of the font stack at which a push is a fatal error.
-inline constexpr int kMostFontDepth = 100;
-// Called by the writer only, which has made the pushes and pops it owes
-// first (SettleFontGroups): "{" pushes, "}" pops; fatal at the limits. Both
-// return the stack's depth.
-int PushFontSettings();
-int PopFontSettings();
-// `pops` pops and then `pushes` pushes, as PopFontSettings and
-// PushFontSettings make them but untraced: the writer's for the groups it
-// closed and opened while nothing read the font state (see
-// SettleFontGroups). The stack is deep enough for the pops and takes the
-// pushes.
-void MoveFontDepth(int pops, int pushes);
+// Called by fprintRTF only: "{" pushes, "}" pops; fatal at the limits.
+void PushFontSettings();
+void PopFontSettings();
 // `text` starts at a backslash of RTF just written and runs to the end of
-// what that one fprintRTF call wrote; the pops and pushes the writer owes
-// are made first (see MoveFontDepth).
-void MonitorFontChanges(const char* text, int pops, int pushes);
+// what that one fprintRTF call wrote.
+void MonitorFontChanges(const char* text);
 
 namespace font_monitor_internal {
 // Whether `c` after a switch's name turns it on (a blank or the next control

@@ -77,17 +77,6 @@ struct WriterState {
   // tells both.
   size_t buffer_limit = sizeof pending;
   int group_depth = 0;
-  // The font state follows the groups up to here: it was told of them
-  // when the group depth was font_depth_made; since then the depth went
-  // down to font_depth_low at the least, and the groups closed and opened
-  // are owed (see SettleFontGroups). The font stack's depth is the group
-  // depth less font_floor: groups are owed only while it stays above 0 and
-  // below kMostFontDepth (font_ceiling), so that a push too deep, or a pop
-  // with the stack empty, is made, and fails, at its brace.
-  int font_depth_made = 0;
-  int font_depth_low = 0;
-  int font_floor = 0;
-  int font_ceiling = 0;
   // The last byte written was a backslash that starts an escape or a control
   // word; it may end one call and the escaped brace begin the next.
   bool after_backslash = false;
@@ -317,56 +306,15 @@ __attribute__((noinline)) void WriteHighByte(char byte) {
   for (int k = 0; k < n; ++k) EmitCharacter(out[k]);
 }
 
-// Makes the font state's pops and pushes owed for the groups closed and
-// opened up to the group depth `depth`.
-inline void MakeFontMoves(WriterState& s, int depth) {
-  const int pops = s.font_depth_made - s.font_depth_low;
-  const int pushes = depth - s.font_depth_low;
-  if (pops | pushes) MoveFontDepth(pops, pushes);
-  s.font_depth_made = s.font_depth_low = depth;
-}
-
-// The font state told at the group depth of now that its depth is `depth`.
-inline void NoteFontDepth(WriterState& s, int depth) {
-  s.font_depth_made = s.font_depth_low = s.group_depth;
-  s.font_floor = s.group_depth - depth;
-  s.font_ceiling = s.font_floor + kMostFontDepth;
-}
-
-// The font state's push for the group just opened or its pop for the one
-// just closed, made now: the stack is full or empty, or traced.
-// A push or pop that fails leaves the stack's depth as it was and the group
-// counted: what is noted before it holds then.
-__attribute__((noinline)) void PushFontGroup(WriterState& s) {
-  MakeFontMoves(s, s.group_depth - 1);
-  NoteFontDepth(s, s.group_depth - 1 - s.font_floor);
-  NoteFontDepth(s, PushFontSettings());
-}
-__attribute__((noinline)) void PopFontGroup(WriterState& s) {
-  MakeFontMoves(s, s.group_depth + 1);
-  NoteFontDepth(s, s.group_depth + 1 - s.font_floor);
-  NoteFontDepth(s, PopFontSettings());
-}
-
-// The groups and the font state follow a brace written; `traced`: the font
-// state traces its pushes and pops (TraceShown(6)). The font state is not
-// read at every brace: the pops and pushes are owed until it is, so that
-// groups closed and opened with no look at it cost nothing there.
-inline void TrackBrace(WriterState& s, unsigned char brace, bool traced) {
+// The groups and the font state follow a brace written.
+inline void TrackBrace(WriterState& s, unsigned char brace) {
   if (brace == '{') {
-    if (++s.group_depth > s.font_ceiling || traced) PushFontGroup(s);
+    ++s.group_depth;
+    PushFontSettings();
   } else {
-    if (--s.group_depth < s.font_floor || traced) return PopFontGroup(s);
-    if (s.group_depth < s.font_depth_low) s.font_depth_low = s.group_depth;
+    --s.group_depth;
+    PopFontSettings();
   }
-}
-
-// MonitorFontChanges at `text`, the pops and pushes owed made first.
-inline void MonitorFont(WriterState& s, const char* text) {
-  const int pops = s.font_depth_made - s.font_depth_low;
-  const int pushes = s.group_depth - s.font_depth_low;
-  s.font_depth_made = s.font_depth_low = s.group_depth;
-  MonitorFontChanges(text, pops, pushes);
 }
 
 // Tracks `text` from `i` on, its bytes before `start` written already, a
@@ -388,11 +336,11 @@ void TrackPieces(WriterState& s, const char* text, size_t length, size_t start, 
     if (c == '{' || c == '}') {
       EmitRaw(s, text + start, i + 1 - start);
       start = ++i;
-      TrackBrace(s, c, TraceShown(6));
+      TrackBrace(s, c);
       continue;
     }
     // Every control word is shown to the font monitor when it traces them.
-    if (ChangesFont(text + i) || TraceShown(6)) MonitorFont(s, text + i);
+    if (ChangesFont(text + i) || TraceShown(6)) MonitorFontChanges(text + i);
     // The byte after a backslash is the escaped character or the control
     // word's first letter, written as it stands.
     if (++i == length)
@@ -487,7 +435,7 @@ void TrackInBuffer(WriterState& s, const char* text, size_t length, size_t i) {
         const uint8_t next = kAfterBackslash.of[static_cast<unsigned char>(text[at + 1])];
         if (next == 0 && !monitor_all) continue;
         if (monitor_all || (next == kFontWordLetter && ChangesFont(text + at)))
-          MonitorFont(s, text + at);
+          MonitorFontChanges(text + at);
         if (next == kEscapedSpecial) {
           // an escaped brace or backslash stands as it is
           i = at + 2;
@@ -499,7 +447,7 @@ void TrackInBuffer(WriterState& s, const char* text, size_t length, size_t i) {
       }
       if (c == '{' || (c == '}' && s.group_depth > 0)) {
         end_piece(at + 1, true);
-        TrackBrace(s, c, monitor_all);
+        TrackBrace(s, c);
         // the font state writes nothing but a fatal error, which ends all
         if (s.pending_size != base + at + 1) {
           TrackPieces(s, text, length, at + 1, at + 1);
@@ -561,14 +509,14 @@ void WriteTrackedByte(WriterState& s, const char* text) {
     return;
   }
   if (c == '\\') {
-    if (TraceShown(6)) MonitorFont(s, text);
+    if (TraceShown(6)) MonitorFontChanges(text);
     s.after_backslash = true;
     EmitRawByte(s, static_cast<char>(c));
     return;
   }
   if (c == '{' || s.group_depth > 0) {
     EmitRawByte(s, static_cast<char>(c));
-    TrackBrace(s, c, TraceShown(6));
+    TrackBrace(s, c);
   }
 }
 
@@ -781,7 +729,7 @@ __attribute__((noinline)) void WriteKnownText(WriterState& s, const KnownFormat&
     // what WriteTrackedByte does with it
     if (known.brace == '{' || s.group_depth > 0) {
       EmitRawByte(s, known.brace);
-      TrackBrace(s, static_cast<unsigned char>(known.brace), TraceShown(6));
+      TrackBrace(s, static_cast<unsigned char>(known.brace));
     }
     return;
   }
@@ -882,19 +830,6 @@ void putRtfSourceChar(char c) {
 
 unsigned long long RtfInkCount() { return S().ink; }
 
-void SettleFontGroups() {
-  WriterState& s = S();
-  MakeFontMoves(s, s.group_depth);
-}
-
 int RtfGroupDepth() { return S().group_depth; }
-
-void ResetRtfGroupDepth() {
-  WriterState& s = S();
-  // what is owed is made: the groups open stay open in the font state
-  MakeFontMoves(s, s.group_depth);
-  s.font_floor -= s.group_depth;
-  s.font_ceiling -= s.group_depth;
-  s.group_depth = s.font_depth_made = s.font_depth_low = 0;
-}
+void ResetRtfGroupDepth() { S().group_depth = 0; }
 void DiscardPendingCharacter() { S().utf8.Reset(); }

@@ -60,13 +60,6 @@ void WriteRtfInert(const char* text, size_t length);
 // line feeds: equal counts mean nothing visible came in between.
 unsigned long long RtfInkCount();
 
-// The font state is pushed for every "{" tracked and popped for every "}";
-// a group that closes before anything reads or changes the font state
-// needs neither, so the writer owes the pushes of the groups it opens until
-// then. The font state calls this before it is read or changed from
-// outside the writer: the pushes owed are made.
-void SettleFontGroups();
-
 // RTF groups opened and not yet closed through fprintRTF/writeRTF.
 int RtfGroupDepth();
 // Forgets the groups counted so far (the preamble's are not the body's).
