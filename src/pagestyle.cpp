@@ -227,7 +227,7 @@ Ahead ReadAhead() {
     if (ahead.titles[0] && ahead.titles[1]) break;
     if (heading_seen) continue;
     if (name == "maketitle") ahead.maketitle = true;
-    if (name == "begin" && text.compare(at, 16, "\\begin{titlepage}") == 0) ahead.title_environment = true;
+    if (name == "begin" && text.compare(at, 17, "\\begin{titlepage}") == 0) ahead.title_environment = true;
     if (at >= leading_end &&
         (name == "clearpage" || name == "cleardoublepage" || name == "newpage" || name == "mainmatter"))
       page_broken = true;

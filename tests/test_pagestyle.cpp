@@ -97,6 +97,11 @@ const PageStyleCase kCases[] = {
      "\\documentclass{report}\\title{T}\\begin{document}\\maketitle x\\end{document}",
      {"\\titlepg\n{\\footerf\\pard\\plain\\par}\n{\\headerf\\pard\\plain\\par}\n" + kPageFooter},
      {}},
+    {"TheTitlePageEnvironmentIsEmpty",
+     "\\documentclass{article}\\begin{document}\\begin{titlepage}T\\end{titlepage}x"
+     "\\end{document}",
+     {"\\titlepg\n{\\footerf\\pard\\plain\\par}\n{\\headerf\\pard\\plain\\par}\n" + kPageFooter},
+     {}},
     {"ThispagestyleEmptyBlanksTheFirstPage",
      "\\documentclass{article}\\begin{document}\\thispagestyle{empty}x\\end{document}",
      {"\\titlepg\n{\\footerf\\pard\\plain\\par}\n{\\headerf\\pard\\plain\\par}\n" + kPageFooter},
