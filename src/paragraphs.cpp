@@ -424,7 +424,8 @@ std::optional<size_t> WritePlainText(std::string_view open, std::string_view tex
   const size_t most = std::min(text.size(), kMostPlainText);
   const bool blank_as_it_stands = mode != MODE_RESTRICTED_HORIZONTAL;
   char rtf[kMostPlainAround + 2 * kMostPlainText + 2];
-  memcpy(rtf, open.data(), open.size());
+  // an empty view may have no bytes at all, which memcpy may not be given
+  if (!open.empty()) memcpy(rtf, open.data(), open.size());
   char* at = rtf + open.size();
   char previous = '\0';
   size_t i = 0;
