@@ -760,8 +760,12 @@ __attribute__((noinline)) void WriteString(WriterState& s, const char* text) {
 }
 
 // fprintRTF for a format with conversions but "%s", filled in from `args`.
-__attribute__((noinline)) void WriteFormatted(WriterState& s, const KnownFormat& known,
-                                              va_list args) {
+// `format` is the literal that `known` was read from, passed on as a format
+// so that the compiler checks what the library formats.
+__attribute__((noinline, format(printf, 3, 0))) void WriteFormatted(WriterState& s,
+                                                                    const KnownFormat& known,
+                                                                    const char* format,
+                                                                    va_list args) {
   switch (known.kind) {
     case FormatKind::kChar: {
       const char text[2] = {static_cast<char>(va_arg(args, int)), '\0'};
@@ -781,7 +785,7 @@ __attribute__((noinline)) void WriteFormatted(WriterState& s, const KnownFormat&
         text[n] = '\0';
         WriteTracked(s, text, n);
       } else {
-        const std::string formatted = FormatV(known.format, args);
+        const std::string formatted = FormatV(format, args);
         WriteTracked(s, formatted.data(), formatted.size());
       }
       break;
@@ -802,7 +806,7 @@ void fprintRTF(const char* format, ...) {
     va_end(args);
     return WriteString(s, text);
   }
-  WriteFormatted(s, known, args);
+  WriteFormatted(s, known, format, args);
   va_end(args);
 }
 
