@@ -30,6 +30,14 @@ inline void CopyInBlocks(char* to, const char* from, size_t length) {
   for (size_t k = 0; k < length; k += kCopyBlock) __builtin_memcpy(to + k, from + k, kCopyBlock);
 }
 
+// Where a table of power-of-two slots (`mask` is their number less one)
+// keyed by a format's address starts its search for `format`. Formats are
+// string literals, so the address alone tells one from another.
+inline size_t FormatSlot(const char* format, size_t mask) {
+  const auto place = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(format));
+  return static_cast<size_t>((place * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+}
+
 // A format that FormatPlain takes, read once into its literal runs and its
 // conversions: a text formatted many times alike (a trace) is then filled
 // in without reading the format again.

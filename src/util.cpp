@@ -299,12 +299,6 @@ void BeginMessage() {
   }
 }
 
-// Where the search for `format` starts among `mask` + 1 slots.
-size_t FormatSlot(const char* format, size_t mask) {
-  const auto place = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(format));
-  return static_cast<size_t>((place * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
-}
-
 // Reads `format`, not yet kept, into its free slot, first doubling the
 // slots when they would be more than half full.
 __attribute__((noinline)) const PreparedFormat& AddPreparedFormat(UtilState& s, const char* format) {

@@ -543,13 +543,6 @@ bool QuietText(const char* text, size_t length) {
   return true;
 }
 
-// The slot where the search for `format` starts, of a power of two slots
-// less one, `mask`.
-size_t FormatSlot(const char* format, size_t mask) {
-  const auto place = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(format));
-  return static_cast<size_t>((place * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
-}
-
 // Reads `format` into the free slot at `slot` (see KnownFormatOf).
 __attribute__((noinline)) const KnownFormat& AddKnownFormat(WriterState& s, const char* format,
                                                             size_t slot) {
